@@ -1,0 +1,820 @@
+#include "model/AcntCls.h"
+
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <unordered_map>
+
+namespace zf {
+
+TAccountBook* CurrentBook = nullptr;
+std::vector<const ClassInfo*>* SubjectClassRegistry = nullptr;
+
+// Registrations of the inventory and depreciation classes (their own units).
+void InitDeprecModel();
+void InitCostsModel();
+
+const EnumInfo& DrCrEnum() {
+    static const EnumInfo info{{"dcDebtor", "dcCreditor"}};
+    return info;
+}
+
+namespace {
+
+template <class T> TComponent* Create(TComponent* owner) { return new T(owner); }
+
+ClassInfo SubjectClass(const char* name, const ClassInfo& parent, TComponent* (*create)(TComponent*),
+                       const char* description, int drcr) {
+    ClassInfo c{name, &parent};
+    c.create = create;
+    c.description = description;
+    c.drcr = drcr;
+    return c;
+}
+
+// Subjects by SubjectName and by Code, so that the name check and the look-ups need not walk a
+// tree of many thousand notes. Candidates are then filtered by ownership.
+struct SubjectIndex {
+    std::unordered_map<std::string, std::vector<TAcntSubject*>> map;
+    void Add(const std::string& key, TAcntSubject* s) {
+        if (!key.empty())
+            map[key].push_back(s);
+    }
+    void Remove(const std::string& key, TAcntSubject* s) {
+        if (key.empty())
+            return;
+        auto it = map.find(key);
+        if (it == map.end())
+            return;
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), s), v.end());
+        if (v.empty())
+            map.erase(it);
+    }
+    const std::vector<TAcntSubject*>* Find(const std::string& key) const {
+        auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    }
+};
+SubjectIndex& NameIndex() {
+    static SubjectIndex index;
+    return index;
+}
+SubjectIndex& CodeIndex() {
+    static SubjectIndex index;
+    return index;
+}
+
+TAcntSubject* SearchTree(const TAcntSubject* s, const std::string& key, bool byCode) {
+    if ((byCode ? s->Code() : s->SubjectName()) == key)
+        return const_cast<TAcntSubject*>(s);
+    for (TAcntSubject* c : s->Children())
+        if (TAcntSubject* found = SearchTree(c, key, byCode))
+            return found;
+    return nullptr;
+}
+
+TAcntSubject* IndexedSearch(const TAcntSubject* root, const std::string& key, bool byCode) {
+    if (!root || key.empty())
+        return nullptr;
+    const auto* candidates = (byCode ? CodeIndex() : NameIndex()).Find(key);
+    if (!candidates)
+        return nullptr;
+    TAcntSubject* only = nullptr;
+    int inTree = 0;
+    for (TAcntSubject* c : *candidates)
+        if (c->IsOwnedBy(root)) {
+            only = c;
+            ++inTree;
+        }
+    if (inTree <= 1)
+        return only;
+    return SearchTree(root, key, byCode); // several in the tree: pre-order decides
+}
+
+TDateTime CachedToday() {
+    // The system clock is read once a second at most: slips are made by the hundred thousand.
+    static std::time_t lastSecond = 0;
+    static TDateTime lastToday = 0;
+    std::time_t now = std::time(nullptr);
+    if (now != lastSecond) {
+        lastSecond = now;
+        lastToday = Today();
+    }
+    return lastToday;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TAcntSubject
+
+const ClassInfo& TAcntSubject::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TAcntSubject", &TCollectionModule::StaticClass()};
+        c.create = &Create<TAcntSubject>;
+        c.ownProps = {
+            MakeProp<&TAcntSubject::CarriedValue, &TAcntSubject::SetCarriedValue>("CarriedValue",
+                                                                                  PropKind::Money),
+            MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
+                                                                                PropKind::String),
+            MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
+        };
+        return c;
+    }();
+    return info;
+}
+
+#define ZF_SUBJECT_CLASS(T, Parent, Desc, Side)                                                    \
+    const ClassInfo& T::StaticClass() {                                                            \
+        static const ClassInfo info = SubjectClass(#T, Parent::StaticClass(), &Create<T>, Desc, Side); \
+        return info;                                                                               \
+    }
+
+ZF_SUBJECT_CLASS(TAcntProperty, TAcntSubject, "資産に属する科目", dcDebtor)
+ZF_SUBJECT_CLASS(TAcntLoss, TAcntSubject, "経費に属する科目", dcDebtor)
+ZF_SUBJECT_CLASS(TAcntDebt, TAcntSubject, "負債に属する科目", dcCreditor)
+ZF_SUBJECT_CLASS(TAcntCapital, TAcntSubject, "資本に属する科目", dcCreditor)
+ZF_SUBJECT_CLASS(TAcntProfit, TAcntSubject, "収入（収益）に属する科目", dcCreditor)
+ZF_SUBJECT_CLASS(TAcntIncome, TAcntCapital, "所得（利益）", dcCreditor)
+ZF_SUBJECT_CLASS(TAcntPrivateCapital, TAcntCapital, "元入金", dcCreditor)
+ZF_SUBJECT_CLASS(TAcntLedger, TAcntSubject, "総勘定元帳（科目として作成することはできない）", dcDebtor)
+
+TAcntSubject::TAcntSubject(TComponent* owner) : TCollectionModule(owner) {}
+
+void TAcntSubject::BeforeDestruction() {
+    NameIndex().Remove(subjectName_, this);
+    CodeIndex().Remove(code_, this);
+    TCollectionModule::BeforeDestruction();
+}
+
+const std::string& TAcntSubject::ClassDescription(const ClassInfo& cls) {
+    static const std::string none;
+    return cls.description ? sj(cls.description) : none;
+}
+
+TDrCr TAcntSubject::ClassDrCr(const ClassInfo& cls) {
+    for (const ClassInfo* c = &cls; c; c = c->parent)
+        if (c->drcr >= 0)
+            return TDrCr(c->drcr);
+    return dcDebtor; // the abstract base has no side; never instantiated by the program
+}
+
+TDrCr TAcntSubject::GetDrCr() const { return ClassDrCr(ClassType()); }
+
+const std::string& TAcntSubject::Description() const { return ClassDescription(ClassType()); }
+
+void TAcntSubject::RebuildCache() const {
+    children_.clear();
+    notes_.clear();
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* s = As<TAcntSubject>(Components(i))) {
+            children_.push_back(s);
+            if (auto* n = As<TAllotNote>(s))
+                notes_.push_back(n);
+        }
+    }
+    cacheVersion_ = ListVersion();
+}
+
+const std::vector<TAcntSubject*>& TAcntSubject::Children() const {
+    if (cacheVersion_ != ListVersion())
+        RebuildCache();
+    return children_;
+}
+
+void TAcntSubject::SetCode(const std::string& c) {
+    CodeIndex().Remove(code_, this);
+    code_ = c;
+    CodeIndex().Add(code_, this);
+}
+
+void TAcntSubject::SetSubjectName(const std::string& name) {
+    if (!name.empty() && CurrentBook) {
+        if (TAcntLedger* ledger = Ledger(CurrentBook); ledger && FindSubject(ledger, name))
+            throw EComponentError(sj("科目名：") + name + sj("は既に使われています"));
+    }
+    NameIndex().Remove(subjectName_, this);
+    subjectName_ = name;
+    NameIndex().Add(subjectName_, this);
+}
+
+Currency TAcntSubject::Balance() const {
+    Currency sum = carriedValue_;
+    for (const TAcntSubject* c : Children())
+        sum += Signed(c, c->Balance());
+    return sum;
+}
+
+Currency TAcntSubject::DebitTotal() const {
+    Currency sum;
+    for (const TAcntSubject* c : Children())
+        sum += c->DebitTotal();
+    return sum;
+}
+
+Currency TAcntSubject::CreditTotal() const {
+    Currency sum;
+    for (const TAcntSubject* c : Children())
+        sum += c->CreditTotal();
+    return sum;
+}
+
+int TAcntSubject::NoteCount() const {
+    Children();
+    return int(notes_.size());
+}
+
+TAllotNote* TAcntSubject::GetNote(int i) const {
+    Children();
+    return i >= 0 && i < int(notes_.size()) ? notes_[size_t(i)] : nullptr;
+}
+
+TSlip* TAcntSubject::FirstSlip() const {
+    TDateTime bound = EncodeDate(3000, 1, 1);
+    TSlip* first = nullptr;
+    for (int i = 0, n = NoteCount(); i < n; ++i) {
+        TSlip* slip = GetNote(i)->Slip();
+        if (slip && slip->Date() < bound) {
+            first = slip;
+            bound = slip->Date();
+        }
+    }
+    return first;
+}
+
+TDateTime TAcntSubject::EntryDate() const {
+    return CurrentBook ? EncodeDate(CurrentBook->Year(), 1, 1) : 0;
+}
+
+Currency TAcntSubject::OpeningBalance() const {
+    Currency sum = carriedValue_;
+    for (const TAcntSubject* c : Children())
+        sum += Signed(c, c->OpeningBalance());
+    return sum;
+}
+
+Currency TAcntSubject::MonthEndBalance(int month) const {
+    if (month < 1)
+        return OpeningBalance();
+    TDateTime last = MonthLastDay(month);
+    Currency sum = carriedValue_;
+    for (const TAcntSubject* c : Children())
+        sum += Signed(c, c->BalanceAt(last));
+    return sum;
+}
+
+Currency TAcntSubject::MonthChange(int month) const {
+    if (month < 1)
+        return OpeningBalance();
+    return ChangeBetween(MonthFirstDay(month), MonthLastDay(month));
+}
+
+Currency TAcntSubject::MonthDebit(int month) const {
+    if (month < 1)
+        return Currency();
+    return DebitBetween(MonthFirstDay(month), MonthLastDay(month));
+}
+
+Currency TAcntSubject::MonthCredit(int month) const {
+    if (month < 1)
+        return Currency();
+    return CreditBetween(MonthFirstDay(month), MonthLastDay(month));
+}
+
+Currency TAcntSubject::BalanceAt(TDateTime d) const {
+    Currency sum = carriedValue_;
+    const auto& children = Children();
+    if (children.empty())
+        return sum;
+    TDateTime subjectEntry = EntryDate(); // every child subject enters on the same day
+    for (const TAcntSubject* c : children) {
+        if (As<TAllotNote>(c)) {
+            sum += Signed(c, c->BalanceAt(d));
+        } else if (subjectEntry <= d) {
+            sum += Signed(c, c->BalanceAt(d));
+        }
+    }
+    return sum;
+}
+
+Currency TAcntSubject::ChangeBetween(TDateTime from, TDateTime to) const {
+    Currency sum;
+    for (const TAcntSubject* c : Children())
+        sum += Signed(c, c->ChangeBetween(from, to));
+    return sum;
+}
+
+Currency TAcntSubject::DebitBetween(TDateTime from, TDateTime to) const {
+    Currency sum;
+    for (const TAcntSubject* c : Children())
+        sum += c->DebitBetween(from, to);
+    return sum;
+}
+
+Currency TAcntSubject::CreditBetween(TDateTime from, TDateTime to) const {
+    Currency sum;
+    for (const TAcntSubject* c : Children())
+        sum += c->CreditBetween(from, to);
+    return sum;
+}
+
+void TAcntSubject::Delete() {
+    while (ComponentCount() > 0) {
+        int count = ComponentCount();
+        TComponent* last = Components(count - 1);
+        if (auto* note = As<TAllotNote>(last)) {
+            if (TSlip* slip = note->Slip())
+                slip->Delete();
+            // A note that its slip did not take along (no slip, or not listed) goes by itself.
+            if (ComponentCount() == count && Components(count - 1) == last)
+                note->Delete();
+        } else if (auto* data = As<TDataComponent>(last)) {
+            data->Delete();
+        } else {
+            last->Free();
+        }
+    }
+    TDataComponent::Delete();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAcntIncome
+
+Currency TAcntIncome::Balance() const {
+    // A damaged book could place the income subject below a category it sums: no recursion then.
+    static bool busy = false;
+    if (busy)
+        return TAcntSubject::Balance();
+    busy = true;
+    Currency result;
+    try {
+        TAcntSubject* revenue = RevenueSource();
+        TAcntSubject* expense = ExpenseSource();
+        result = (revenue ? revenue->Balance() : Currency()) - (expense ? expense->Balance() : Currency());
+    } catch (...) {
+        busy = false;
+        throw;
+    }
+    busy = false;
+    return result;
+}
+
+TAcntSubject* TAcntIncome::RevenueSource() const {
+    return CurrentBook ? RevenueRoot(Ledger(CurrentBook)) : nullptr;
+}
+
+TAcntSubject* TAcntIncome::ExpenseSource() const {
+    return CurrentBook ? ExpenseRoot(Ledger(CurrentBook)) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAllotNote
+
+const ClassInfo& TAllotNote::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c = SubjectClass("TAllotNote", TAcntSubject::StaticClass(), &Create<TAllotNote>,
+                                   "仕訳データ（科目ではありません）", -1);
+        c.mayOwn = false;
+        c.ownProps = {
+            MakeProp<&TAllotNote::V, &TAllotNote::SetV>("V", PropKind::Money),
+            MakeProp<&TAllotNote::GetDrCr, &TAllotNote::SetDrCr>("DrCr", PropKind::Enum, nullptr,
+                                                                &DrCrEnum()),
+            MakeProp<&TAllotNote::Slip, &TAllotNote::SetSlip>("Slip", PropKind::Reference,
+                                                             &ClassOf<TSlip>),
+        };
+        return c;
+    }();
+    return info;
+}
+
+TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) { SetName(""); }
+
+TSlip* TAllotNote::Slip() const { return static_cast<TSlip*>(slip_); }
+
+void TAllotNote::SetSlip(TSlip* slip) { SetReference(slip_, slip); }
+
+TAcntSubject* TAllotNote::OwnerSubject() const { return As<TAcntSubject>(Owner()); }
+
+void TAllotNote::CopyFrom(const TPersistent& source) {
+    if (auto* src = As<TAllotNote>(&source)) {
+        drcr_ = src->drcr_;
+        v_ = src->v_;
+    }
+}
+
+TDateTime TAllotNote::EntryDate() const { return slip_ ? Slip()->Date() : 0; }
+
+Currency TAllotNote::BalanceAt(TDateTime d) const { return EntryDate() <= d ? v_ : Currency(); }
+
+Currency TAllotNote::ChangeBetween(TDateTime from, TDateTime to) const {
+    TDateTime date = EntryDate();
+    return from <= date && date <= to ? v_ : Currency();
+}
+
+Currency TAllotNote::DebitBetween(TDateTime from, TDateTime to) const {
+    TDateTime date = EntryDate();
+    return from <= date && date <= to ? DebitTotal() : Currency();
+}
+
+Currency TAllotNote::CreditBetween(TDateTime from, TDateTime to) const {
+    TDateTime date = EntryDate();
+    return from <= date && date <= to ? CreditTotal() : Currency();
+}
+
+void TAllotNote::Loaded() {
+    TAcntSubject::Loaded();
+    SetName("");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSlip
+
+const ClassInfo& TSlip::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TSlip", &TDataComponent::StaticClass()};
+        c.create = &Create<TSlip>;
+        c.mayOwn = false;
+        c.ownProps = {
+            MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
+            MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
+            MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
+        };
+        return c;
+    }();
+    return info;
+}
+
+TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
+    TDateTime today = CachedToday();
+    TDateTime yearEnd;
+    if (CurrentBook && TryEncodeDate(CurrentBook->Year(), 12, 31, yearEnd) && !(today < yearEnd))
+        date_ = yearEnd;
+    else
+        date_ = today;
+}
+
+TAllotNote* TSlip::GetNote(int i) const {
+    const auto& refs = Referrers();
+    return i >= 0 && i < int(refs.size()) ? As<TAllotNote>(refs[size_t(i)]) : nullptr;
+}
+
+void TSlip::DeleteNotes() {
+    while (ReferrerCount() > 0) {
+        TDataComponent* last = Referrers().back();
+        int before = ReferrerCount();
+        last->Delete();
+        if (ReferrerCount() == before) // not a note after all: let go of it
+            RemoveReferrer(last);
+    }
+}
+
+Currency TSlip::SignedTotal() const {
+    Currency sum;
+    for (int i = 0, n = NoteCount(); i < n; ++i)
+        if (TAllotNote* note = GetNote(i))
+            sum += note->DrCr() == dcDebtor ? note->V() : -note->V();
+    return sum;
+}
+
+void TSlip::CopyFrom(const TPersistent& source) {
+    auto* src = As<TSlip>(&source);
+    if (!src || src == this)
+        return;
+    date_ = src->date_;
+    summary_ = src->summary_;
+    DeleteNotes();
+    for (int i = 0, n = src->NoteCount(); i < n; ++i) {
+        TAllotNote* from = src->GetNote(i);
+        if (!from || !from->OwnerSubject())
+            continue;
+        auto* note = new TAllotNote(from->OwnerSubject());
+        note->SetDrCr(from->DrCr());
+        note->SetV(from->V());
+        note->SetSlip(this);
+    }
+}
+
+void TSlip::Delete() {
+    DeleteNotes();
+    TDataComponent::Delete();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSlipFolder
+
+const ClassInfo& TSlipFolder::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TSlipFolder", &TCollectionModule::StaticClass()};
+        c.create = &Create<TSlipFolder>;
+        c.ownProps = {MakeProp<&TSlipFolder::LastSlipNo, &TSlipFolder::SetLastSlipNo>(
+            "LastSlipNo", PropKind::Integer)};
+        return c;
+    }();
+    return info;
+}
+
+void TSlipFolder::InsertSlip(TSlip* slip) {
+    if (lastSlipNo_ == INT32_MAX)
+        throw EOverflow(sj("算術演算でオーバーフローしました"));
+    ++lastSlipNo_;
+    slip->SetSlipNo(lastSlipNo_);
+    InsertComponent(slip);
+}
+
+void TSlipFolder::RebuildCache() const {
+    slips_.clear();
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* s = As<TSlip>(Components(i)))
+            slips_.push_back(s);
+    cacheVersion_ = ListVersion();
+}
+
+int TSlipFolder::SlipCount() const {
+    if (cacheVersion_ != ListVersion())
+        RebuildCache();
+    return int(slips_.size());
+}
+
+TSlip* TSlipFolder::GetSlip(int i) const {
+    if (cacheVersion_ != ListVersion())
+        RebuildCache();
+    return i >= 0 && i < int(slips_.size()) ? slips_[size_t(i)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subject reference lists
+
+const ClassInfo& TSubjectRefContainer::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TSubjectRefContainer", &TDataComponent::StaticClass()};
+        c.create = &Create<TSubjectRefContainer>;
+        c.mayOwn = false;
+        c.ownProps = {
+            MakeProp<&TSubjectRefContainer::Subject, &TSubjectRefContainer::SetSubject>(
+                "Subject", PropKind::Reference, &ClassOf<TAcntSubject>),
+            MakeProp<&TSubjectRefContainer::Col, &TSubjectRefContainer::SetCol>("Col",
+                                                                                PropKind::Integer),
+            MakeProp<&TSubjectRefContainer::Row, &TSubjectRefContainer::SetRow>("Row",
+                                                                                PropKind::Integer),
+        };
+        return c;
+    }();
+    return info;
+}
+
+TSubjectRefContainer::TSubjectRefContainer(TComponent* owner) : TDataComponent(owner) { SetName(""); }
+
+TAcntSubject* TSubjectRefContainer::Subject() const { return static_cast<TAcntSubject*>(subject_); }
+
+void TSubjectRefContainer::SetSubject(TAcntSubject* s) { SetReference(subject_, s); }
+
+const ClassInfo& TSubjectRefList::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TSubjectRefList", &TCollectionModule::StaticClass()};
+        c.create = &Create<TSubjectRefList>;
+        c.ownProps = {MakeProp<&TSubjectRefList::CollectionName, &TSubjectRefList::SetCollectionName>(
+            "CollectionName", PropKind::String)};
+        return c;
+    }();
+    return info;
+}
+
+TSubjectRefContainer* TSubjectRefList::Entry(int i) const {
+    return i >= 0 && i < ComponentCount() ? As<TSubjectRefContainer>(Components(i)) : nullptr;
+}
+
+TAcntSubject* TSubjectRefList::SubjectOf(int i) const {
+    TSubjectRefContainer* e = Entry(i);
+    return e ? e->Subject() : nullptr;
+}
+
+void TSubjectRefList::AddByName(const std::string& subjectName) {
+    TAcntSubject* s = CurrentBook ? FindSubject(Ledger(CurrentBook), subjectName) : nullptr;
+    if (!s)
+        throw EComponentError(sj("科目名：") + subjectName + sj(" が見つかりません"));
+    AddReference(s, 0, 0);
+}
+
+void TSubjectRefList::AddReference(TAcntSubject* subject, int col, int row) {
+    if (!subject)
+        return;
+    auto* e = new TSubjectRefContainer(this);
+    e->SetSubject(subject);
+    e->SetCol(col);
+    e->SetRow(row);
+}
+
+void TSubjectRefList::RemoveReference(TAcntSubject* subject) {
+    if (!subject)
+        return;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (TSubjectRefContainer* e = Entry(i); e && e->Subject() == subject) {
+            e->Delete();
+            return;
+        }
+}
+
+TAcntSubject* TSubjectRefList::SubjectAt(int col, int row) const {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (TSubjectRefContainer* e = Entry(i); e && e->Col() == col && e->Row() == row)
+            return e->Subject();
+    return nullptr;
+}
+
+Currency TSubjectRefList::BalanceTotal() const {
+    Currency sum;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (TAcntSubject* s = SubjectOf(i))
+            sum += s->Balance();
+    return sum;
+}
+
+Currency TSubjectRefList::OpeningTotal() const {
+    Currency sum;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (TAcntSubject* s = SubjectOf(i))
+            sum += s->OpeningBalance();
+    return sum;
+}
+
+int IndexOfSubject(const TSubjectRefList* list, const TAcntSubject* subject) {
+    if (!list || !subject)
+        return -1;
+    for (int i = list->EntryCount() - 1; i >= 0; --i)
+        if (list->SubjectOf(i) == subject)
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TAccountBook
+
+const ClassInfo& TAccountBook::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
+        c.create = &Create<TAccountBook>;
+        c.ownProps = {
+            MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
+            MakeProp<&TAccountBook::Period, &TAccountBook::SetPeriod>("Period", PropKind::Integer),
+            MakeProp<&TAccountBook::StartDate, &TAccountBook::SetStartDate>("StartDate",
+                                                                            PropKind::Date),
+            MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
+        };
+        return c;
+    }();
+    return info;
+}
+
+TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) { year_ = YearOf(Today()); }
+
+TDateTime TAccountBook::StartDate() const {
+    if (period_ != 0)
+        return startDate_;
+    TDateTime d = 0;
+    TryEncodeDate(year_, 1, 1, d);
+    return d;
+}
+
+TDateTime TAccountBook::EndDate() const {
+    if (period_ != 0)
+        return endDate_;
+    TDateTime d = 0;
+    TryEncodeDate(year_, 12, 31, d);
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups
+
+TAcntLedger* Ledger(const TAccountBook* book) { return book ? book->FindChild<TAcntLedger>() : nullptr; }
+TSlipFolder* SlipFolder(const TAccountBook* book) {
+    return book ? book->FindChild<TSlipFolder>() : nullptr;
+}
+TAcntIncome* IncomeSubject(const TAccountBook* book) {
+    return book ? book->FindChild<TAcntIncome>() : nullptr;
+}
+
+TSubjectRefList* FindRefList(const TAccountBook* book, const std::string& name) {
+    if (!book)
+        return nullptr;
+    for (int i = 0; i < book->ComponentCount(); ++i)
+        if (auto* list = As<TSubjectRefList>(book->Components(i)); list && list->CollectionName() == name)
+            return list;
+    return nullptr;
+}
+
+TAcntSubject* FindSubject(const TAcntSubject* root, const std::string& name) {
+    return IndexedSearch(root, name, false);
+}
+TAcntSubject* FindSubjectByCode(const TAcntSubject* root, const std::string& code) {
+    return IndexedSearch(root, code, true);
+}
+
+TAcntSubject* AssetRoot(const TAcntSubject* ledger) {
+    return ledger ? ledger->FindChild<TAcntProperty>() : nullptr;
+}
+TAcntSubject* ExpenseRoot(const TAcntSubject* ledger) {
+    return ledger ? ledger->FindChild<TAcntLoss>() : nullptr;
+}
+TAcntSubject* LiabilityRoot(const TAcntSubject* ledger) {
+    return ledger ? ledger->FindChild<TAcntDebt>() : nullptr;
+}
+TAcntSubject* CapitalRoot(const TAcntSubject* ledger) {
+    return ledger ? ledger->FindChild<TAcntCapital>() : nullptr;
+}
+TAcntSubject* RevenueRoot(const TAcntSubject* ledger) {
+    return ledger ? ledger->FindChild<TAcntProfit>() : nullptr;
+}
+
+void RegisterSubjectClass(const ClassInfo* cls) {
+    auto& reg = *SubjectClassRegistry;
+    if (std::find(reg.begin(), reg.end(), cls) != reg.end())
+        throw EComponentError(cls->name + sj("の二重登録"));
+    reg.push_back(cls);
+}
+
+void RegisterSubjectClasses(std::initializer_list<const ClassInfo*> classes) {
+    for (const ClassInfo* c : classes)
+        RegisterSubjectClass(c);
+}
+
+TDateTime MonthFirstDay(int month) { return EncodeDate(CurrentBook ? CurrentBook->Year() : 0, month, 1); }
+
+TDateTime MonthLastDay(int month) {
+    int year = CurrentBook ? CurrentBook->Year() : 0;
+    if (month == 12)
+        return EncodeDate(year, 12, 31);
+    if (month > 12)
+        return EncodeDate(year, month, 1); // fails: there is no such month
+    return EncodeDate(year, month + 1, 1) - 1;
+}
+
+TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit, Currency amount) {
+    TSlip* slip = nullptr;
+    if (slipClass && slipClass->create && slipClass->InheritsFrom(TSlip::StaticClass()))
+        slip = static_cast<TSlip*>(slipClass->create(nullptr));
+    else
+        slip = new TSlip(nullptr);
+    slip->SetDate(Today());
+    TSlipFolder* folder = CurrentBook ? SlipFolder(CurrentBook) : nullptr;
+    slip->SetSlipNo(folder ? folder->NextSlipNo() : 1);
+    auto post = [&](TAcntSubject* subject, TDrCr side) {
+        if (!subject)
+            return;
+        auto* note = new TAllotNote(subject);
+        note->SetSlip(slip);
+        note->SetDrCr(side);
+        note->SetV(amount);
+    };
+    post(debit, dcDebtor);
+    post(credit, dcCreditor);
+    return slip;
+}
+
+TAccountBook* ReplaceCurrentBook() {
+    if (CurrentBook) {
+        TAccountBook* old = CurrentBook;
+        CurrentBook = nullptr;
+        old->Delete();
+    }
+    CurrentBook = new TAccountBook(RootModule);
+    return CurrentBook;
+}
+
+void InitModel() {
+    InitFramework();
+    SubjectClassRegistry = new std::vector<const ClassInfo*>;
+    RegisterConstraint(TAllotNote::StaticClass(), "Slip", ckRestrict);
+    RegisterConstraint(TSubjectRefContainer::StaticClass(), "Subject", ckCascade);
+    RegisterSubjectClasses({&TAcntSubject::StaticClass(), &TAcntProperty::StaticClass(),
+                            &TAcntLoss::StaticClass(), &TAcntDebt::StaticClass(),
+                            &TAcntCapital::StaticClass(), &TAcntProfit::StaticClass(),
+                            &TAcntIncome::StaticClass(), &TAcntPrivateCapital::StaticClass(),
+                            &TAcntLedger::StaticClass()});
+    RegisterStreamClasses({&TSubjectRefList::StaticClass(), &TSubjectRefContainer::StaticClass(),
+                           &TAllotNote::StaticClass(), &TSlip::StaticClass(),
+                           &TSlipFolder::StaticClass(), &TAcntSubject::StaticClass(),
+                           &TAcntProperty::StaticClass(), &TAcntLoss::StaticClass(),
+                           &TAcntDebt::StaticClass(), &TAcntCapital::StaticClass(),
+                           &TAcntProfit::StaticClass(), &TAcntIncome::StaticClass(),
+                           &TAcntPrivateCapital::StaticClass(), &TAcntLedger::StaticClass()});
+    CurrentBook = new TAccountBook(RootModule);
+    InitDeprecModel();
+    InitCostsModel();
+}
+
+void DoneModel() {
+    if (CurrentBook) {
+        TAccountBook* book = CurrentBook;
+        CurrentBook = nullptr;
+        book->Delete();
+    }
+    delete SubjectClassRegistry;
+    SubjectClassRegistry = nullptr;
+    DoneFramework();
+}
+
+} // namespace zf

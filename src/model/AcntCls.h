@@ -1,0 +1,310 @@
+#pragma once
+// Account subjects and their balances, slips and allot notes, the account book and the subject
+// reference lists.
+
+#include "model/DataCmpo.h"
+
+#include <string>
+#include <vector>
+
+namespace zf {
+
+enum TDrCr : uint8_t { dcDebtor = 0, dcCreditor = 1 };
+const EnumInfo& DrCrEnum();
+
+class TSlip;
+class TAllotNote;
+class TAccountBook;
+
+class TAcntSubject : public TCollectionModule {
+    ZF_CLASS(TAcntSubject)
+public:
+    explicit TAcntSubject(TComponent* owner);
+
+    const std::string& SubjectName() const { return subjectName_; }
+    Currency CarriedValue() const { return carriedValue_; }
+    void SetCarriedValue(Currency v) { carriedValue_ = v; }
+    const std::string& Code() const { return code_; }
+    void SetCode(const std::string& c);
+
+    // The class's side; a note answers its own.
+    virtual TDrCr GetDrCr() const;
+    virtual Currency Balance() const;
+    virtual Currency DebitTotal() const;
+    virtual Currency CreditTotal() const;
+    // Direct allot notes only, in owned-list order.
+    virtual int NoteCount() const;
+    virtual TAllotNote* GetNote(int i) const;
+    virtual TSlip* FirstSlip() const;
+    virtual TDateTime EntryDate() const;
+    // Refuses a name already used anywhere in the current book's ledger (this subject included).
+    virtual void SetSubjectName(const std::string& name);
+    virtual const std::string& Description() const;
+    virtual Currency OpeningBalance() const;
+    virtual Currency MonthEndBalance(int month) const;
+    virtual Currency MonthChange(int month) const;
+    virtual Currency MonthDebit(int month) const;
+    virtual Currency MonthCredit(int month) const;
+    virtual Currency BalanceAt(TDateTime d) const;
+    virtual Currency ChangeBetween(TDateTime from, TDateTime to) const;
+    virtual Currency DebitBetween(TDateTime from, TDateTime to) const;
+    virtual Currency CreditBetween(TDateTime from, TDateTime to) const;
+
+    // Deletes every slip touching this subject or any subject below it, then the subject.
+    void Delete() override;
+
+    // The class-level description, askable without an instance.
+    static const std::string& ClassDescription(const ClassInfo& cls);
+    static TDrCr ClassDrCr(const ClassInfo& cls);
+
+    // The owned subjects and notes (foreign components of a damaged file are left out).
+    const std::vector<TAcntSubject*>& Children() const;
+
+protected:
+    void BeforeDestruction() override;
+    // The sign a child's figure takes in this subject's signed sums.
+    Currency Signed(const TAcntSubject* child, Currency v) const {
+        return child->GetDrCr() == GetDrCr() ? v : -v;
+    }
+
+private:
+    void RebuildCache() const;
+    std::string subjectName_;
+    Currency carriedValue_;
+    std::string code_;
+    mutable std::vector<TAcntSubject*> children_;
+    mutable std::vector<TAllotNote*> notes_;
+    mutable uint32_t cacheVersion_ = ~0u;
+};
+
+class TAcntProperty : public TAcntSubject {
+    ZF_CLASS(TAcntProperty)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+class TAcntLoss : public TAcntSubject {
+    ZF_CLASS(TAcntLoss)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+class TAcntDebt : public TAcntSubject {
+    ZF_CLASS(TAcntDebt)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+class TAcntCapital : public TAcntSubject {
+    ZF_CLASS(TAcntCapital)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+class TAcntProfit : public TAcntSubject {
+    ZF_CLASS(TAcntProfit)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+class TAcntIncome : public TAcntCapital {
+    ZF_CLASS(TAcntIncome)
+public:
+    using TAcntCapital::TAcntCapital;
+    // Revenue balance minus expense balance of the current book's ledger.
+    Currency Balance() const override;
+    virtual TAcntSubject* RevenueSource() const;
+    virtual TAcntSubject* ExpenseSource() const;
+};
+class TAcntPrivateCapital : public TAcntCapital {
+    ZF_CLASS(TAcntPrivateCapital)
+public:
+    using TAcntCapital::TAcntCapital;
+};
+class TAcntLedger : public TAcntSubject {
+    ZF_CLASS(TAcntLedger)
+public:
+    using TAcntSubject::TAcntSubject;
+};
+
+// A debit or credit line of a slip, owned by the subject it is posted to.
+class TAllotNote : public TAcntSubject {
+    ZF_CLASS(TAllotNote)
+public:
+    explicit TAllotNote(TComponent* owner);
+
+    Currency V() const { return v_; }
+    void SetV(Currency v) { v_ = v; }
+    TDrCr DrCr() const { return drcr_; }
+    void SetDrCr(TDrCr d) { drcr_ = d; }
+    TSlip* Slip() const;
+    void SetSlip(TSlip* slip);
+    virtual TAcntSubject* OwnerSubject() const;
+    // Copies side and amount of another note; owner and slip stay.
+    void CopyFrom(const TPersistent& source);
+
+    TDrCr GetDrCr() const override { return drcr_; }
+    Currency Balance() const override { return v_; }
+    Currency DebitTotal() const override { return drcr_ == dcDebtor ? v_ : Currency(); }
+    Currency CreditTotal() const override { return drcr_ == dcCreditor ? v_ : Currency(); }
+    int NoteCount() const override { return 0; }
+    TAllotNote* GetNote(int) const override { return nullptr; }
+    TSlip* FirstSlip() const override { return nullptr; }
+    TDateTime EntryDate() const override;
+    Currency OpeningBalance() const override { return Currency(); }
+    Currency BalanceAt(TDateTime d) const override;
+    Currency ChangeBetween(TDateTime from, TDateTime to) const override;
+    Currency DebitBetween(TDateTime from, TDateTime to) const override;
+    Currency CreditBetween(TDateTime from, TDateTime to) const override;
+    void Delete() override { TDataComponent::Delete(); }
+    void Loaded() override;
+
+private:
+    friend const ClassInfo& TAllotNote_Class();
+    Currency v_;
+    TDrCr drcr_ = dcDebtor;
+    TDataComponent* slip_ = nullptr;
+};
+
+class TSlip : public TDataComponent {
+    ZF_CLASS(TSlip)
+public:
+    explicit TSlip(TComponent* owner);
+
+    const std::string& Summary() const { return summary_; }
+    void SetSummary(const std::string& s) { summary_ = s; }
+    TDateTime Date() const { return date_; }
+    void SetDate(TDateTime d) { date_ = d; }
+    int32_t SlipNo() const { return slipNo_; }
+    void SetSlipNo(int32_t n) { slipNo_ = n; }
+
+    // The notes whose Slip points here, in order of attachment.
+    int NoteCount() const { return ReferrerCount(); }
+    TAllotNote* GetNote(int i) const;
+
+    virtual void DeleteNotes();
+    // Debit notes minus credit notes; 0 when balanced.
+    virtual Currency SignedTotal() const;
+    // Date and summary, and a fresh copy of every note of the source in the same subjects.
+    virtual void CopyFrom(const TPersistent& source);
+    void Delete() override;
+
+private:
+    std::string summary_;
+    TDateTime date_ = 0;
+    int32_t slipNo_ = 0;
+};
+
+class TSlipFolder : public TCollectionModule {
+    ZF_CLASS(TSlipFolder)
+public:
+    explicit TSlipFolder(TComponent* owner) : TCollectionModule(owner) {}
+    int32_t LastSlipNo() const { return lastSlipNo_; }
+    void SetLastSlipNo(int32_t n) { lastSlipNo_ = n; }
+    // Numbers the slip LastSlipNo + 1 and appends it; numbers are never reused.
+    virtual void InsertSlip(TSlip* slip);
+    int SlipCount() const;
+    TSlip* GetSlip(int i) const;
+    int32_t NextSlipNo() const { return lastSlipNo_ + 1; }
+
+private:
+    void RebuildCache() const;
+    int32_t lastSlipNo_ = 0;
+    mutable std::vector<TSlip*> slips_;
+    mutable uint32_t cacheVersion_ = ~0u;
+};
+
+class TSubjectRefContainer : public TDataComponent {
+    ZF_CLASS(TSubjectRefContainer)
+public:
+    explicit TSubjectRefContainer(TComponent* owner);
+    TAcntSubject* Subject() const;
+    virtual void SetSubject(TAcntSubject* s);
+    int32_t Row() const { return row_; }
+    void SetRow(int32_t r) { row_ = r; }
+    int32_t Col() const { return col_; }
+    void SetCol(int32_t c) { col_ = c; }
+
+private:
+    TDataComponent* subject_ = nullptr;
+    int32_t row_ = 0;
+    int32_t col_ = 0;
+};
+
+class TSubjectRefList : public TCollectionModule {
+    ZF_CLASS(TSubjectRefList)
+public:
+    explicit TSubjectRefList(TComponent* owner) : TCollectionModule(owner) {}
+    const std::string& CollectionName() const { return collectionName_; }
+    void SetCollectionName(const std::string& n) { collectionName_ = n; }
+
+    virtual void AddByName(const std::string& subjectName);
+    virtual void AddReference(TAcntSubject* subject, int col, int row);
+    virtual void RemoveReference(TAcntSubject* subject);
+    virtual TAcntSubject* SubjectAt(int col, int row) const;
+    virtual Currency BalanceTotal() const;
+    virtual Currency OpeningTotal() const;
+    int EntryCount() const { return ComponentCount(); }
+    TSubjectRefContainer* Entry(int i) const;
+    TAcntSubject* SubjectOf(int i) const;
+
+private:
+    std::string collectionName_;
+};
+int IndexOfSubject(const TSubjectRefList* list, const TAcntSubject* subject);
+
+class TAccountBook : public TCollectionModule {
+    ZF_CLASS(TAccountBook)
+public:
+    explicit TAccountBook(TComponent* owner);
+    int32_t Year() const { return year_; }
+    void SetYear(int32_t y) { year_ = y; }
+    int32_t Period() const { return period_; }
+    void SetPeriod(int32_t p) { period_ = p; }
+    // The stored value when Period is not 0, else 1 January (31 December) of Year.
+    TDateTime StartDate() const;
+    void SetStartDate(TDateTime d) { startDate_ = d; }
+    TDateTime EndDate() const;
+    void SetEndDate(TDateTime d) { endDate_ = d; }
+
+private:
+    int32_t year_ = 0;
+    int32_t period_ = 0;
+    TDateTime startDate_ = 0;
+    TDateTime endDate_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Globals and look-ups
+
+extern TAccountBook* CurrentBook;
+extern std::vector<const ClassInfo*>* SubjectClassRegistry;
+
+TAcntLedger* Ledger(const TAccountBook* book);
+TSlipFolder* SlipFolder(const TAccountBook* book);
+TAcntIncome* IncomeSubject(const TAccountBook* book);
+TSubjectRefList* FindRefList(const TAccountBook* book, const std::string& name);
+
+// Depth-first pre-order, the root first; exact bytes; none for an empty name.
+TAcntSubject* FindSubject(const TAcntSubject* root, const std::string& name);
+TAcntSubject* FindSubjectByCode(const TAcntSubject* root, const std::string& code);
+TAcntSubject* AssetRoot(const TAcntSubject* ledger);
+TAcntSubject* ExpenseRoot(const TAcntSubject* ledger);
+TAcntSubject* LiabilityRoot(const TAcntSubject* ledger);
+TAcntSubject* CapitalRoot(const TAcntSubject* ledger);
+TAcntSubject* RevenueRoot(const TAcntSubject* ledger);
+
+void RegisterSubjectClass(const ClassInfo* cls);
+void RegisterSubjectClasses(std::initializer_list<const ClassInfo*> classes);
+
+// A slip of the class (TSlip when null) without owner, dated today, numbered provisionally,
+// with a debit note and a credit note for the subjects given.
+TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit, Currency amount);
+
+// First and last day of month 1..12 of the current book's year; a month above 12 fails.
+TDateTime MonthFirstDay(int month);
+TDateTime MonthLastDay(int month);
+
+// Replaces CurrentBook by a new empty book owned by RootModule (the old one is deleted first).
+TAccountBook* ReplaceCurrentBook();
+
+// Start-up and shut-down of the framework and the whole model, in their fixed order.
+void InitModel();
+void DoneModel();
+
+} // namespace zf

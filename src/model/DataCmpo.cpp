@@ -1,0 +1,640 @@
+#include "model/DataCmpo.h"
+
+#include "platform/Guid.h"
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zf {
+
+// ---------------------------------------------------------------------------------------------
+// Text helpers
+
+std::string AsciiLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool IsValidIdent(std::string_view s) {
+    if (s.empty())
+        return false;
+    auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!alpha(s[0]))
+        return false;
+    for (char c : s.substr(1))
+        if (!alpha(c) && !(c >= '0' && c <= '9'))
+            return false;
+    return true;
+}
+
+int EnumInfo::Find(std::string_view name) const {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (SameTextAscii(names[i], name))
+            return int(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class information
+
+bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
+    for (const ClassInfo* c = this; c; c = c->parent)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+void ClassInfo::Build() const {
+    if (built_)
+        return;
+    if (parent)
+        all_ = parent->Props();
+    for (const PropInfo& p : ownProps)
+        all_.push_back(&p);
+    for (const PropInfo* p : all_) {
+        byLowerName_.emplace(AsciiLower(p->name), p); // first declared wins
+        if (p->IsClassTyped())
+            hasClassTyped_ = true;
+    }
+    built_ = true;
+}
+
+const std::vector<const PropInfo*>& ClassInfo::Props() const {
+    Build();
+    return all_;
+}
+
+const PropInfo* ClassInfo::FindProp(std::string_view name, bool caseSensitive) const {
+    Build();
+    if (caseSensitive) {
+        for (const PropInfo* p : all_)
+            if (name == p->name)
+                return p;
+        return nullptr;
+    }
+    auto it = byLowerName_.find(AsciiLower(name));
+    return it == byLowerName_.end() ? nullptr : it->second;
+}
+
+bool ClassInfo::HasClassTypedProps() const {
+    Build();
+    return hasClassTyped_;
+}
+
+const ClassInfo& TPersistent::StaticClass() {
+    static const ClassInfo info{"TPersistent"};
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComponent
+
+const ClassInfo& TComponent::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TComponent", &TPersistent::StaticClass()};
+        PropInfo tag = MakeProp<&TComponent::Tag, &TComponent::SetTag>("Tag", PropKind::Integer);
+        tag.skipWhenZero = true;
+        c.ownProps = {tag};
+        return c;
+    }();
+    return info;
+}
+
+TComponent::TComponent(TComponent* owner) {
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+    // Normally Free() has done all of this; a constructor that threw lands here directly.
+    if (!freed_) {
+        Destroying();
+        while (!freeNotifies_.empty()) {
+            TComponent* partner = freeNotifies_.back();
+            freeNotifies_.pop_back();
+            partner->RemoveFreeNotification(this);
+        }
+        DestroyComponents();
+        if (owner_)
+            owner_->Remove(this);
+    }
+}
+
+void TComponent::Free() {
+    BeforeDestruction();
+    freed_ = true;
+    delete this;
+}
+
+void TComponent::BeforeDestruction() {
+    Destroying();
+    // Each partner once, even when partners leave the list while the notices run.
+    while (!freeNotifies_.empty()) {
+        TComponent* partner = freeNotifies_.back();
+        freeNotifies_.pop_back();
+        auto& theirs = partner->freeNotifies_;
+        theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+        partner->Notification(this, TOperation::opRemove);
+    }
+    DestroyComponents();
+    if (owner_)
+        owner_->RemoveComponent(this);
+}
+
+void TComponent::Destroying() {
+    if (destroying_)
+        return;
+    destroying_ = true;
+    for (TComponent* c : components_)
+        c->Destroying();
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty()) {
+        TComponent* c = components_.back();
+        Remove(c);
+        c->Free();
+    }
+}
+
+bool TComponent::IsNoticeRelevant() const {
+    return ClassType().mayOwn || ClassType().HasClassTypedProps();
+}
+
+void TComponent::InsertComponent(TComponent* c) {
+    c->owner_ = this;
+    components_.push_back(c);
+    ++listVersion_;
+    if (!c->name_.empty()) {
+        if (!nameIndex_)
+            nameIndex_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
+        nameIndex_->emplace(AsciiLower(c->name_), c);
+    }
+    if (c->IsNoticeRelevant())
+        ++relevantOwned_;
+}
+
+void TComponent::Remove(TComponent* c) {
+    // Recent components are removed most often: search from the end.
+    auto it = std::find(components_.rbegin(), components_.rend(), c);
+    if (it == components_.rend())
+        return;
+    components_.erase(std::next(it).base());
+    ++listVersion_;
+    if (!c->name_.empty() && nameIndex_) {
+        auto found = nameIndex_->find(AsciiLower(c->name_));
+        if (found != nameIndex_->end() && found->second == c)
+            nameIndex_->erase(found);
+    }
+    if (c->IsNoticeRelevant())
+        --relevantOwned_;
+    c->owner_ = nullptr;
+}
+
+void TComponent::RemoveComponent(TComponent* c) {
+    SendRemovalNotice(c);
+    Remove(c);
+}
+
+void TComponent::SendRemovalNotice(TComponent* c) {
+    // Only components that refer to c, or are linked to it, can react to the notice; a component
+    // never referred to and never linked needs none.
+    if (c->referenced_)
+        Notification(c, TOperation::opRemove);
+}
+
+int TComponent::ComponentIndex() const {
+    if (!owner_)
+        return -1;
+    const auto& list = owner_->components_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+void TComponent::SetComponentIndex(int index) {
+    if (!owner_)
+        return;
+    auto& list = owner_->components_;
+    int cur = ComponentIndex();
+    if (cur < 0)
+        return;
+    int count = int(list.size());
+    if (index < 0)
+        index = 0;
+    if (index >= count)
+        index = count - 1;
+    if (index == cur)
+        return;
+    list.erase(list.begin() + cur);
+    list.insert(list.begin() + index, this);
+    ++owner_->listVersion_;
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+    if (name.empty() || !nameIndex_)
+        return nullptr;
+    auto it = nameIndex_->find(AsciiLower(name));
+    return it == nameIndex_->end() ? nullptr : it->second;
+}
+
+void TComponent::SetName(const std::string& newName) {
+    if (newName == name_)
+        return;
+    if (!newName.empty()) {
+        if (!IsValidIdent(newName)) {
+            std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名に ''%s'' は使えません");
+            text.replace(text.find("%s"), 2, newName);
+            throw EComponentError(text);
+        }
+        if (owner_) {
+            TComponent* other = owner_->FindComponent(newName);
+            if (other && other != this) {
+                std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名 %s はすでに使われています");
+                text.replace(text.find("%s"), 2, newName);
+                throw EComponentError(text);
+            }
+        }
+    }
+    SetNameUnchecked(newName);
+}
+
+void TComponent::SetNameUnchecked(const std::string& newName) {
+    std::string old = name_;
+    if (owner_ && owner_->nameIndex_ && !old.empty()) {
+        auto found = owner_->nameIndex_->find(AsciiLower(old));
+        if (found != owner_->nameIndex_->end() && found->second == this)
+            owner_->nameIndex_->erase(found);
+    }
+    name_ = newName;
+    if (owner_ && !name_.empty()) {
+        if (!owner_->nameIndex_)
+            owner_->nameIndex_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
+        owner_->nameIndex_->emplace(AsciiLower(name_), this);
+    }
+    NameChanged(old);
+}
+
+void TComponent::FreeNotification(TComponent* other) {
+    if (!other || other == this)
+        return;
+    referenced_ = true;
+    other->referenced_ = true;
+    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) == freeNotifies_.end())
+        freeNotifies_.push_back(other);
+    auto& theirs = other->freeNotifies_;
+    if (std::find(theirs.begin(), theirs.end(), this) == theirs.end())
+        theirs.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other) {
+    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), other),
+                        freeNotifies_.end());
+    auto& theirs = other->freeNotifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+}
+
+void TComponent::Notification(TComponent* c, TOperation op) {
+    if (op == TOperation::opRemove && !freeNotifies_.empty())
+        RemoveFreeNotification(c);
+    if (relevantOwned_ == 0)
+        return;
+    // Forward to the owned components; the list may shrink while the notices run.
+    for (size_t i = components_.size(); i-- > 0;) {
+        if (i >= components_.size())
+            continue;
+        TComponent* child = components_[i];
+        if (child->IsNoticeRelevant())
+            child->Notification(c, op);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Globals
+
+TCollectionModule* RootModule = nullptr;
+TModuleRegistry* ModuleRegistry = nullptr;
+TComponent* ConstraintRegistry = nullptr;
+
+namespace {
+GlobalLookup g_lookup = nullptr;
+GlobalLookup g_previousLookup = nullptr;
+std::unordered_map<std::string, const ClassInfo*> g_streamClasses;
+std::unordered_map<const PropInfo*, TConstraintKind> g_constraintKinds; // first registration
+ReadErrorPresenter g_readErrorPresenter;
+ModuleDestroyHook g_moduleDestroyHook = nullptr;
+
+TComponent* ModuleLookup(std::string_view name) { return FindModule(name); }
+} // namespace
+
+GlobalLookup InstallGlobalLookup(GlobalLookup lookup) {
+    GlobalLookup prev = g_lookup;
+    g_lookup = lookup;
+    return prev;
+}
+
+TComponent* FindGlobalComponent(std::string_view name) { return g_lookup ? g_lookup(name) : nullptr; }
+
+TComponent* FindModule(std::string_view name) {
+    if (ModuleRegistry)
+        if (TCollectionModule* m = ModuleRegistry->Find(name))
+            return m;
+    return g_previousLookup ? g_previousLookup(name) : nullptr;
+}
+
+void RegisterStreamClasses(std::initializer_list<const ClassInfo*> classes) {
+    for (const ClassInfo* c : classes)
+        g_streamClasses[AsciiLower(c->name)] = c;
+}
+
+const ClassInfo* FindStreamClass(std::string_view name) {
+    auto it = g_streamClasses.find(AsciiLower(name));
+    return it == g_streamClasses.end() ? nullptr : it->second;
+}
+
+void SetReadErrorPresenter(ReadErrorPresenter presenter) { g_readErrorPresenter = std::move(presenter); }
+
+void SetModuleDestroyHook(ModuleDestroyHook hook) { g_moduleDestroyHook = hook; }
+
+void InitFramework() {
+    ConstraintRegistry = new TComponent(nullptr);
+    ModuleRegistry = new TModuleRegistry;
+    g_previousLookup = InstallGlobalLookup(ModuleLookup);
+    RootModule = new TCollectionModule(nullptr);
+}
+
+void DoneFramework() {
+    if (RootModule) {
+        RootModule->Delete();
+        RootModule = nullptr;
+    }
+    InstallGlobalLookup(g_previousLookup);
+    g_previousLookup = nullptr;
+    delete ModuleRegistry;
+    ModuleRegistry = nullptr;
+    if (ConstraintRegistry) {
+        ConstraintRegistry->Free();
+        ConstraintRegistry = nullptr;
+    }
+    g_constraintKinds.clear();
+    g_streamClasses.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Constraints
+
+const ClassInfo& TConstraint::StaticClass() {
+    static const ClassInfo info{"TConstraint", &TComponent::StaticClass()};
+    return info;
+}
+
+void RegisterConstraint(const ClassInfo& cls, const std::string& propName, TConstraintKind kind) {
+    const PropInfo* prop = cls.FindProp(propName, /*caseSensitive=*/true);
+    if (!prop)
+        throw EComponentError(sj("参照制約を設定できません") + "\r\n" + cls.name +
+                              sj("にpublished property ") + propName + sj("はありません"));
+    new TConstraint(ConstraintRegistry, cls, *prop, kind);
+    g_constraintKinds.emplace(prop, kind);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDataComponent
+
+const ClassInfo& TDataComponent::StaticClass() {
+    static const ClassInfo info{"TDataComponent", &TComponent::StaticClass()};
+    return info;
+}
+
+TDataComponent::TDataComponent(TComponent* owner) : TComponent(owner) {
+    if (!owner || !owner->IsLoading())
+        SetName(NewGuidName());
+}
+
+const std::vector<TDataComponent*>& TDataComponent::Referrers() const {
+    static const std::vector<TDataComponent*> none;
+    return referrers_ ? *referrers_ : none;
+}
+
+void TDataComponent::AddReferrer(TDataComponent* referrer) {
+    switch (referrer->ConstraintKindOf(this)) {
+    case ckRestrict:
+        if (!referrers_)
+            referrers_ = std::make_unique<std::vector<TDataComponent*>>();
+        if (std::find(referrers_->begin(), referrers_->end(), referrer) == referrers_->end())
+            referrers_->push_back(referrer);
+        MarkReferenced();
+        break;
+    case ckClear:
+    case ckCascade:
+        MarkReferenced();
+        if (referrer->Owner() != Owner() || !Owner())
+            FreeNotification(referrer);
+        break;
+    }
+}
+
+bool TDataComponent::HandleReadError(const std::string& message) {
+    if (g_readErrorPresenter)
+        g_readErrorPresenter(message);
+    else
+        std::fprintf(stderr, "%s\n", SjisToUtf8(message).c_str());
+    return true;
+}
+
+void TDataComponent::SetReference(TDataComponent*& field, TDataComponent* target) {
+    if (field)
+        field->RemoveReferrer(this);
+    field = target;
+    if (target)
+        target->AddReferrer(this);
+}
+
+void TDataComponent::ReleaseReferences() {
+    for (const PropInfo* p : ClassType().Props()) {
+        if (!p->IsClassTyped())
+            continue;
+        if (auto* target = As<TDataComponent>(std::get<TPersistent*>(p->get(*this))))
+            target->RemoveReferrer(this);
+    }
+}
+
+TConstraintKind TDataComponent::ConstraintKindOf(TDataComponent* target) {
+    const PropInfo* prop = FindReferenceProperty(target);
+    if (!prop)
+        return ckClear;
+    auto it = g_constraintKinds.find(prop);
+    return it == g_constraintKinds.end() ? ckClear : it->second;
+}
+
+const PropInfo* TDataComponent::FindReferenceProperty(TDataComponent* target) const {
+    if (!target || !ClassType().HasClassTypedProps())
+        return nullptr;
+    for (const PropInfo* p : ClassType().Props())
+        if (p->IsClassTyped() && std::get<TPersistent*>(p->get(*this)) == target)
+            return p;
+    return nullptr;
+}
+
+void TDataComponent::Delete() {
+    if (referrers_) {
+        for (TDataComponent* r : *referrers_) {
+            if (r->ConstraintKindOf(this) == ckRestrict) {
+                throw EComponentError(ClassName() + ":" + Name() + sj("は") + "\r\n" + r->ClassName() +
+                                      ":" + r->Name() + "\r\n" +
+                                      sj("からの参照制約により破棄できません"));
+            }
+        }
+    }
+    Destroying();
+    ReleaseReferences();
+    Free();
+}
+
+void TDataComponent::RemoveReferrer(TDataComponent* referrer) {
+    if (!referrers_)
+        return;
+    auto it = std::find(referrers_->begin(), referrers_->end(), referrer);
+    if (it != referrers_->end())
+        referrers_->erase(it);
+    if (referrers_->empty())
+        referrers_.reset();
+}
+
+bool TDataComponent::IsOwnedBy(const TComponent* c) const {
+    for (const TComponent* x = this; x && x != RootModule; x = x->Owner())
+        if (x == c)
+            return true;
+    return false;
+}
+
+TComponent* TDataComponent::FindChildOfClass(const ClassInfo& cls) const {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (Components(i)->InheritsFrom(cls))
+            return Components(i);
+    return nullptr;
+}
+
+void TDataComponent::Notification(TComponent* c, TOperation op) {
+    auto* removed = dynamic_cast<TDataComponent*>(c);
+    if (removed && op == TOperation::opRemove && removed->IsDestroying()) {
+        switch (ConstraintKindOf(removed)) {
+        case ckClear:
+            if (const PropInfo* p = FindReferenceProperty(removed); p && p->set)
+                p->set(*this, PropValue(static_cast<TPersistent*>(nullptr)));
+            break;
+        case ckCascade:
+            TComponent::Notification(c, op);
+            Delete();
+            return;
+        default:
+            throw EComponentError(sj("参照制約エラー"));
+        }
+    }
+    TComponent::Notification(c, op);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCollectionModule and the registry
+
+const ClassInfo& TCollectionModule::StaticClass() {
+    static const ClassInfo info{"TCollectionModule", &TDataComponent::StaticClass()};
+    return info;
+}
+
+TCollectionModule::TCollectionModule(TComponent* owner) : TDataComponent(owner) {
+    if (ModuleRegistry)
+        ModuleRegistry->Add(this);
+}
+
+TCollectionModule::~TCollectionModule() {
+    if (registered_ && ModuleRegistry)
+        ModuleRegistry->Remove(this);
+}
+
+void TCollectionModule::BeforeDestruction() {
+    Destroying();
+    if (g_moduleDestroyHook)
+        g_moduleDestroyHook(this);
+    TDataComponent::BeforeDestruction();
+}
+
+void TCollectionModule::NameChanged(const std::string& oldName) {
+    if (registered_ && ModuleRegistry)
+        ModuleRegistry->Renamed(this, oldName);
+}
+
+void TModuleRegistry::Add(TCollectionModule* m) {
+    m->seq_ = nextSeq_++;
+    m->prev_ = tail_;
+    m->next_ = nullptr;
+    (tail_ ? tail_->next_ : head_) = m;
+    tail_ = m;
+    m->registered_ = true;
+    ++count_;
+    IndexAdd(m);
+}
+
+void TModuleRegistry::Remove(TCollectionModule* m) {
+    if (!m->registered_)
+        return;
+    IndexRemove(m, m->Name());
+    (m->prev_ ? m->prev_->next_ : head_) = m->next_;
+    (m->next_ ? m->next_->prev_ : tail_) = m->prev_;
+    m->prev_ = m->next_ = nullptr;
+    m->registered_ = false;
+    --count_;
+}
+
+void TModuleRegistry::Renamed(TCollectionModule* m, const std::string& oldName) {
+    IndexRemove(m, oldName);
+    IndexAdd(m);
+}
+
+void TModuleRegistry::IndexAdd(TCollectionModule* m) {
+    if (m->Name().empty())
+        return;
+    auto& bucket = index_[AsciiLower(m->Name())];
+    // Keep construction order so the earliest module answers.
+    auto pos = std::upper_bound(bucket.begin(), bucket.end(), m,
+                                [](auto* a, auto* b) { return a->seq_ < b->seq_; });
+    bucket.insert(pos, m);
+}
+
+void TModuleRegistry::IndexRemove(TCollectionModule* m, const std::string& name) {
+    if (name.empty())
+        return;
+    auto it = index_.find(AsciiLower(name));
+    if (it == index_.end())
+        return;
+    auto& bucket = it->second;
+    bucket.erase(std::remove(bucket.begin(), bucket.end(), m), bucket.end());
+    if (bucket.empty())
+        index_.erase(it);
+}
+
+TCollectionModule* TModuleRegistry::Find(std::string_view name) const {
+    if (name.empty())
+        return nullptr;
+    auto it = index_.find(AsciiLower(name));
+    return it == index_.end() ? nullptr : it->second.front();
+}
+
+} // namespace zf

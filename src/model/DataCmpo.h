@@ -1,0 +1,397 @@
+#pragma once
+// Data components: the ownership tree, published-property tables, the module registry and the
+// reference constraints between components.
+
+#include "platform/Currency.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace zf {
+
+class TPersistent;
+class TComponent;
+class TDataComponent;
+class TCollectionModule;
+struct ClassInfo;
+
+// ---------------------------------------------------------------------------------------------
+// Published properties
+
+enum class PropKind : uint8_t { Integer, Money, Float, Date, String, Enum, Reference, Object };
+
+struct EnumInfo {
+    std::vector<std::string> names; // ASCII identifiers, indexed by ordinal
+    int Find(std::string_view name) const; // case-insensitive; -1 when unknown
+};
+
+// Integer and Enum hold int64_t, Money a Currency, Float and Date a double, String the bytes,
+// Reference and Object the component or nested object (or null).
+using PropValue = std::variant<std::monostate, int64_t, Currency, double, std::string, TPersistent*>;
+
+struct PropInfo {
+    const char* name = "";
+    PropKind kind = PropKind::Integer;
+    const ClassInfo* (*typeClass)() = nullptr; // Reference and Object
+    const EnumInfo* enumInfo = nullptr;        // Enum
+    PropValue (*get)(const TPersistent&) = nullptr;
+    void (*set)(TPersistent&, const PropValue&) = nullptr; // null: read-only
+    bool skipWhenZero = false; // integer written only when not 0 (Tag)
+
+    bool IsClassTyped() const { return kind == PropKind::Reference || kind == PropKind::Object; }
+};
+
+// Run-time class information: name, parent, own published properties in declaration order.
+struct ClassInfo {
+    ClassInfo(std::string className, const ClassInfo* parentClass = nullptr)
+        : name(std::move(className)), parent(parentClass) {}
+    std::string name;
+    const ClassInfo* parent = nullptr;
+    std::vector<PropInfo> ownProps;
+    TComponent* (*create)(TComponent* owner) = nullptr; // null for classes never streamed in
+    const char* description = nullptr; // UTF-8 class description of subject classes
+    int drcr = -1;                     // class side of subject classes; -1 none
+    // Owns components that may react to removal notices (see TComponent::Notification).
+    bool mayOwn = true;
+
+    bool InheritsFrom(const ClassInfo& other) const;
+    // Every published property, inherited first, each class's own in declaration order.
+    const std::vector<const PropInfo*>& Props() const;
+    // Case-insensitive (ASCII) look-up, or exact when caseSensitive.
+    const PropInfo* FindProp(std::string_view name, bool caseSensitive = false) const;
+    bool HasClassTypedProps() const;
+
+private:
+    mutable std::vector<const PropInfo*> all_;
+    mutable std::unordered_map<std::string, const PropInfo*> byLowerName_;
+    mutable bool built_ = false;
+    mutable bool hasClassTyped_ = false;
+    void Build() const;
+};
+
+#define ZF_CLASS(T)                                                                                \
+public:                                                                                            \
+    static const ::zf::ClassInfo& StaticClass();                                                   \
+    const ::zf::ClassInfo& ClassType() const override { return StaticClass(); }
+
+std::string AsciiLower(std::string_view s);
+bool SameTextAscii(std::string_view a, std::string_view b);
+bool IsValidIdent(std::string_view s);
+
+class TPersistent {
+public:
+    virtual ~TPersistent() = default;
+    static const ClassInfo& StaticClass();
+    virtual const ClassInfo& ClassType() const { return StaticClass(); }
+    const std::string& ClassName() const { return ClassType().name; }
+    bool InheritsFrom(const ClassInfo& c) const { return ClassType().InheritsFrom(c); }
+    template <class T> bool Is() const { return InheritsFrom(T::StaticClass()); }
+};
+
+// Cast by run-time class information; null when the object is not of the class.
+template <class T> T* As(TPersistent* p) { return p && p->Is<T>() ? static_cast<T*>(p) : nullptr; }
+template <class T> const T* As(const TPersistent* p) {
+    return p && p->Is<T>() ? static_cast<const T*>(p) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component base
+
+enum class TOperation : uint8_t { opInsert, opRemove };
+
+class TComponent : public TPersistent {
+    ZF_CLASS(TComponent)
+public:
+    explicit TComponent(TComponent* owner);
+    TComponent(const TComponent&) = delete;
+    TComponent& operator=(const TComponent&) = delete;
+
+    // Destroys the component: destroying flags, notices to free-notification partners, owned
+    // components last first, then removal from the owner. The only way to end a component.
+    void Free();
+
+    TComponent* Owner() const { return owner_; }
+    int ComponentCount() const { return int(components_.size()); }
+    // Changes whenever the owned list changes (insert, remove, reorder): lets owners cache views.
+    uint32_t ListVersion() const { return listVersion_; }
+    TComponent* Components(int i) const { return components_[size_t(i)]; }
+    int ComponentIndex() const; // -1 without owner
+    void SetComponentIndex(int index);
+    void InsertComponent(TComponent* c); // appends; the component must have no owner
+    void RemoveComponent(TComponent* c); // removal notice to this owner, then leaves the list
+
+    const std::string& Name() const { return name_; }
+    // Empty is always allowed; otherwise an identifier unique among siblings (ASCII case ignored).
+    void SetName(const std::string& newName);
+    // First owned component of that name, ASCII case ignored; hash look-up.
+    TComponent* FindComponent(std::string_view name) const;
+
+    int32_t Tag() const { return tag_; }
+    void SetTag(int32_t t) { tag_ = t; }
+    // "Left" (low half) and "Top" (high half) as brought in from a stream.
+    int32_t DesignInfo() const { return designInfo_; }
+    void SetDesignInfo(int32_t v) { designInfo_ = v; }
+
+    bool IsLoading() const { return loading_; }
+    void SetLoading(bool on) { loading_ = on; }
+    bool IsDestroying() const { return destroying_; }
+    // Marks this component and everything it owns as destroying; never cleared.
+    void Destroying();
+
+    // Mutual link: either side's destruction sends the other a removal notice.
+    void FreeNotification(TComponent* other);
+    void RemoveFreeNotification(TComponent* other);
+    const std::vector<TComponent*>& FreeNotifies() const { return freeNotifies_; }
+
+    // Base handling: drops c from the free-notification links and forwards to owned components.
+    virtual void Notification(TComponent* c, TOperation op);
+    // End-of-load step of the stream reader.
+    virtual void Loaded() { loading_ = false; }
+
+protected:
+    virtual ~TComponent();
+    // Called when the name changed (after the sibling index was updated).
+    virtual void NameChanged(const std::string& /*oldName*/) {}
+    // The whole destruction sequence before the C++ destructor runs, while virtual calls work.
+    virtual void BeforeDestruction();
+    // Sets the name without the identifier and sibling checks (the caller checked).
+    void SetNameUnchecked(const std::string& newName);
+    // A reference to this component was made: removal notices about it may matter from now on.
+    void MarkReferenced() { referenced_ = true; }
+
+private:
+    bool IsNoticeRelevant() const;
+    void Remove(TComponent* c);           // leaves the list, no notice
+    void DestroyComponents();             // owned components, last first, no notices
+    void SendRemovalNotice(TComponent* c);
+
+    TComponent* owner_ = nullptr;
+    std::vector<TComponent*> components_;
+    std::string name_;
+    std::unique_ptr<std::unordered_map<std::string, TComponent*>> nameIndex_; // lower-case name
+    std::vector<TComponent*> freeNotifies_;
+    int32_t tag_ = 0;
+    int32_t designInfo_ = 0;
+    uint32_t listVersion_ = 0;
+    int relevantOwned_ = 0; // owned components for which a forwarded notice can matter
+    bool loading_ = false;
+    bool destroying_ = false;
+    bool referenced_ = false;
+    bool freed_ = false;
+};
+
+// Owns a root component for tests and tools: Free() on reset.
+struct ComponentDeleter {
+    void operator()(TComponent* c) const {
+        if (c)
+            c->Free();
+    }
+};
+template <class T> using ComponentPtr = std::unique_ptr<T, ComponentDeleter>;
+
+// ---------------------------------------------------------------------------------------------
+// Reference constraints
+
+enum TConstraintKind : uint8_t { ckClear = 0, ckRestrict = 1, ckCascade = 2 };
+
+class TConstraint : public TComponent {
+    ZF_CLASS(TConstraint)
+public:
+    TConstraint(TComponent* owner, const ClassInfo& cls, const PropInfo& prop, TConstraintKind kind)
+        : TComponent(owner), ConstrainedClass(&cls), Property(&prop), Kind(kind) {}
+    const ClassInfo* ConstrainedClass;
+    const PropInfo* Property;
+    TConstraintKind Kind;
+};
+
+// Throws when the class has no published property of exactly that name.
+void RegisterConstraint(const ClassInfo& cls, const std::string& propName, TConstraintKind kind);
+
+// ---------------------------------------------------------------------------------------------
+// Data components
+
+class TDataComponent : public TComponent {
+    ZF_CLASS(TDataComponent)
+public:
+    explicit TDataComponent(TComponent* owner);
+
+    // The components referring to this one through a ckRestrict property, in order of attachment.
+    const std::vector<TDataComponent*>& Referrers() const;
+    int ReferrerCount() const { return referrers_ ? int(referrers_->size()) : 0; }
+
+    virtual void AddReferrer(TDataComponent* referrer);
+    // Shows a recoverable read error (warning sound and dialog) and answers "handled".
+    virtual bool HandleReadError(const std::string& message);
+    // Writes a reference field: leaves the old target's referrers, joins the new one's.
+    virtual void SetReference(TDataComponent*& field, TDataComponent* target);
+    virtual void ReleaseReferences();
+    // The checked deletion.
+    virtual void Delete();
+    virtual TConstraintKind ConstraintKindOf(TDataComponent* target);
+
+    const PropInfo* FindReferenceProperty(TDataComponent* target) const;
+    bool IsOwnedBy(const TComponent* c) const;
+    TComponent* FindChildOfClass(const ClassInfo& cls) const;
+    template <class T> T* FindChild() const { return static_cast<T*>(FindChildOfClass(T::StaticClass())); }
+    void RemoveReferrer(TDataComponent* referrer);
+
+    void Notification(TComponent* c, TOperation op) override;
+
+private:
+    std::unique_ptr<std::vector<TDataComponent*>> referrers_;
+};
+
+class TCollectionModule : public TDataComponent {
+    ZF_CLASS(TCollectionModule)
+public:
+    explicit TCollectionModule(TComponent* owner);
+    uint64_t ConstructionSeq() const { return seq_; }
+    TCollectionModule* NextModule() const { return next_; }
+
+protected:
+    ~TCollectionModule() override;
+    void NameChanged(const std::string& oldName) override;
+    void BeforeDestruction() override;
+
+private:
+    friend class TModuleRegistry;
+    uint64_t seq_ = 0;
+    TCollectionModule* prev_ = nullptr;
+    TCollectionModule* next_ = nullptr;
+    bool registered_ = false;
+};
+
+// Every live collection module in order of construction, with a case-insensitive name index.
+class TModuleRegistry {
+public:
+    void Add(TCollectionModule* m);
+    void Remove(TCollectionModule* m);
+    void Renamed(TCollectionModule* m, const std::string& oldName);
+    // The earliest constructed live module of that name (ASCII case ignored).
+    TCollectionModule* Find(std::string_view name) const;
+    size_t Count() const { return count_; }
+    TCollectionModule* First() const { return head_; }
+
+private:
+    void IndexAdd(TCollectionModule* m);
+    void IndexRemove(TCollectionModule* m, const std::string& name);
+    TCollectionModule* head_ = nullptr;
+    TCollectionModule* tail_ = nullptr;
+    size_t count_ = 0;
+    uint64_t nextSeq_ = 1;
+    std::unordered_map<std::string, std::vector<TCollectionModule*>> index_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Globals of the framework
+
+extern TCollectionModule* RootModule;
+extern TModuleRegistry* ModuleRegistry;
+extern TComponent* ConstraintRegistry;
+
+// The process-wide component look-up the stream reader uses for cross-module references.
+using GlobalLookup = TComponent* (*)(std::string_view name);
+GlobalLookup InstallGlobalLookup(GlobalLookup lookup); // answers the previous one
+TComponent* FindGlobalComponent(std::string_view name);
+// The module look-up: the registry first, then the look-up installed before it.
+TComponent* FindModule(std::string_view name);
+
+// Classes the stream reader may create by name.
+void RegisterStreamClasses(std::initializer_list<const ClassInfo*> classes);
+const ClassInfo* FindStreamClass(std::string_view name);
+
+// Shows a recoverable read error; the UI installs a warning dialog, the CLI standard error.
+using ReadErrorPresenter = std::function<void(const std::string& sjisMessage)>;
+void SetReadErrorPresenter(ReadErrorPresenter presenter);
+
+// Called when a collection module starts to be destroyed; the stream reader drops the pending
+// cross-module references of reads whose root it was.
+using ModuleDestroyHook = void (*)(TCollectionModule*);
+void SetModuleDestroyHook(ModuleDestroyHook hook);
+
+// Start-up and shut-down of the framework globals (the model's own follow in InitModel).
+void InitFramework();
+void DoneFramework();
+
+// ---------------------------------------------------------------------------------------------
+// Property table builders
+
+namespace detail {
+template <class M> struct GetterTraits;
+template <class C, class R> struct GetterTraits<R (C::*)() const> {
+    using Class = C;
+    using Result = R;
+};
+template <class M> struct SetterTraits;
+template <class C, class A> struct SetterTraits<void (C::*)(A)> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+
+template <class V> V FromPropValue(const PropValue& v) {
+    if constexpr (std::is_enum_v<V>)
+        return static_cast<V>(std::get<int64_t>(v));
+    else if constexpr (std::is_integral_v<V>)
+        return static_cast<V>(std::get<int64_t>(v));
+    else if constexpr (std::is_same_v<V, Currency>)
+        return std::get<Currency>(v);
+    else if constexpr (std::is_floating_point_v<V>)
+        return static_cast<V>(std::get<double>(v));
+    else if constexpr (std::is_same_v<V, std::string>)
+        return std::get<std::string>(v);
+    else if constexpr (std::is_pointer_v<V>) {
+        using Target = std::remove_pointer_t<V>;
+        return As<Target>(std::get<TPersistent*>(v));
+    }
+}
+
+template <class V> PropValue ToPropValue(const V& v) {
+    if constexpr (std::is_enum_v<V> || std::is_integral_v<V>)
+        return PropValue(int64_t(v));
+    else if constexpr (std::is_same_v<V, Currency>)
+        return PropValue(v);
+    else if constexpr (std::is_floating_point_v<V>)
+        return PropValue(double(v));
+    else if constexpr (std::is_same_v<V, std::string>)
+        return PropValue(v);
+    else if constexpr (std::is_pointer_v<V>)
+        return PropValue(static_cast<TPersistent*>(const_cast<std::remove_const_t<std::remove_pointer_t<V>>*>(v)));
+}
+} // namespace detail
+
+// Builds a property from a getter and an optional setter member function.
+template <auto Get, auto Set = nullptr>
+PropInfo MakeProp(const char* name, PropKind kind, const ClassInfo* (*typeClass)() = nullptr,
+                  const EnumInfo* enumInfo = nullptr) {
+    using GT = detail::GetterTraits<decltype(Get)>;
+    PropInfo p;
+    p.name = name;
+    p.kind = kind;
+    p.typeClass = typeClass;
+    p.enumInfo = enumInfo;
+    p.get = [](const TPersistent& o) -> PropValue {
+        using R = std::remove_cvref_t<typename GT::Result>;
+        return detail::ToPropValue<R>((static_cast<const typename GT::Class&>(o).*Get)());
+    };
+    if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
+        using ST = detail::SetterTraits<decltype(Set)>;
+        p.set = [](TPersistent& o, const PropValue& v) {
+            (static_cast<typename ST::Class&>(o).*Set)(detail::FromPropValue<typename ST::Arg>(v));
+        };
+    }
+    return p;
+}
+
+template <class T> const ClassInfo* ClassOf() { return &T::StaticClass(); }
+
+} // namespace zf

@@ -1,0 +1,4 @@
+// Placeholder until the depreciation classes land.
+namespace zf {
+void InitDeprecModel() {}
+} // namespace zf

@@ -1,0 +1,18 @@
+#include "model/AcntCls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The model's globals live for the whole test run, as they do for the program.
+class ModelEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { zf::InitModel(); }
+    void TearDown() override { zf::DoneModel(); }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
+    return RUN_ALL_TESTS();
+}
