@@ -59,12 +59,7 @@ std::string Currency::ToString() const {
     return neg ? "-" + s : s;
 }
 
-std::string FormatYenGrouped(Currency c) {
-    int64_t yen = c.units / Currency::kScale, rest = c.units % Currency::kScale;
-    if (rest >= Currency::kScale / 2)
-        ++yen;
-    else if (rest <= -Currency::kScale / 2)
-        --yen;
+std::string FormatGrouped(int64_t yen) {
     bool neg = yen < 0;
     uint64_t a = neg ? uint64_t(0) - uint64_t(yen) : uint64_t(yen);
     std::string digits = std::to_string(a), out;
@@ -76,5 +71,7 @@ std::string FormatYenGrouped(Currency c) {
     }
     return neg ? "-" + out : out;
 }
+
+std::string FormatYenGrouped(Currency c) { return FormatGrouped(DivRoundHalfEven(c.units, Currency::kScale)); }
 
 } // namespace zf

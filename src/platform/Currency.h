@@ -45,8 +45,10 @@ int64_t DivRoundHalfEven(int64_t a, int64_t b);
 // Truncation toward zero of a/b (C++ division); named for the rule it applies.
 inline int64_t DivTrunc(int64_t a, int64_t b) { return a / b; }
 
-// Whole yen grouped by thousands, the "0," display format: nearest yen, halves away from
-// zero; "-1,234".
+// Whole yen grouped by thousands, the "0," display format: nearest yen, halves to the even
+// neighbour; "-1,234".
 std::string FormatYenGrouped(Currency c);
+// An integer grouped by thousands: "12,345", "-7".
+std::string FormatGrouped(int64_t value);
 
 } // namespace zf
