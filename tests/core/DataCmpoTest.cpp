@@ -1,0 +1,271 @@
+#include "model/AcntCls.h"
+#include "platform/Guid.h"
+#include "platform/Sjis.h"
+
+#include "TestBook.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace zf {
+namespace {
+
+// A referrer with an unconstrained reference property.
+class TPointer : public TDataComponent {
+    ZF_CLASS(TPointer)
+public:
+    using TDataComponent::TDataComponent;
+    TDataComponent* Target() const { return target_; }
+    void SetTarget(TDataComponent* t) { SetReference(target_, t); }
+
+private:
+    TDataComponent* target_ = nullptr;
+};
+
+const ClassInfo& TPointer::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c{"TPointer", &TDataComponent::StaticClass()};
+        c.ownProps = {MakeProp<&TPointer::Target, &TPointer::SetTarget>(
+            "Target", PropKind::Reference, &ClassOf<TDataComponent>)};
+        return c;
+    }();
+    return info;
+}
+
+// Records the order in which components are destroyed.
+std::vector<std::string>* g_destroyed = nullptr;
+class TLogged : public TComponent {
+public:
+    using TComponent::TComponent;
+
+protected:
+    ~TLogged() override {
+        if (g_destroyed)
+            g_destroyed->push_back(Name());
+    }
+};
+
+std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+
+TEST(DataComponent, GuidNameUnlessOwnerLoading) {
+    ComponentPtr<TDataComponent> free(new TDataComponent(nullptr));
+    EXPECT_TRUE(std::regex_match(free->Name(), std::regex("N[0-9A-F]{32}")));
+
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    owner->SetLoading(true);
+    auto* child = new TDataComponent(owner.get());
+    EXPECT_EQ(child->Name(), "");
+    owner->SetLoading(false);
+    auto* named = new TDataComponent(owner.get());
+    EXPECT_EQ(named->Name().size(), 33u);
+    EXPECT_NE(named->Name(), free->Name());
+}
+
+TEST(DataComponent, GuidFailureCreatesNothing) {
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    size_t modules = ModuleRegistry->Count();
+    SetGuidSource([](Guid&) { return false; });
+    try {
+        new TCollectionModule(owner.get());
+        ADD_FAILURE() << "no error";
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(e.Message(), "Connot Create GUID");
+    }
+    SetGuidSource(nullptr);
+    EXPECT_EQ(owner->ComponentCount(), 0);
+    EXPECT_EQ(ModuleRegistry->Count(), modules);
+}
+
+TEST(Component, NameRules) {
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    auto* a = new TComponent(owner.get());
+    auto* b = new TComponent(owner.get());
+    a->SetName("Alpha");
+    struct Case {
+        const char* name;
+        const char* error; // UTF-8, empty when accepted
+    } cases[] = {
+        {"", ""},
+        {"_x9", ""},
+        {"9x", "ｺﾝﾎﾟｰﾈﾝﾄ名に ''9x'' は使えません"},
+        {"a-b", "ｺﾝﾎﾟｰﾈﾝﾄ名に ''a-b'' は使えません"},
+        {"ALPHA", "ｺﾝﾎﾟｰﾈﾝﾄ名 ALPHA はすでに使われています"},
+        {"Beta", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = b->Name();
+        try {
+            b->SetName(c.name);
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(b->Name(), c.name);
+        } catch (const EComponentError& e) {
+            EXPECT_EQ(Msg(e), c.error);
+            EXPECT_EQ(b->Name(), before);
+        }
+    }
+    a->SetName("ALPHA"); // its own name in another case
+    EXPECT_EQ(owner->FindComponent("alpha"), a);
+    EXPECT_EQ(owner->FindComponent("BETA"), b);
+    EXPECT_EQ(owner->FindComponent(""), nullptr);
+}
+
+TEST(Component, DestroysOwnedLastFirstAndMovesIndexes) {
+    std::vector<std::string> log;
+    g_destroyed = &log;
+    auto* owner = new TLogged(nullptr);
+    owner->SetName("Owner");
+    for (const char* n : {"A", "B", "C"})
+        (new TLogged(owner))->SetName(n);
+    owner->Components(0)->SetComponentIndex(2); // B C A
+    EXPECT_EQ(owner->Components(0)->Name(), "B");
+    EXPECT_EQ(owner->Components(2)->ComponentIndex(), 2);
+    owner->Free();
+    g_destroyed = nullptr;
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "C", "B", "Owner"}));
+}
+
+TEST(DataComponent, IsOwnedByStopsAtRootModule) {
+    test::TestBook t;
+    auto* asset = t.Subject(t.ledger, "資産");
+    auto* cash = t.Subject(asset, "現金");
+    for (TComponent* c : std::initializer_list<TComponent*>{cash, asset, t.ledger, t.book})
+        EXPECT_TRUE(cash->IsOwnedBy(c));
+    EXPECT_FALSE(cash->IsOwnedBy(RootModule));
+    EXPECT_FALSE(cash->IsOwnedBy(t.folder));
+    EXPECT_FALSE(asset->IsOwnedBy(cash));
+    EXPECT_EQ(t.book->FindChildOfClass(TSlipFolder::StaticClass()), t.folder);
+    EXPECT_EQ(t.book->FindChildOfClass(TAcntCapital::StaticClass()), IncomeSubject(t.book));
+}
+
+TComponent* g_fallbackAnswer = nullptr;
+TComponent* FallbackLookup(std::string_view name) { return name == "Elsewhere" ? g_fallbackAnswer : nullptr; }
+
+TEST(ModuleRegistry, FindModuleCaseFirstConstructedAndFallback) {
+    // Restart the framework with a look-up installed before it, as the toolkit would have.
+    DoneModel();
+    InstallGlobalLookup(&FallbackLookup);
+    InitModel();
+    EXPECT_EQ(ModuleRegistry->First(), RootModule);
+
+    ComponentPtr<TComponent> holder(new TComponent(nullptr));
+    auto* first = new TCollectionModule(holder.get());
+    auto* second = new TCollectionModule(new TComponent(holder.get()));
+    first->SetName("Shared");
+    second->SetName("SHARED");
+    EXPECT_EQ(FindModule("shared"), first);
+    EXPECT_EQ(FindGlobalComponent("sHaReD"), first);
+    first->Delete();
+    EXPECT_EQ(FindModule("Shared"), second);
+    g_fallbackAnswer = holder.get();
+    EXPECT_EQ(FindModule("Elsewhere"), holder.get());
+    EXPECT_EQ(FindModule("Nowhere"), nullptr);
+    holder.reset();
+    g_fallbackAnswer = nullptr;
+
+    DoneModel();
+    InstallGlobalLookup(nullptr);
+    InitModel();
+}
+
+TEST(Constraints, RegisterUnknownPropertyText) {
+    try {
+        RegisterConstraint(TSlip::StaticClass(), "slipNo", ckClear); // names are case-sensitive
+        ADD_FAILURE();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(Msg(e), "参照制約を設定できません\r\nTSlipにpublished property slipNoはありません");
+    }
+}
+
+TEST(Constraints, RestrictKeepsReferrersAndRefusesDelete) {
+    test::TestBook t;
+    auto* cash = t.Subject(t.ledger, "現金");
+    auto* sales = t.Subject<TAcntProfit>(t.ledger, "売上");
+    TSlip* a = t.Post(1, 5, cash, sales, 100);
+    TSlip* b = t.Post(1, 6, cash, sales, 50);
+    ASSERT_EQ(a->NoteCount(), 2);
+    TAllotNote* moved = a->GetNote(0);
+    EXPECT_EQ(a->ConstraintKindOf(moved), ckClear); // the slip does not refer to the note
+    EXPECT_EQ(moved->ConstraintKindOf(a), ckRestrict);
+
+    moved->SetSlip(b);
+    EXPECT_EQ(a->NoteCount(), 1);
+    EXPECT_EQ(b->NoteCount(), 3);
+    EXPECT_EQ(b->GetNote(2), moved);
+
+    // The generic deletion refuses and names the first restricting note, whose name is empty.
+    try {
+        a->TDataComponent::Delete();
+        ADD_FAILURE();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(Msg(e), "TSlip:" + SjisToUtf8(a->Name()) +
+                              "は\r\nTAllotNote:\r\nからの参照制約により破棄できません");
+    }
+    EXPECT_EQ(a->NoteCount(), 1);
+    EXPECT_EQ(t.folder->SlipCount(), 2);
+}
+
+TEST(Constraints, ClearAndCascadeOnDestruction) {
+    test::TestBook t;
+    auto* cash = t.Subject(t.ledger, "現金");
+    auto* bank = t.Subject(t.ledger, "預金");
+    auto* pointer = new TPointer(t.book); // no constraint registered: clear
+    pointer->SetTarget(cash);
+    auto* list1 = new TSubjectRefList(t.book);
+    auto* list2 = new TSubjectRefList(t.book);
+    list1->AddReference(cash, 0, 1);
+    list1->AddReference(bank, 0, 2);
+    list2->AddReference(cash, 0, 5);
+
+    cash->Delete();
+    EXPECT_EQ(pointer->Target(), nullptr);
+    EXPECT_EQ(list1->EntryCount(), 1);
+    EXPECT_EQ(list1->SubjectAt(0, 2), bank);
+    EXPECT_EQ(list2->EntryCount(), 0);
+    EXPECT_EQ(t.book->FindChild<TSubjectRefList>(), list1);
+
+    // Moving the reference leaves the old link in place; the old target's notice does nothing.
+    pointer->SetTarget(bank);
+    auto* other = t.Subject(t.ledger, "手形");
+    pointer->SetTarget(other);
+    bank->Delete();
+    EXPECT_EQ(pointer->Target(), other);
+}
+
+TEST(Constraints, RestrictingReferrerToldOfDestructionIsAnError) {
+    test::TestBook t;
+    auto* cash = t.Subject(t.ledger, "現金");
+    TSlip* slip = NewSlip(nullptr, cash, nullptr, test::Yen(1));
+    TAllotNote* note = slip->GetNote(0);
+    note->FreeNotification(slip); // a link the model never makes for restrict
+    slip->Destroying();
+    try {
+        note->Notification(slip, TOperation::opRemove);
+        ADD_FAILURE();
+    } catch (const EComponentError& e) {
+        EXPECT_EQ(Msg(e), "参照制約エラー");
+    }
+    note->RemoveFreeNotification(slip);
+    slip->Delete();
+    EXPECT_EQ(cash->ComponentCount(), 0);
+}
+
+TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
+    auto names = [](const ClassInfo& c) {
+        std::vector<std::string> out;
+        for (const PropInfo* p : c.Props())
+            out.push_back(p->name);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(names(TAllotNote::StaticClass()),
+              (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
+    EXPECT_EQ(names(TAccountBook::StaticClass()), (V{"Tag", "Year", "Period", "StartDate", "EndDate"}));
+    EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
+    EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
+    EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);
+}
+
+} // namespace
+} // namespace zf
