@@ -1,0 +1,278 @@
+#include "report/LedgerRows.h"
+
+#include "model/Costs.h"
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace zf {
+
+namespace {
+
+std::string Dec(int64_t v) { return std::to_string(v); }
+
+// "mm/dd" of a day number.
+std::string MonthDay(TDateTime date) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d/%02d", m % 100, d % 100);
+    return buf;
+}
+
+// The owners of the slip's notes on the other side, except the shown subject, joined by " /".
+std::string OppositeSubjects(const TAllotNote* entry, const TSlip* slip, const TAcntSubject* shown) {
+    std::string out;
+    for (int i = 0, n = slip->NoteCount(); i < n; ++i) {
+        const TAllotNote* note = slip->GetNote(i);
+        if (!note || note->DrCr() == entry->DrCr())
+            continue;
+        const TAcntSubject* owner = note->OwnerSubject();
+        if (!owner || owner == shown)
+            continue;
+        if (!out.empty())
+            out += " /";
+        out += owner->SubjectName();
+    }
+    return out;
+}
+
+struct EntryKey {
+    TAllotNote* note;
+    int64_t day;
+    bool otherSide; // false sorts first: the shown subject's side
+};
+
+} // namespace
+
+int LedgerRowRank(std::string_view caption) {
+    if (caption == sj("集計"))
+        return 0;
+    if (caption == sj("子科目"))
+        return 8;
+    if (caption == sj("集計 "))
+        return 20;
+    if (caption == sj("集計  "))
+        return 30;
+    if (caption == sj("集計   "))
+        return 40;
+    return 10;
+}
+
+LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
+    LedgerView view;
+    if (!shown)
+        return view;
+    const int32_t year = CurrentBook ? CurrentBook->Year() : 0;
+    const TDrCr shownSide = shown->GetDrCr();
+    TAcntSubject* shownObj = const_cast<TAcntSubject*>(shown);
+    const auto& children = shown->Children();
+
+    // Opening row.
+    LedgerRow opening;
+    opening.caption = sj("集計");
+    opening.imageIndex = lpTotal;
+    if (monthly && month != 1) {
+        opening.text[0] = Dec(month - 1) + sj("月の月末残高");
+        view.start = shown->MonthEndBalance(month - 1);
+    } else {
+        opening.text[0] = sj("期首残高");
+        view.start = shown->OpeningBalance();
+        opening.object = shownObj;
+    }
+    opening.text[4] = FormatYenGrouped(view.start);
+
+    TDateTime first = 0, last = 0;
+    if (monthly) {
+        first = MonthFirstDay(month);
+        last = MonthLastDay(month);
+    }
+
+    // Child subjects keep ownership order; entries are shown by date, then the shown subject's
+    // side first, then ownership order. Dates are whole days, so ordering by the rounded date
+    // equals ordering by the rounded difference of dates.
+    std::vector<TAcntSubject*> subjects;
+    std::vector<EntryKey> entries;
+    entries.reserve(children.size());
+    for (TAcntSubject* c : children) {
+        if (auto* note = As<TAllotNote>(c)) {
+            TSlip* slip = note->Slip();
+            if (!slip || !slip->Owner())
+                continue;
+            if (monthly && note->ChangeBetween(first, last).IsZero())
+                continue;
+            TDateTime date = note->EntryDate();
+            entries.push_back({note, int64_t(std::nearbyint(date)), note->GetDrCr() != shownSide});
+        } else {
+            subjects.push_back(c);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const EntryKey& a, const EntryKey& b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        return a.otherSide < b.otherSide;
+    });
+
+    view.rows.reserve(subjects.size() + entries.size() + 3);
+    view.rows.push_back(std::move(opening));
+    Currency running = view.start;
+    Currency debitSum, creditSum;
+
+    for (TAcntSubject* c : subjects) {
+        LedgerRow row;
+        row.caption = sj("子科目");
+        row.imageIndex = lpSubject;
+        row.object = c;
+        row.text[0] = c->SubjectName();
+        Currency change, debit, credit;
+        if (monthly) {
+            row.text[1] = sj("残高 : ") + FormatYenGrouped(c->MonthEndBalance(month));
+            change = c->MonthChange(month);
+            debit = c->MonthDebit(month);
+            credit = c->MonthCredit(month);
+        } else {
+            Currency balance = c->Balance();
+            row.text[1] = sj("残高 :") + FormatYenGrouped(balance);
+            change = balance - c->OpeningBalance();
+            debit = c->DebitTotal();
+            credit = c->CreditTotal();
+        }
+        row.text[2] = FormatYenGrouped(debit);
+        row.text[3] = FormatYenGrouped(credit);
+        debitSum += debit;
+        creditSum += credit;
+        running = c->GetDrCr() == shownSide ? running + change : running - change;
+        row.text[4] = FormatYenGrouped(running);
+        view.rows.push_back(std::move(row));
+    }
+
+    for (const EntryKey& e : entries) {
+        TAllotNote* note = e.note;
+        LedgerRow row;
+        row.imageIndex = lpEntry;
+        row.object = note;
+        row.caption = MonthDay(note->EntryDate());
+        const TSlip* slip = note->Slip();
+        row.text[0] = slip->Summary();
+        row.text[1] = OppositeSubjects(note, slip, shown);
+        // An entry's figures are its own amount on its own side.
+        Currency change = note->V();
+        if (note->DrCr() == dcCreditor) {
+            row.text[3] = FormatYenGrouped(change);
+            creditSum += change;
+        } else {
+            row.text[2] = FormatYenGrouped(change);
+            debitSum += change;
+        }
+        running = note->GetDrCr() == shownSide ? running + change : running - change;
+        row.text[4] = FormatYenGrouped(running);
+        view.rows.push_back(std::move(row));
+    }
+
+    LedgerRow change;
+    change.caption = sj("集計 ");
+    change.imageIndex = lpTotal;
+    change.text[0] = monthly ? Dec(month) + sj("月中の増減") : Dec(year) + sj("年中の増減");
+    change.text[2] = FormatYenGrouped(debitSum);
+    change.text[3] = FormatYenGrouped(creditSum);
+    Currency delta = running - view.start;
+    if (delta > Currency())
+        change.text[4] = "+";
+    change.text[4] += FormatYenGrouped(delta);
+    view.rows.push_back(std::move(change));
+
+    LedgerRow closing;
+    closing.caption = sj("集計  ");
+    closing.imageIndex = lpTotal;
+    closing.text[0] = monthly ? Dec(month) + sj("月の月末残高") : sj("期末残高");
+    closing.text[4] = FormatYenGrouped(running);
+    view.rows.push_back(std::move(closing));
+
+    view.running = running;
+    view.debitSum = debitSum;
+    view.creditSum = creditSum;
+
+    view.status[0] = Dec(year) + sj("年度");
+    if (shown->Is<TAcntLedger>()) {
+        view.status[1] = sj("総勘定元帳");
+        view.status[2] = sj("科目コード：なし");
+    } else {
+        view.status[1] = sj("科目：") + shown->SubjectName();
+        view.status[2] = sj("科目コード：") + shown->Code();
+    }
+    view.status[3] = sj("データ数：") + FormatGrouped(int64_t(children.size()));
+    view.status[4] = sj("通年残高：") + FormatYenGrouped(shown->Balance());
+    if (monthly)
+        view.monthLabel = Dec(year) + "/" + Dec(month) + sj("月分");
+    return view;
+}
+
+TreeCommandStates TreeCommandsFor(const TAcntSubject* shown) {
+    TreeCommandStates s;
+    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    if (!shown || shown == ledger)
+        return s;
+    if (ledger && (shown == AssetRoot(ledger) || shown == LiabilityRoot(ledger) ||
+                   shown == CapitalRoot(ledger) || shown == ExpenseRoot(ledger) ||
+                   shown == RevenueRoot(ledger))) {
+        s.makeChild = true;
+        return s;
+    }
+    if (shown->Is<TAcntPrivateCapital>()) {
+        s.makeCarry = s.setSbjCode = true;
+        return s;
+    }
+    s.sendToL = s.sendToR = s.makeChild = s.delete1 = s.goTo1 = s.rename1 = s.setSbjCode = true;
+    if (shown->Is<TInventoryProperty>()) {
+        s.makeCarry = s.mkInvnt = true;
+        return s;
+    }
+    s.makeCarry = !(shown->Is<TAcntLoss>() || shown->Is<TAcntProfit>());
+    return s;
+}
+
+int32_t ReadWholeNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t(std::numeric_limits<int32_t>::max()) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (digits == 0 || i != text.size() || value > std::numeric_limits<int32_t>::max() ||
+        value < std::numeric_limits<int32_t>::min())
+        throw EConvertError("'" + text + sj("' は有効な整数値ではありません"));
+    return int32_t(value);
+}
+
+void ChangeBookYear(TAccountBook* book, int32_t year) {
+    if (year < 1 || year > 9999)
+        throw ERangeError(sj("会計年度は1から9999までの西暦で指定して下さい"));
+    TSlipFolder* folder = SlipFolder(book);
+    const int count = folder ? folder->SlipCount() : 0;
+    std::vector<TDateTime> dates(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TSlip* slip = folder->GetSlip(i);
+        int y = 0, m = 0, d = 0;
+        DecodeDate(slip->Date(), y, m, d);
+        if (!TryEncodeDate(year, m, d, dates[size_t(i)]))
+            throw ERangeError(sj("2月29日付けの伝票(伝票番号") + Dec(slip->SlipNo()) +
+                              sj(")があるため，") + Dec(year) + sj("年には変更できません"));
+    }
+    book->SetYear(year);
+    for (int i = 0; i < count; ++i)
+        folder->GetSlip(i)->SetDate(dates[size_t(i)]);
+}
+
+} // namespace zf
