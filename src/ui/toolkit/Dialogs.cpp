@@ -1,0 +1,246 @@
+#include "toolkit/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPageSetupDialog>
+
+#include <stdexcept>
+
+namespace zf {
+
+namespace {
+Dialogs* installed = nullptr;
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QString KindName(ScriptedDialogs::Kind k) {
+    using K = ScriptedDialogs::Kind;
+    switch (k) {
+    case K::Message: return "message";
+    case K::Warning: return "warning";
+    case K::Error: return "error";
+    case K::Confirm: return "confirmation";
+    case K::OpenFile: return "file-open dialog";
+    case K::SaveFile: return "file-save dialog";
+    case K::Font: return "font dialog";
+    case K::Print: return "print dialog";
+    case K::PrinterSetup: return "printer setup dialog";
+    }
+    return {};
+}
+} // namespace
+
+QString QtFileFilter(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return out.join(";;");
+}
+
+QString WithDefaultExt(const QString& name, const QString& defaultExt) {
+    if (name.isEmpty() || defaultExt.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return defaultExt.startsWith('.') ? name + defaultExt : name + '.' + defaultExt;
+}
+
+Dialogs& AppDialogs() {
+    static QtDialogs qtDialogs;
+    return installed ? *installed : qtDialogs;
+}
+
+void SetAppDialogs(Dialogs* dialogs) { installed = dialogs; }
+
+DialogsScope::DialogsScope(Dialogs& d) : previous_(installed) { installed = &d; }
+DialogsScope::~DialogsScope() { installed = previous_; }
+
+void ShowException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& ex) {
+        AppDialogs().Error(FromSjis(ex.Message()));
+    } catch (const std::exception& ex) {
+        AppDialogs().Error(QString::fromLocal8Bit(ex.what()));
+    } catch (...) {
+        AppDialogs().Error(QStringLiteral("Unknown error"));
+    }
+}
+
+// --- Qt -----------------------------------------------------------------------------------
+
+void QtDialogs::Message(const QString& text) {
+    QMessageBox::information(DialogParent(), QApplication::applicationName(), text);
+}
+
+void QtDialogs::Warning(const QString& text) {
+    QApplication::beep();
+    QMessageBox::warning(DialogParent(), QApplication::applicationName(), text);
+}
+
+void QtDialogs::Error(const QString& text) {
+    QMessageBox::critical(DialogParent(), QApplication::applicationName(), text);
+}
+
+DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
+    QMessageBox::StandardButtons set;
+    switch (buttons) {
+    case ConfirmButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
+    case ConfirmButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case ConfirmButtons::YesNoCancel:
+        set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    switch (QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set)) {
+    case QMessageBox::Yes: return DialogResult::Yes;
+    case QMessageBox::No: return DialogResult::No;
+    case QMessageBox::Ok: return DialogResult::Ok;
+    default: return DialogResult::Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::OpenFile(const FileDialogOptions& o) {
+    const QString name =
+        QFileDialog::getOpenFileName(DialogParent(), o.title, o.fileName, QtFileFilter(o.filter));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtDialogs::SaveFile(const FileDialogOptions& o) {
+    // The callers ask their own overwrite question.
+    const QString name = QFileDialog::getSaveFileName(DialogParent(), o.title, o.fileName,
+                                                      QtFileFilter(o.filter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty())
+        return std::nullopt;
+    return WithDefaultExt(name, o.defaultExt);
+}
+
+std::optional<QFont> QtDialogs::ChooseFont(const QFont& initial) {
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, initial, DialogParent());
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+bool QtDialogs::Print() {
+    QPrinter printer;
+    QPrintDialog dlg(&printer, DialogParent());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::PrinterSetup() {
+    QPrinter printer;
+    QPageSetupDialog dlg(&printer, DialogParent());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+// --- scripted -----------------------------------------------------------------------------
+
+ScriptedDialogs& ScriptedDialogs::AnswerConfirm(DialogResult r) {
+    script_.push_back({Kind::Confirm, r, {}, {}, false});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerOpenFile(std::optional<QString> file) {
+    script_.push_back({Kind::OpenFile, DialogResult::Ok, std::move(file), {}, false});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerSaveFile(std::optional<QString> file) {
+    script_.push_back({Kind::SaveFile, DialogResult::Ok, std::move(file), {}, false});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
+    script_.push_back({Kind::Font, DialogResult::Ok, {}, std::move(font), false});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerPrint(bool ok) {
+    script_.push_back({Kind::Print, DialogResult::Ok, {}, {}, ok});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerPrinterSetup(bool ok) {
+    script_.push_back({Kind::PrinterSetup, DialogResult::Ok, {}, {}, ok});
+    return *this;
+}
+
+ScriptedDialogs::Answer ScriptedDialogs::Take(Kind kind, const QString& what) {
+    if (script_.empty() || script_.front().kind != kind) {
+        const QString msg = "Unscripted " + KindName(kind) + ": " + what +
+                            (script_.empty() ? QString(" (script empty)")
+                                             : " (next scripted: " + KindName(script_.front().kind) + ")");
+        if (Unscripted)
+            Unscripted(msg);
+        else
+            qFatal("%s", msg.toLocal8Bit().constData());
+        // A failure already reported: answer as if cancelled and go on.
+        return Answer{kind, DialogResult::Cancel, std::nullopt, std::nullopt, false};
+    }
+    Answer a = std::move(script_.front());
+    script_.pop_front();
+    return a;
+}
+
+std::vector<QString> ScriptedDialogs::ShownOf(Kind kind) const {
+    std::vector<QString> out;
+    for (const Shown& s : log)
+        if (s.kind == kind)
+            out.push_back(s.text);
+    return out;
+}
+
+void ScriptedDialogs::Message(const QString& text) {
+    shown.push_back(text);
+    log.push_back({Kind::Message, text});
+}
+void ScriptedDialogs::Warning(const QString& text) {
+    shown.push_back(text);
+    log.push_back({Kind::Warning, text});
+}
+void ScriptedDialogs::Error(const QString& text) {
+    shown.push_back(text);
+    log.push_back({Kind::Error, text});
+}
+
+DialogResult ScriptedDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
+    shown.push_back(text);
+    log.push_back({Kind::Confirm, text});
+    confirmButtons.push_back(buttons);
+    return Take(Kind::Confirm, text).result;
+}
+
+std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogOptions& o) {
+    log.push_back({Kind::OpenFile, o.fileName});
+    fileDialogs.push_back(o);
+    return Take(Kind::OpenFile, o.fileName).file;
+}
+
+std::optional<QString> ScriptedDialogs::SaveFile(const FileDialogOptions& o) {
+    log.push_back({Kind::SaveFile, o.fileName});
+    fileDialogs.push_back(o);
+    std::optional<QString> f = Take(Kind::SaveFile, o.fileName).file;
+    if (f)
+        *f = WithDefaultExt(*f, o.defaultExt);
+    return f;
+}
+
+std::optional<QFont> ScriptedDialogs::ChooseFont(const QFont& initial) {
+    log.push_back({Kind::Font, initial.family()});
+    return Take(Kind::Font, initial.family()).font;
+}
+
+bool ScriptedDialogs::Print() {
+    log.push_back({Kind::Print, {}});
+    return Take(Kind::Print, {}).ok;
+}
+
+bool ScriptedDialogs::PrinterSetup() {
+    log.push_back({Kind::PrinterSetup, {}});
+    return Take(Kind::PrinterSetup, {}).ok;
+}
+
+} // namespace zf

@@ -1,0 +1,15 @@
+#pragma once
+// The one place where Shift-JIS bytes of the core meet QString.
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace zf {
+
+QString FromSjis(std::string_view sjis);
+std::string ToSjis(const QString& text);
+// A UTF-8 literal of the source as QString.
+inline QString Qs(const char* utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace zf
