@@ -19,6 +19,20 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+size_t CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
+    uint64_t h = 1469598103934665603ull; // FNV-1a
+    for (char c : s) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        h = (h ^ uint8_t(c)) * 1099511628211ull;
+    }
+    return size_t(h);
+}
+
+bool CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return SameTextAscii(a, b);
+}
+
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -186,8 +200,8 @@ void TComponent::InsertComponent(TComponent* c) {
     ++listVersion_;
     if (!c->name_.empty()) {
         if (!nameIndex_)
-            nameIndex_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
-        nameIndex_->emplace(AsciiLower(c->name_), c);
+            nameIndex_ = std::make_unique<NameMap<TComponent*>>();
+        nameIndex_->emplace(std::string_view(c->name_), c);
     }
     if (c->IsNoticeRelevant())
         ++relevantOwned_;
@@ -201,7 +215,7 @@ void TComponent::Remove(TComponent* c) {
     components_.erase(std::next(it).base());
     ++listVersion_;
     if (!c->name_.empty() && nameIndex_) {
-        auto found = nameIndex_->find(AsciiLower(c->name_));
+        auto found = nameIndex_->find(std::string_view(c->name_));
         if (found != nameIndex_->end() && found->second == c)
             nameIndex_->erase(found);
     }
@@ -252,7 +266,7 @@ void TComponent::SetComponentIndex(int index) {
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty() || !nameIndex_)
         return nullptr;
-    auto it = nameIndex_->find(AsciiLower(name));
+    auto it = nameIndex_->find(name);
     return it == nameIndex_->end() ? nullptr : it->second;
 }
 
@@ -278,17 +292,18 @@ void TComponent::SetName(const std::string& newName) {
 }
 
 void TComponent::SetNameUnchecked(const std::string& newName) {
-    std::string old = name_;
-    if (owner_ && owner_->nameIndex_ && !old.empty()) {
-        auto found = owner_->nameIndex_->find(AsciiLower(old));
+    NameChanging();
+    if (owner_ && owner_->nameIndex_ && !name_.empty()) {
+        auto found = owner_->nameIndex_->find(std::string_view(name_));
         if (found != owner_->nameIndex_->end() && found->second == this)
             owner_->nameIndex_->erase(found);
     }
+    std::string old = std::move(name_);
     name_ = newName;
     if (owner_ && !name_.empty()) {
         if (!owner_->nameIndex_)
-            owner_->nameIndex_ = std::make_unique<std::unordered_map<std::string, TComponent*>>();
-        owner_->nameIndex_->emplace(AsciiLower(name_), this);
+            owner_->nameIndex_ = std::make_unique<NameMap<TComponent*>>();
+        owner_->nameIndex_->emplace(std::string_view(name_), this);
     }
     NameChanged(old);
 }
@@ -576,9 +591,14 @@ void TCollectionModule::BeforeDestruction() {
     TDataComponent::BeforeDestruction();
 }
 
-void TCollectionModule::NameChanged(const std::string& oldName) {
+void TCollectionModule::NameChanging() {
     if (registered_ && ModuleRegistry)
-        ModuleRegistry->Renamed(this, oldName);
+        ModuleRegistry->Renaming(this);
+}
+
+void TCollectionModule::NameChanged(const std::string&) {
+    if (registered_ && ModuleRegistry)
+        ModuleRegistry->Renamed(this);
 }
 
 void TModuleRegistry::Add(TCollectionModule* m) {
@@ -603,38 +623,63 @@ void TModuleRegistry::Remove(TCollectionModule* m) {
     --count_;
 }
 
-void TModuleRegistry::Renamed(TCollectionModule* m, const std::string& oldName) {
-    IndexRemove(m, oldName);
-    IndexAdd(m);
-}
+void TModuleRegistry::Renaming(TCollectionModule* m) { IndexRemove(m, m->Name()); }
+
+void TModuleRegistry::Renamed(TCollectionModule* m) { IndexAdd(m); }
 
 void TModuleRegistry::IndexAdd(TCollectionModule* m) {
     if (m->Name().empty())
         return;
-    auto& bucket = index_[AsciiLower(m->Name())];
+    auto [it, inserted] = index_.emplace(std::string_view(m->Name()), m);
+    if (inserted)
+        return;
     // Keep construction order so the earliest module answers.
-    auto pos = std::upper_bound(bucket.begin(), bucket.end(), m,
+    TCollectionModule* later = m;
+    if (m->seq_ < it->second->seq_) {
+        later = it->second;
+        index_.erase(it);
+        index_.emplace(std::string_view(m->Name()), m);
+    }
+    auto& waiting = shadowed_[AsciiLower(m->Name())];
+    auto pos = std::upper_bound(waiting.begin(), waiting.end(), later,
                                 [](auto* a, auto* b) { return a->seq_ < b->seq_; });
-    bucket.insert(pos, m);
+    waiting.insert(pos, later);
 }
 
-void TModuleRegistry::IndexRemove(TCollectionModule* m, const std::string& name) {
+void TModuleRegistry::IndexRemove(TCollectionModule* m, std::string_view name) {
     if (name.empty())
         return;
-    auto it = index_.find(AsciiLower(name));
+    auto it = index_.find(name);
     if (it == index_.end())
         return;
-    auto& bucket = it->second;
-    bucket.erase(std::remove(bucket.begin(), bucket.end(), m), bucket.end());
-    if (bucket.empty())
-        index_.erase(it);
+    if (it->second != m) {
+        auto w = shadowed_.find(AsciiLower(name));
+        if (w != shadowed_.end()) {
+            auto& v = w->second;
+            v.erase(std::remove(v.begin(), v.end(), m), v.end());
+            if (v.empty())
+                shadowed_.erase(w);
+        }
+        return;
+    }
+    index_.erase(it);
+    if (shadowed_.empty())
+        return;
+    auto w = shadowed_.find(AsciiLower(name));
+    if (w == shadowed_.end())
+        return;
+    TCollectionModule* next = w->second.front();
+    w->second.erase(w->second.begin());
+    if (w->second.empty())
+        shadowed_.erase(w);
+    index_.emplace(std::string_view(next->Name()), next);
 }
 
 TCollectionModule* TModuleRegistry::Find(std::string_view name) const {
     if (name.empty())
         return nullptr;
-    auto it = index_.find(AsciiLower(name));
-    return it == index_.end() ? nullptr : it->second.front();
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : it->second;
 }
 
 } // namespace zf

@@ -85,6 +85,16 @@ public:                                                                         
     const ::zf::ClassInfo& ClassType() const override { return StaticClass(); }
 
 std::string AsciiLower(std::string_view s);
+// Hashing and equality of names without regard to ASCII case, for indexes keyed by views of the
+// names they index (no copies).
+struct CaseInsensitiveHash {
+    size_t operator()(std::string_view s) const noexcept;
+};
+struct CaseInsensitiveEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+template <class V>
+using NameMap = std::unordered_map<std::string_view, V, CaseInsensitiveHash, CaseInsensitiveEqual>;
 bool SameTextAscii(std::string_view a, std::string_view b);
 bool IsValidIdent(std::string_view s);
 
@@ -160,7 +170,8 @@ public:
 
 protected:
     virtual ~TComponent();
-    // Called when the name changed (after the sibling index was updated).
+    // Called just before and just after the name changes.
+    virtual void NameChanging() {}
     virtual void NameChanged(const std::string& /*oldName*/) {}
     // The whole destruction sequence before the C++ destructor runs, while virtual calls work.
     virtual void BeforeDestruction();
@@ -178,7 +189,7 @@ private:
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
     std::string name_;
-    std::unique_ptr<std::unordered_map<std::string, TComponent*>> nameIndex_; // lower-case name
+    std::unique_ptr<NameMap<TComponent*>> nameIndex_; // keyed by views of the children's names
     std::vector<TComponent*> freeNotifies_;
     int32_t tag_ = 0;
     int32_t designInfo_ = 0;
@@ -261,6 +272,7 @@ public:
 protected:
     ~TCollectionModule() override;
     void NameChanged(const std::string& oldName) override;
+    void NameChanging() override;
     void BeforeDestruction() override;
 
 private:
@@ -276,7 +288,9 @@ class TModuleRegistry {
 public:
     void Add(TCollectionModule* m);
     void Remove(TCollectionModule* m);
-    void Renamed(TCollectionModule* m, const std::string& oldName);
+    // Around a change of the module's name: the index holds views of the name.
+    void Renaming(TCollectionModule* m);
+    void Renamed(TCollectionModule* m);
     // The earliest constructed live module of that name (ASCII case ignored).
     TCollectionModule* Find(std::string_view name) const;
     size_t Count() const { return count_; }
@@ -284,12 +298,15 @@ public:
 
 private:
     void IndexAdd(TCollectionModule* m);
-    void IndexRemove(TCollectionModule* m, const std::string& name);
+    void IndexRemove(TCollectionModule* m, std::string_view name);
     TCollectionModule* head_ = nullptr;
     TCollectionModule* tail_ = nullptr;
     size_t count_ = 0;
     uint64_t nextSeq_ = 1;
-    std::unordered_map<std::string, std::vector<TCollectionModule*>> index_;
+    // The earliest module of each name, keyed by a view of its name; later modules of the same
+    // name (rare) wait in construction order in shadowed_.
+    NameMap<TCollectionModule*> index_;
+    std::unordered_map<std::string, std::vector<TCollectionModule*>> shadowed_; // lower-case key
 };
 
 // ---------------------------------------------------------------------------------------------
