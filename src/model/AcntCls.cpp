@@ -167,22 +167,27 @@ TDrCr TAcntSubject::GetDrCr() const { return ClassDrCr(ClassType()); }
 const std::string& TAcntSubject::Description() const { return ClassDescription(ClassType()); }
 
 void TAcntSubject::RebuildCache() const {
-    children_.clear();
-    notes_.clear();
+    if (!cache_)
+        cache_ = std::make_unique<ChildCache>();
+    cache_->children.clear();
+    cache_->notes.clear();
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto* s = As<TAcntSubject>(Components(i))) {
-            children_.push_back(s);
+            cache_->children.push_back(s);
             if (auto* n = As<TAllotNote>(s))
-                notes_.push_back(n);
+                cache_->notes.push_back(n);
         }
     }
-    cacheVersion_ = ListVersion();
+    cache_->version = ListVersion();
 }
 
 const std::vector<TAcntSubject*>& TAcntSubject::Children() const {
-    if (cacheVersion_ != ListVersion())
+    static const std::vector<TAcntSubject*> none;
+    if (ComponentCount() == 0 && !cache_)
+        return none;
+    if (!cache_ || cache_->version != ListVersion())
         RebuildCache();
-    return children_;
+    return cache_->children;
 }
 
 void TAcntSubject::SetCode(const std::string& c) {
@@ -223,13 +228,16 @@ Currency TAcntSubject::CreditTotal() const {
 }
 
 int TAcntSubject::NoteCount() const {
-    Children();
-    return int(notes_.size());
+    if (Children().empty())
+        return 0;
+    return int(cache_->notes.size());
 }
 
 TAllotNote* TAcntSubject::GetNote(int i) const {
-    Children();
-    return i >= 0 && i < int(notes_.size()) ? notes_[size_t(i)] : nullptr;
+    if (Children().empty())
+        return nullptr;
+    const auto& notes = cache_->notes;
+    return i >= 0 && i < int(notes.size()) ? notes[size_t(i)] : nullptr;
 }
 
 TSlip* TAcntSubject::FirstSlip() const {

@@ -72,9 +72,14 @@ private:
     std::string subjectName_;
     Currency carriedValue_;
     std::string code_;
-    mutable std::vector<TAcntSubject*> children_;
-    mutable std::vector<TAllotNote*> notes_;
-    mutable uint32_t cacheVersion_ = ~0u;
+    // Views of the owned list, rebuilt when it changes; allocated only for subjects that own
+    // something, so the many notes stay small.
+    struct ChildCache {
+        std::vector<TAcntSubject*> children;
+        std::vector<TAllotNote*> notes;
+        uint32_t version = ~0u;
+    };
+    mutable std::unique_ptr<ChildCache> cache_;
 };
 
 class TAcntProperty : public TAcntSubject {
