@@ -1,0 +1,29 @@
+#pragma once
+// The component stream of data components: writer and reader driven by the published-property
+// tables of the classes.
+
+#include "model/DataCmpo.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zf {
+
+// "TPF0" and the root's record with everything it owns.
+std::string WriteComponentStream(const TComponent& root);
+// The resource header (named after the root's class) followed by the component stream.
+std::string WriteResourceStream(const TComponent& root);
+
+// Reads a stream into the given root (a fresh, empty book). Recoverable errors go to the
+// HandleReadError of the data component being read and reading goes on; fatal errors throw
+// EReadError after the objects read completely have been finished (their Loaded called), the
+// object being read has been discarded and the pending references of the read dropped.
+void ReadComponentStream(std::string_view data, TComponent& root);
+// Skips a resource header (checked: FF 0A 00), then reads the component stream.
+void ReadResourceStream(std::string_view data, TComponent& root);
+
+// Entries of the process-wide list of cross-module references still waiting for their module.
+size_t PendingReferenceCount();
+
+} // namespace zf
