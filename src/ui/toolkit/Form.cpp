@@ -149,7 +149,7 @@ const Value* FormState::FindProp(const ObjectRecord& r, std::string_view name) {
 }
 
 void FormState::SaveState(ObjectRecord& r) const {
-    r.className = ClassNameOf(self_);
+    r.className = FormClassName().toStdString();
     r.name = self_->objectName().toStdString();
     const QPoint pos = self_->pos();
     const QSize size = self_->size();

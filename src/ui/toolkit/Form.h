@@ -30,8 +30,8 @@ public:
     FormState& operator=(const FormState&) = delete;
 
     QWidget* Widget() const { return self_; }
-    // The meta-object class name without namespace.
-    QString FormClassName() const;
+    // The class name of window streams: the meta-object class name without namespace.
+    virtual QString FormClassName() const;
 
     void KeepControls(std::initializer_list<const char*> objectNames);
     const QStringList& KeptControls() const { return kept_; }

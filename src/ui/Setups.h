@@ -1,0 +1,150 @@
+#pragma once
+// The setup module: the files beside the program, the binding of the current book to its data
+// file, the registered windows and their kept states.
+#include "model/DataCmpo.h"
+#include "platform/SharedFile.h"
+#include "storage/ValueStream.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zf {
+
+class FormState;
+
+// A file dialog as the settings file keeps it; texts are Shift-JIS.
+class TFileDialog : public TComponent {
+    ZF_CLASS(TFileDialog)
+public:
+    explicit TFileDialog(TComponent* owner);
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& s) { fileName_ = s; }
+    const std::string& DefaultExt() const { return defaultExt_; }
+    void SetDefaultExt(const std::string& s) { defaultExt_ = s; }
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& s) { filter_ = s; }
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& s) { title_ = s; }
+    // "Data1.dfm", ".dfm", "Zanflorデータファイル|*.dfm|すべてのファイル|*.*".
+    void SetDesignDefaults();
+
+    // Shows the dialog through AppDialogs(); on OK FileName becomes the chosen name.
+    std::optional<QString> Execute();
+
+protected:
+    virtual bool IsSave() const = 0;
+
+private:
+    std::string fileName_, defaultExt_, filter_, title_;
+};
+
+class TOpenDialog : public TFileDialog {
+    ZF_CLASS(TOpenDialog)
+public:
+    using TFileDialog::TFileDialog;
+
+protected:
+    bool IsSave() const override { return false; }
+};
+
+class TSaveDialog : public TFileDialog {
+    ZF_CLASS(TSaveDialog)
+public:
+    using TFileDialog::TFileDialog;
+
+protected:
+    bool IsSave() const override { return true; }
+};
+
+// One entry of the window registry: the class and object name a window stream must carry, and
+// how the window is made from its design (it also sets the window's global).
+struct WindowClass {
+    const char* className;
+    const char* objectName;
+    std::function<FormState*()> create;
+    std::function<void()> clearGlobal;
+};
+// TSbjExplr, TBSPanelFm, TDPPanelFm, TPLPanelFm, TSubjectMakeDlg, TSettleForm, TSlipEdit,
+// TInvEditFm: this order is the order of the streams in the window-state file.
+const std::vector<WindowClass>& RegisteredWindowClasses();
+
+class TSetupModule : public TComponent {
+    ZF_CLASS(TSetupModule)
+public:
+    enum class Binding { Unbound, ReadWrite, ReadOnly, Exclusive };
+
+    // folder: where the settings, window-state and default data files lie (with or without a
+    // trailing '/'); the program folder unless a test gives another. Nothing is read yet.
+    explicit TSetupModule(const std::string& folder = ProgramFolder());
+
+    // Start-up: settings, the book, the windows. A failure is shown with the error dialog and
+    // ends start-up there (MainWindow() may then be null).
+    void SetUp1Create();
+
+    virtual void OpenBook(const QString& fileName);
+    virtual void NewBook();
+    virtual void CloseBookFile();
+    virtual void BindBookFile(const QString& fileName);
+    // True when the book was written; false when the save dialog was cancelled.
+    virtual bool SaveBook();
+    virtual void ReloadAllWindows();
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual void CreateWindows();
+    virtual void SaveWindowStates();
+    // Empties the main window's views (PrepareOrderlyEnd), SaveSettings, SaveWindowStates, and
+    // asks the application to quit.
+    void OrderlyEnd();
+
+    // The full path of the current data file; kept when no file is bound.
+    QString DumDataFile() const;
+    // The published property: the same as Shift-JIS bytes.
+    const std::string& DumDataFileBytes() const { return dumDataFile_; }
+    void SetDumDataFileBytes(const std::string& sjis) { dumDataFile_ = sjis; }
+
+    Binding BookBinding() const;
+    TOpenDialog* OpenDialog1() const { return openDialog_; }
+    TSaveDialog* SaveDialog1() const { return saveDialog_; }
+    const std::vector<FormState*>& WindowRegistry() const { return windows_; }
+    FormState* MainWindow() const { return windows_.empty() ? nullptr : windows_.front(); }
+    // The registered window of that class, or null.
+    FormState* FindWindow(const QString& className) const;
+
+    const std::string& Folder() const { return folder_; }
+    std::string SettingsFileName() const { return folder_ + "Zanflorini.dfi"; }
+    std::string StateFileName() const { return folder_ + "ZanflorFm.df1"; }
+
+    static constexpr int kWindowCount = 8;
+
+protected:
+    ~TSetupModule() override; // SetupModuleDestroy: the data file is closed, windows released
+
+private:
+    void CreateDialogs();
+    void FindDialogs();
+    // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
+    void ReadBoundBook();
+    // The window-state file parsed whole: one record per registered window, or nothing when it
+    // is missing or cannot be read.
+    std::vector<ObjectRecord> ReadStateFile() const;
+    void CreateRegisteredWindow(const WindowClass& cls, const ObjectRecord* state);
+
+    std::string folder_;
+    std::string dumDataFile_;
+    TOpenDialog* openDialog_ = nullptr;
+    TSaveDialog* saveDialog_ = nullptr;
+    SharedFile bookStream_;
+    bool bindExclusive_ = false; // bound by BindBookFile
+    std::vector<FormState*> windows_;
+};
+
+extern TSetupModule* SetupModule;
+
+// Recoverable stream reading errors are shown as warnings through AppDialogs().
+void InstallReadErrorWarnings();
+
+} // namespace zf
