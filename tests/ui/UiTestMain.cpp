@@ -1,4 +1,6 @@
 // One QApplication for every widget test; dialogs are answered by ScriptedDialogs.
+#include "Setups.h"
+#include "model/AcntCls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 
@@ -6,6 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+// The model's globals live for the whole test run, as they do for the program.
+class ModelEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        zf::InitModel();
+        zf::InstallReadErrorWarnings();
+    }
+    void TearDown() override { zf::DoneModel(); }
+};
+} // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -15,5 +29,6 @@ int main(int argc, char** argv) {
         ADD_FAILURE() << what.toStdString();
     };
     testing::InitGoogleTest(&argc, argv);
+    testing::AddGlobalTestEnvironment(new ModelEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,422 @@
+// The setup module headless: start-up, binding, saving, settings and window-state files.
+#include "Setups.h"
+#include "entry/InvEdit.h"
+#include "explorer/SbjExpFm.h"
+#include "model/AcntCls.h"
+#include "model/DefaultBook.h"
+#include "platform/SharedFile.h"
+#include "platform/Sjis.h"
+#include "storage/BookStream.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Form.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace zf;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kAsk = Qs("データファイルが既にあれば指定して下さい");
+const QString kNew = Qs("データを新規作成します");
+const QString kReadOnly = Qs("読み出し専用で開きます");
+
+class SetupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zf-setup-" + std::to_string(::getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        dataFile = (dir / "Data1.dfm").string();
+    }
+    void TearDown() override {
+        SetFileWriteForTesting(nullptr);
+        Stop();
+        fs::remove_all(dir);
+    }
+
+    // One run of the program up to its message loop.
+    TSetupModule& Start() {
+        Stop();
+        module = new TSetupModule(dir.string());
+        SetupModule = module;
+        module->SetUp1Create();
+        return *module;
+    }
+    void Stop() {
+        if (module)
+            module->Free();
+        module = nullptr;
+    }
+    // A new scripted dialog service for the next step.
+    ScriptedDialogs& Script() {
+        scope.reset();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        scope = std::make_unique<DialogsScope>(*dialogs);
+        return *dialogs;
+    }
+
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
+    static void Put(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // A saved default book whose year tells it apart.
+    static std::string BookBytes(int year) {
+        TAccountBook* book = NewDefaultBook();
+        book->SetYear(year);
+        return WriteResourceStream(*book);
+    }
+    int FilesInDir() const { return int(std::distance(fs::directory_iterator(dir), {})); }
+
+    fs::path dir;
+    std::string dataFile;
+    TSetupModule* module = nullptr;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DialogsScope> scope;
+};
+
+std::vector<QString> ClassesOf(const TSetupModule& m) {
+    std::vector<QString> out;
+    for (FormState* w : m.WindowRegistry())
+        out.push_back(w->FormClassName());
+    return out;
+}
+
+const std::vector<QString> kRegistryOrder = {"TSbjExplr",       "TBSPanelFm", "TDPPanelFm",
+                                             "TPLPanelFm",      "TSubjectMakeDlg",
+                                             "TSettleForm",     "TSlipEdit",  "TInvEditFm"};
+
+} // namespace
+
+TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+    ASSERT_NE(CurrentBook, nullptr);
+    EXPECT_EQ(CurrentBook->Year(), 1998);
+    EXPECT_NE(Ledger(CurrentBook), nullptr);
+    EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+    EXPECT_EQ(m.MainWindow()->Widget()->objectName(), "SbjExplr");
+    EXPECT_FALSE(FileExists(dataFile));
+
+    // Unbound: every save asks; a cancelled dialog writes nothing.
+    Script().AnswerSaveFile(std::nullopt);
+    EXPECT_FALSE(m.SaveBook());
+    const QString mine = QString::fromStdString((dir / "Mine").string());
+    ScriptedDialogs& s = Script().AnswerSaveFile(mine).AnswerSaveFile(std::nullopt);
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_EQ(s.fileDialogs.at(0).fileName, "Data1.dfm");
+    EXPECT_EQ(s.fileDialogs.at(0).defaultExt, ".dfm");
+    EXPECT_EQ(s.fileDialogs.at(0).filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
+    EXPECT_EQ(m.DumDataFile(), mine + ".dfm");
+    EXPECT_EQ(Read((dir / "Mine.dfm").string()), WriteResourceStream(*CurrentBook));
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_FALSE(m.SaveBook()); // asked again
+    EXPECT_TRUE(s.Done());
+}
+
+TEST_F(SetupTest, TheQuestionAnsweredYes) {
+    const std::string other = (dir / "other.dfm").string();
+    Put(other, BookBytes(2003));
+    struct Case {
+        const char* what;
+        std::optional<std::string> chosen;
+        std::vector<QString> shown;
+        TSetupModule::Binding binding;
+        int year;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", std::nullopt, {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
+        {"missing file", (dir / "none.dfm").string(), {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
+        {"existing file", other, {kAsk}, TSetupModule::Binding::ReadWrite, 2003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "Zanflorini.dfi");
+        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::Yes).AnswerOpenFile(
+            c.chosen ? std::optional<QString>(QString::fromStdString(*c.chosen)) : std::nullopt);
+        TSetupModule& m = Start();
+        EXPECT_EQ(d.shown, c.shown);
+        EXPECT_EQ(m.BookBinding(), c.binding);
+        EXPECT_EQ(CurrentBook->Year(), c.year);
+        if (c.chosen)
+            EXPECT_EQ(m.DumDataFile(), QString::fromStdString(*c.chosen));
+        EXPECT_TRUE(d.Done());
+        Stop();
+    }
+}
+
+TEST_F(SetupTest, TheNextStartOpensTheFileOfTheLastRunWithoutAsking) {
+    Put(dataFile, BookBytes(2001));
+    ScriptedDialogs& d = Script();
+    TSetupModule& m = Start();
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    const std::string second = (dir / "second.dfm").string();
+    Put(second, BookBytes(2002));
+    m.OpenBook(QString::fromStdString(second));
+    m.SaveDialog1()->SetFileName("last.dfm");
+    m.OrderlyEnd();
+    Stop();
+
+    const std::string settings = Read((dir / "Zanflorini.dfi").string());
+    EXPECT_EQ(settings.substr(0, 16), std::string("\xFF\x0A\x00TSETUPMODULE\x00", 16));
+    ScriptedDialogs& again = Script();
+    TSetupModule& n = Start();
+    EXPECT_TRUE(again.shown.empty());
+    EXPECT_EQ(n.DumDataFile(), QString::fromStdString(second));
+    EXPECT_EQ(CurrentBook->Year(), 2002);
+    EXPECT_EQ(n.SaveDialog1()->FileName(), "last.dfm");
+    EXPECT_EQ(n.OpenDialog1()->Filter(), sj("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
+    EXPECT_EQ(n.Name(), "SetupModule");
+}
+
+TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
+    const std::string bytes = BookBytes(2005);
+    Put(dataFile, bytes);
+    SharedFile firstCopy = SharedFile::Open(dataFile, true, FileLock::Exclusive);
+
+    ScriptedDialogs& d = Script();
+    TSetupModule& m = Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{kReadOnly}));
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).size(), 1u);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(CurrentBook->Year(), 2005);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+
+    CurrentBook->SetYear(2006);
+    ScriptedDialogs& e = Script();
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    ASSERT_EQ(e.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_TRUE(e.shown[0].startsWith(QString::fromStdString(dataFile))) << e.shown[0].toStdString();
+    EXPECT_EQ(Read(dataFile), bytes);
+    EXPECT_EQ(FilesInDir(), 1);
+
+    // Save as another name binds that file exclusively.
+    const std::string other = (dir / "copy.dfm").string();
+    m.BindBookFile(QString::fromStdString(other));
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Exclusive);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(other));
+    EXPECT_EQ(Read(other), WriteResourceStream(*CurrentBook));
+    EXPECT_THROW(SharedFile::Open(other, true, FileLock::Exclusive), EFileError);
+    EXPECT_EQ(Read(dataFile), bytes);
+}
+
+TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
+    const std::string good = BookBytes(2004);
+    Put(dataFile, good);
+    Script();
+    TSetupModule& m = Start();
+    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"not a stream", "garbage that is no book"},
+        {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.OpenBook(QString::fromStdString(dataFile)); // bound again to the good file
+        ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        const std::string bad = (dir / "bad.dfm").string();
+        Put(bad, c.bytes);
+        ScriptedDialogs& d = Script();
+        m.OpenBook(QString::fromStdString(bad));
+        EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message), (std::vector<QString>{kReadOnly}));
+        EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
+                  (std::vector<QString>{QString::fromStdString(bad) + Qs(" を開けません")}));
+        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+        EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+        ASSERT_NE(CurrentBook, nullptr);
+        EXPECT_NE(WriteResourceStream(*CurrentBook), good); // the new book as far as it was read
+        EXPECT_EQ(Read(bad), c.bytes);
+    }
+    // The good file is free again.
+    EXPECT_NO_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive));
+}
+
+TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
+    Put(dataFile, BookBytes(1998));
+    Script();
+    TSetupModule& m = Start();
+    Ledger(CurrentBook)->SetCode(std::string(5000, '7'));
+    ASSERT_TRUE(m.SaveBook());
+    const size_t longSize = Read(dataFile).size();
+    Ledger(CurrentBook)->SetCode("1");
+    ASSERT_TRUE(m.SaveBook());
+    const std::string now = Read(dataFile);
+    EXPECT_LT(now.size() + 4000, longSize);
+    EXPECT_EQ(now, WriteResourceStream(*CurrentBook));
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
+    EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
+}
+
+TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
+    const std::string before = BookBytes(2007);
+    Put(dataFile, before);
+    Script();
+    TSetupModule& m = Start();
+    CurrentBook->SetYear(2008);
+    size_t budget = 30; // a device that is full after 30 bytes
+    SetFileWriteForTesting([&](int fd, const void* data, size_t size) -> ssize_t {
+        if (budget == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min(size, budget);
+        budget -= n;
+        return ::write(fd, data, n);
+    });
+    ScriptedDialogs& d = Script();
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_TRUE(d.shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    EXPECT_EQ(Read(dataFile), before);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
+
+    // The same through the save dialog onto an existing file.
+    budget = 10;
+    m.NewBook();
+    ScriptedDialogs& e = Script().AnswerSaveFile(QString::fromStdString(dataFile));
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    EXPECT_EQ(e.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(Read(dataFile), before);
+
+    SetFileWriteForTesting(nullptr);
+    m.OpenBook(QString::fromStdString(dataFile));
+    CurrentBook->SetYear(2009);
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_EQ(Read(dataFile), WriteResourceStream(*CurrentBook));
+}
+
+TEST_F(SetupTest, AfterNewBookTheSettingsStillNameThePreviousFile) {
+    Put(dataFile, BookBytes(2010));
+    Script();
+    TSetupModule& m = Start();
+    m.NewBook();
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(CurrentBook->Year(), 1998);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+    m.OrderlyEnd();
+    Stop();
+    ScriptedDialogs& d = Script();
+    Start();
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_EQ(CurrentBook->Year(), 2010);
+}
+
+TEST_F(SetupTest, TheWindowStateFileHoldsEightStreamsAndRestoresWhatIsKept) {
+    Put(dataFile, BookBytes(1998));
+    Script();
+    TSetupModule& m = Start();
+    EXPECT_FALSE(FileExists(m.StateFileName()));
+    SbjExplr->SetShowMonth(7);
+    InvEditFm->move(33, 44);
+    InvEditFm->resize(321, 234);
+    InvEditFm->show();
+    m.OrderlyEnd();
+    EXPECT_FALSE(InvEditFm->isVisible()); // the entry windows are closed first
+
+    const std::string state = Read(m.StateFileName());
+    ValueReader r(state);
+    std::vector<QString> classes;
+    while (!r.AtEnd()) {
+        r.ReadSignature();
+        classes.push_back(QString::fromStdString(ReadRecord(r).className));
+    }
+    EXPECT_EQ(classes, kRegistryOrder);
+    EXPECT_EQ(state.find(sj("総勘定元帳")), std::string::npos) << "book data in the state file";
+    Stop();
+
+    Script();
+    Start();
+    EXPECT_EQ(SbjExplr->ShowMonth(), 7);
+    EXPECT_EQ(InvEditFm->pos(), QPoint(33, 44));
+    EXPECT_EQ(InvEditFm->size(), QSize(321, 234));
+}
+
+TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
+    Put(dataFile, BookBytes(1998));
+    Script();
+    TSetupModule& m = Start();
+    const QSize design = InvEditFm->size();
+    InvEditFm->resize(design + QSize(50, 50));
+    SbjExplr->SetShowMonth(5);
+    m.OrderlyEnd();
+    const std::string good = Read(m.StateFileName());
+    Stop();
+
+    // The streams of windows 1 and 2 swapped: a file from another set of windows.
+    ValueReader r(good);
+    std::vector<std::string> streams;
+    while (!r.AtEnd()) {
+        const size_t at = r.Position();
+        r.ReadSignature();
+        ReadRecord(r);
+        streams.push_back(good.substr(at, r.Position() - at));
+    }
+    ASSERT_EQ(streams.size(), 8u);
+    std::string swapped = streams[1] + streams[0];
+    std::string seven;
+    for (size_t i = 2; i < 8; ++i)
+        swapped += streams[i];
+    for (size_t i = 0; i < 7; ++i)
+        seven += streams[i];
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", "not a window stream"},
+        {"cut short", good.substr(0, good.size() - 3)},
+        {"seven windows", seven},
+        {"nine windows", good + streams[7]},
+        {"another order", swapped},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put((dir / "ZanflorFm.df1").string(), c.bytes);
+        ScriptedDialogs& d = Script();
+        TSetupModule& n = Start();
+        EXPECT_TRUE(d.shown.empty());
+        EXPECT_EQ(ClassesOf(n), kRegistryOrder);
+        EXPECT_EQ(InvEditFm->size(), design);
+        EXPECT_EQ(SbjExplr->ShowMonth(), 0);
+        Stop();
+    }
+}
+
+TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
+    Put((dir / "Zanflorini.dfi").string(), "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    ASSERT_EQ(d.shown.size(), 3u);
+    EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
+    EXPECT_EQ(std::vector<QString>(d.shown.begin() + 1, d.shown.end()),
+              (std::vector<QString>{kAsk, kNew}));
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+    ASSERT_NE(m.OpenDialog1(), nullptr);
+    ASSERT_NE(m.SaveDialog1(), nullptr);
+    EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
+    EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
+    EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+}
