@@ -68,7 +68,9 @@ bool ParseNumber(const std::string& s, size_t& i, int maxDigits, int& value, int
     return digits > 0;
 }
 
-bool IsDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
+bool IsDateSeparator(char c) {
+    return c == '/' || c == '-' || c == '.';
+}
 
 bool SplitDate(const std::string& text, DateFields& out) {
     size_t begin = text.find_first_not_of(' ');
@@ -153,8 +155,8 @@ double AmountTextToFloat(const std::string& text) {
     if (!SplitDecimal(filtered, dec))
         ThrowNotANumber(filtered);
     // Locale-independent: the decimal separator is always the point.
-    std::string plain = (dec.whole.empty() ? "0" : dec.whole) + "." +
-                        (dec.fraction.empty() ? "0" : dec.fraction);
+    std::string plain =
+        (dec.whole.empty() ? "0" : dec.whole) + "." + (dec.fraction.empty() ? "0" : dec.fraction);
     double value = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec != std::errc() || end != plain.data() + plain.size())

@@ -7,7 +7,9 @@
 namespace zf {
 namespace {
 
-template <class T> TComponent* Create(TComponent* owner) { return new T(owner); }
+template <class T> TComponent* Create(TComponent* owner) {
+    return new T(owner);
+}
 
 constexpr DeprecRateRow Row(int years, int linearMilli, int decliningMilli) {
     return {years, Currency::FromUnits(linearMilli * 10), Currency::FromUnits(decliningMilli * 10)};
@@ -47,18 +49,16 @@ const std::array<std::string, 3>& DeprecModeLabels() {
 }
 
 const std::array<DeprecRateRow, 46> DeprecRateTable = {{
-    Row(2, 500, 684),  Row(3, 333, 536),  Row(4, 250, 438),  Row(5, 200, 369),
-    Row(6, 166, 319),  Row(7, 142, 280),  Row(8, 125, 250),  Row(9, 111, 226),
-    Row(10, 100, 206), Row(11, 90, 189),  Row(12, 83, 175),  Row(13, 76, 162),
-    Row(14, 71, 152),  Row(15, 66, 142),  Row(16, 62, 134),  Row(17, 58, 127),
-    Row(18, 55, 120),  Row(19, 52, 114),  Row(20, 50, 109),  Row(21, 48, 104),
-    Row(22, 46, 99),   Row(23, 44, 95),   Row(24, 42, 92),   Row(25, 40, 88),
-    Row(26, 39, 85),   Row(27, 37, 82),   Row(28, 36, 79),   Row(29, 35, 76),
-    Row(30, 34, 74),   Row(31, 33, 72),   Row(32, 32, 69),   Row(33, 31, 67),
-    Row(34, 30, 66),   Row(35, 29, 64),   Row(36, 28, 62),   Row(37, 27, 60),
-    Row(38, 27, 59),   Row(39, 26, 57),   Row(40, 25, 56),   Row(42, 24, 53),
-    Row(45, 23, 50),   Row(47, 22, 48),   Row(50, 20, 45),   Row(55, 19, 41),
-    Row(60, 17, 38),   Row(65, 16, 35),
+    Row(2, 500, 684), Row(3, 333, 536), Row(4, 250, 438), Row(5, 200, 369),  Row(6, 166, 319),
+    Row(7, 142, 280), Row(8, 125, 250), Row(9, 111, 226), Row(10, 100, 206), Row(11, 90, 189),
+    Row(12, 83, 175), Row(13, 76, 162), Row(14, 71, 152), Row(15, 66, 142),  Row(16, 62, 134),
+    Row(17, 58, 127), Row(18, 55, 120), Row(19, 52, 114), Row(20, 50, 109),  Row(21, 48, 104),
+    Row(22, 46, 99),  Row(23, 44, 95),  Row(24, 42, 92),  Row(25, 40, 88),   Row(26, 39, 85),
+    Row(27, 37, 82),  Row(28, 36, 79),  Row(29, 35, 76),  Row(30, 34, 74),   Row(31, 33, 72),
+    Row(32, 32, 69),  Row(33, 31, 67),  Row(34, 30, 66),  Row(35, 29, 64),   Row(36, 28, 62),
+    Row(37, 27, 60),  Row(38, 27, 59),  Row(39, 26, 57),  Row(40, 25, 56),   Row(42, 24, 53),
+    Row(45, 23, 50),  Row(47, 22, 48),  Row(50, 20, 45),  Row(55, 19, 41),   Row(60, 17, 38),
+    Row(65, 16, 35),
 }};
 
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +93,9 @@ TDepreciation::TDepreciation(TDeprecProperty* owner) : owner_(owner) {
         TryEncodeDate(CurrentBook->Year(), 1, 1, acquisitionDate_);
 }
 
-void TDepreciation::SetAcValue(Currency v) { acValue_ = v; }
+void TDepreciation::SetAcValue(Currency v) {
+    acValue_ = v;
+}
 
 void TDepreciation::SetDeprecTerm(int32_t months) {
     if (months < 1 || months > 12)
@@ -173,7 +175,9 @@ Currency TDepreciation::ExpenseDeprecValue() const {
     return TruncToYen(product, 100 * kUnitsPerYen);
 }
 
-Currency TDepreciation::EndValue() const { return PreDeprecValue() - TotalDeprecValue(); }
+Currency TDepreciation::EndValue() const {
+    return PreDeprecValue() - TotalDeprecValue();
+}
 
 std::vector<TAllotNote*> TDepreciation::DeprecNotes() const {
     std::vector<TAllotNote*> notes;

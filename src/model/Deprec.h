@@ -17,7 +17,7 @@ const std::array<std::string, 3>& DeprecModeLabels();
 
 struct DeprecRateRow {
     int years;
-    Currency linear;   // straight-line rate
+    Currency linear;    // straight-line rate
     Currency declining; // declining-balance rate
 };
 extern const std::array<DeprecRateRow, 46> DeprecRateTable;

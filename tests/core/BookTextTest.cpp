@@ -8,7 +8,9 @@
 namespace zf {
 namespace {
 
-std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+std::string Msg(const Exception& e) {
+    return SjisToUtf8(e.Message());
+}
 
 TEST(AmountText, SameAmountTextComparesTheFilteredBytes) {
     struct {
@@ -16,10 +18,10 @@ TEST(AmountText, SameAmountTextComparesTheFilteredBytes) {
         const char* b;
         bool same;
     } cases[] = {
-        {"1,000", "1000", true},      {"1000", "1000.0", false},  {"￥1000", "1000", true},
-        {" 1000", "1000", true},      {"1 000円", "1,000", true}, {"１０００", "1000", false},
-        {"１０００", "", true},       {"-5", "5", false},          {"+5", "5", false},
-        {"abc", "", true},            {"1.5", "1,5", false},       {"ｱ1", "1", true},
+        {"1,000", "1000", true}, {"1000", "1000.0", false},  {"￥1000", "1000", true},
+        {" 1000", "1000", true}, {"1 000円", "1,000", true}, {"１０００", "1000", false},
+        {"１０００", "", true},  {"-5", "5", false},         {"+5", "5", false},
+        {"abc", "", true},       {"1.5", "1,5", false},      {"ｱ1", "1", true},
     };
     for (auto c : cases)
         EXPECT_EQ(SameAmountText(sj(c.a), sj(c.b)), c.same) << c.a << " / " << c.b;
@@ -93,8 +95,8 @@ TEST(AmountText, ToFloat) {
     struct {
         const char* text;
         double value;
-    } cases[] = {{"1,234.5", 1234.5}, {"-.25", -0.25},  {"+3", 3.0},   {"1e5", 15.0},
-                 {"2.", 2.0},         {"0.1", 0.1},     {"1.5ｍ２", 1.5}, {"00012", 12.0}};
+    } cases[] = {{"1,234.5", 1234.5}, {"-.25", -0.25}, {"+3", 3.0},      {"1e5", 15.0},
+                 {"2.", 2.0},         {"0.1", 0.1},    {"1.5ｍ２", 1.5}, {"00012", 12.0}};
     for (auto c : cases)
         EXPECT_EQ(AmountTextToFloat(sj(c.text)), c.value) << c.text;
 }
@@ -134,9 +136,9 @@ TEST_F(BookDate, CalendarYearBookKeepsMonthAndDay) {
     struct {
         const char* text;
         int month, day;
-    } cases[] = {{"3/15", 3, 15},      {"2001/3/15", 3, 15}, {"98/12/31", 12, 31},
-                 {"03-4-5", 4, 5},     {"1998.1.1", 1, 1},   {" 3/15 ", 3, 15},
-                 {"07/08", 7, 8},      {"2026-1-31", 1, 31}, {"2/28", 2, 28}};
+    } cases[] = {{"3/15", 3, 15},  {"2001/3/15", 3, 15}, {"98/12/31", 12, 31},
+                 {"03-4-5", 4, 5}, {"1998.1.1", 1, 1},   {" 3/15 ", 3, 15},
+                 {"07/08", 7, 8},  {"2026-1-31", 1, 31}, {"2/28", 2, 28}};
     for (auto c : cases)
         EXPECT_EQ(ToBookDate(book, c.text), EncodeDate(1998, c.month, c.day)) << c.text;
     SetToday(1999, 1, 1); // whatever today's year is
@@ -157,9 +159,9 @@ TEST_F(BookDate, TwentyNinthOfFebruary) {
 }
 
 TEST_F(BookDate, TextsThatAreNotDates) {
-    for (const char* text : {"", " ", "abc", "2/30", "4/31", "13/1", "0/1", "1/0", "3/", "/3",
-                             "3//15", "1/2/3/4", "12345/1/1", "3/015", "100/1", "3 / 15", "3/15x",
-                             "+3/15", "3,15"})
+    for (const char* text :
+         {"", " ", "abc", "2/30", "4/31", "13/1", "0/1", "1/0", "3/", "/3", "3//15", "1/2/3/4",
+          "12345/1/1", "3/015", "100/1", "3 / 15", "3/15x", "+3/15", "3,15"})
         ExpectNotADate(text);
     EXPECT_THROW(ToBookDate(book, sj("３/１５")), EConvertError);
 }
@@ -168,9 +170,9 @@ TEST_F(BookDate, ShortDateParserYears) {
     struct {
         const char* text;
         int y, m, d;
-    } cases[] = {{"3/15", 2026, 3, 15},   {"49/1/1", 2049, 1, 1},   {"50/1/1", 1950, 1, 1},
-                 {"99/12/31", 1999, 12, 31}, {"0/6/1", 2000, 6, 1}, {"5/6/7", 2005, 6, 7},
-                 {"0098/1/1", 98, 1, 1},  {"123/4/5", 123, 4, 5},   {"9999/12/31", 9999, 12, 31},
+    } cases[] = {{"3/15", 2026, 3, 15},      {"49/1/1", 2049, 1, 1}, {"50/1/1", 1950, 1, 1},
+                 {"99/12/31", 1999, 12, 31}, {"0/6/1", 2000, 6, 1},  {"5/6/7", 2005, 6, 7},
+                 {"0098/1/1", 98, 1, 1},     {"123/4/5", 123, 4, 5}, {"9999/12/31", 9999, 12, 31},
                  {"2024/2/29", 2024, 2, 29}};
     for (auto c : cases)
         EXPECT_EQ(TextToDate(c.text), EncodeDate(c.y, c.m, c.d)) << c.text;
@@ -187,9 +189,9 @@ TEST_F(BookDate, PeriodBookMovesByTwelveMonths) {
         const char* text;
         int y, m, d;
     } cases[] = {
-        {"1998/5/1", 1998, 5, 1},  {"1999/5/1", 1998, 5, 1},   {"1997/5/1", 1998, 5, 1},
-        {"2/10", 1999, 2, 10},     {"1998/4/1", 1998, 4, 1},   {"1999/3/31", 1999, 3, 31},
-        {"1998/3/31", 1999, 3, 31}, {"1999/4/1", 1998, 4, 1},  {"2005/1/1", 2004, 1, 1},
+        {"1998/5/1", 1998, 5, 1},   {"1999/5/1", 1998, 5, 1}, {"1997/5/1", 1998, 5, 1},
+        {"2/10", 1999, 2, 10},      {"1998/4/1", 1998, 4, 1}, {"1999/3/31", 1999, 3, 31},
+        {"1998/3/31", 1999, 3, 31}, {"1999/4/1", 1998, 4, 1}, {"2005/1/1", 2004, 1, 1},
     };
     for (auto c : cases)
         EXPECT_EQ(ToBookDate(book, c.text), EncodeDate(c.y, c.m, c.d)) << c.text;

@@ -47,8 +47,11 @@ TEST_F(InventoryFixture, OnlyOwnNotesOfCountSlipsUpToTheDate) {
     struct {
         TDateTime d;
         TAllotNote* expected;
-    } cases[] = {{D(3, 30), nullptr}, {D(3, 31), march}, {D(6, 29), march},
-                 {D(6, 30), june},    {D(9, 29), june}};
+    } cases[] = {{D(3, 30), nullptr},
+                 {D(3, 31), march},
+                 {D(6, 29), march},
+                 {D(6, 30), june},
+                 {D(9, 29), june}};
     for (auto c : cases)
         EXPECT_EQ(goods->LastInventoryNote(c.d), c.expected) << c.d;
     EXPECT_EQ(goods->LastInventoryNote(D(12, 31))->Slip()->Date(), D(9, 30));

@@ -1,6 +1,6 @@
+#include "model/Deprec.h"
 #include "model/Costs.h"
 #include "model/DefaultBook.h"
-#include "model/Deprec.h"
 #include "platform/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +10,15 @@
 namespace zf {
 namespace {
 
-Currency Yen(int64_t yen) { return Currency::FromYen(yen); }
-Currency Rate(int milli) { return Currency::FromUnits(milli * 10); }
-std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+Currency Yen(int64_t yen) {
+    return Currency::FromYen(yen);
+}
+Currency Rate(int milli) {
+    return Currency::FromUnits(milli * 10);
+}
+std::string Msg(const Exception& e) {
+    return SjisToUtf8(e.Message());
+}
 
 // A depreciable asset under 固定資産 of a fresh default book: an opening balance and, optionally,
 // the year's purchase posted against 現金.
@@ -28,7 +34,8 @@ protected:
     }
 
     TDeprecProperty* Asset(bool intangible, int64_t opening, int64_t purchase) {
-        TDeprecProperty* a = intangible ? new TInvisibleProperty(fixed) : new TDeprecProperty(fixed);
+        TDeprecProperty* a =
+            intangible ? new TInvisibleProperty(fixed) : new TDeprecProperty(fixed);
         a->SetSubjectName(sj("資産") + std::to_string(++assets));
         a->SetCarriedValue(Yen(opening));
         if (purchase)
@@ -68,6 +75,7 @@ struct FigureCase {
     int64_t base, ordinary, total, expense, end;
 };
 
+// clang-format off
 const FigureCase kFigures[] = {
     // what                       int    mode      A        D   T   R    open     buy      S      U
     {"worked straight-line",      false, dmLinear, 300000,  5,  9,  60,  0,       300000,  0,     0,
@@ -92,8 +100,8 @@ const FigureCase kFigures[] = {
      142, 45000, 6390, 6390, 6390, 43610},
     {"special added",             false, dmLinear, 300000,  5,  12, 100, 300000,  0,       10000, 0,
      200, 270000, 54000, 64000, 64000, 236000},
-    {"user mode: special only",   false, dmUser,   500000,  5,  12, 100, 500000,  0,       50000, 123456,
-     0, 123456, 0, 50000, 50000, 450000},
+    {"user mode: S only",         false, dmUser,   500000,  5,  12, 100, 500000,  0,       50000,
+     123456, 0, 123456, 0, 50000, 50000, 450000},
     {"floor limits the total",    false, dmLinear, 100000,  5,  12, 100, 20000,   0,       0,     0,
      200, 90000, 18000, 15000, 15000, 5000},
     {"floor reached exactly",     false, dmLinear, 100000,  5,  12, 100, 23000,   0,       0,     0,
@@ -109,6 +117,7 @@ const FigureCase kFigures[] = {
     {"intangible declining",      true,  dmExp,    100000,  5,  12, 100, 50000,   0,       0,     0,
      369, 50000, 18450, 18450, 18450, 31550},
 };
+// clang-format on
 
 TEST_F(DeprecFixture, FiguresOfEveryCase) {
     for (const FigureCase& c : kFigures) {
@@ -162,10 +171,10 @@ TEST_F(DeprecFixture, RateTableAndLookup) {
         EXPECT_LT(DeprecRateTable[i - 1].years, DeprecRateTable[i].years);
     struct {
         int durable, linearMilli, decliningMilli;
-    } cases[] = {{2, 500, 684},   {3, 333, 536},  {6, 166, 319},  {24, 42, 92},  {25, 40, 88},
-                 {38, 27, 59},    {40, 25, 56},   {41, 25, 56},   {42, 24, 53},  {43, 24, 53},
-                 {46, 23, 50},    {47, 22, 48},   {54, 20, 45},   {64, 17, 38},  {65, 16, 35},
-                 {100, 16, 35},   {2147483647, 16, 35}};
+    } cases[] = {{2, 500, 684}, {3, 333, 536},       {6, 166, 319}, {24, 42, 92}, {25, 40, 88},
+                 {38, 27, 59},  {40, 25, 56},        {41, 25, 56},  {42, 24, 53}, {43, 24, 53},
+                 {46, 23, 50},  {47, 22, 48},        {54, 20, 45},  {64, 17, 38}, {65, 16, 35},
+                 {100, 16, 35}, {2147483647, 16, 35}};
     TDepreciation* d = Asset(false, 0, 0)->Deprec();
     for (auto c : cases) {
         d->SetDurable(c.durable);
@@ -231,16 +240,18 @@ TEST_F(DeprecFixture, PostingTheDepreciationSlipChangesNoFigure) {
     d->SetDeprecTerm(9);
     d->SetOccRatio(60);
     auto figures = [&] {
-        return std::vector<Currency>{d->PreDeprecValue(), d->BaseValue(), d->OrdinaryDeprecValue(),
-                                     d->TotalDeprecValue(), d->ExpenseDeprecValue(), d->EndValue()};
+        return std::vector<Currency>{d->PreDeprecValue(),      d->BaseValue(),
+                                     d->OrdinaryDeprecValue(), d->TotalDeprecValue(),
+                                     d->ExpenseDeprecValue(),  d->EndValue()};
     };
     const std::vector<Currency> before = figures();
     EXPECT_TRUE(d->DeprecNotes().empty());
 
     TSlip* slip = NewSlip(&TDeprecSlip::StaticClass(), nullptr, asset, d->TotalDeprecValue());
     ASSERT_TRUE(slip->Is<TDeprecSlip>());
-    for (auto [subject, v] : {std::pair{expense, d->ExpenseDeprecValue()},
-                              std::pair{drawings, d->TotalDeprecValue() - d->ExpenseDeprecValue()}}) {
+    for (auto [subject, v] :
+         {std::pair{expense, d->ExpenseDeprecValue()},
+          std::pair{drawings, d->TotalDeprecValue() - d->ExpenseDeprecValue()}}) {
         auto* note = new TAllotNote(subject);
         note->SetSlip(slip);
         note->SetV(v);
@@ -324,11 +335,11 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     struct {
         const char* name;
         PropKind kind;
-    } expected[] = {{"Volume", PropKind::Float},         {"AcquisitionDate", PropKind::Date},
-                    {"AcValue", PropKind::Money},         {"UserBaseValue", PropKind::Money},
-                    {"Mode", PropKind::Enum},             {"Durable", PropKind::Integer},
-                    {"DeprecTerm", PropKind::Integer},    {"SpecialDeprecValue", PropKind::Money},
-                    {"OccRatio", PropKind::Integer},      {"Summary", PropKind::String}};
+    } expected[] = {{"Volume", PropKind::Float},       {"AcquisitionDate", PropKind::Date},
+                    {"AcValue", PropKind::Money},      {"UserBaseValue", PropKind::Money},
+                    {"Mode", PropKind::Enum},          {"Durable", PropKind::Integer},
+                    {"DeprecTerm", PropKind::Integer}, {"SpecialDeprecValue", PropKind::Money},
+                    {"OccRatio", PropKind::Integer},   {"Summary", PropKind::String}};
     const auto& props = TDepreciation::StaticClass().Props();
     ASSERT_EQ(props.size(), std::size(expected));
     for (size_t i = 0; i < props.size(); ++i) {
@@ -385,10 +396,10 @@ TEST_F(DeprecFixture, ClassesDescriptionsAndRegistrations) {
     EXPECT_EQ(intangible->GetDrCr(), dcDebtor);
     EXPECT_TRUE(intangible->Is<TAcntProperty>());
 
-    const char* order[] = {"TAcntSubject",    "TAcntProperty",      "TAcntLoss",
-                           "TAcntDebt",       "TAcntCapital",       "TAcntProfit",
+    const char* order[] = {"TAcntSubject",    "TAcntProperty",       "TAcntLoss",
+                           "TAcntDebt",       "TAcntCapital",        "TAcntProfit",
                            "TAcntIncome",     "TAcntPrivateCapital", "TAcntLedger",
-                           "TDeprecProperty", "TInvisibleProperty", "TInventoryProperty",
+                           "TDeprecProperty", "TInvisibleProperty",  "TInventoryProperty",
                            "TBuyingCost",     "TConsumption"};
     ASSERT_EQ(SubjectClassRegistry->size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i)

@@ -11,8 +11,12 @@
 namespace zf {
 namespace {
 
-Currency Yen(int64_t yen) { return Currency::FromYen(yen); }
-std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+Currency Yen(int64_t yen) {
+    return Currency::FromYen(yen);
+}
+std::string Msg(const Exception& e) {
+    return SjisToUtf8(e.Message());
+}
 
 // The default book with today fixed at 10 May 1998.
 class SlipFixture : public ::testing::Test {
