@@ -1,5 +1,6 @@
 // The setup module headless: start-up, binding, saving, settings and window-state files.
 #include "Setups.h"
+#include "Splash.h"
 #include "entry/InvEdit.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
@@ -10,6 +11,8 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -419,4 +422,21 @@ TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
     EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
     EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+}
+
+TEST(SplashWindow, ReleasesItselfWhenAnotherWindowIsActivated) {
+    QPointer<TSplashWindow> splash = new TSplashWindow;
+    EXPECT_EQ(splash->windowTitle(), Qs("青色申告決算書作成会計システム"));
+    EXPECT_TRUE(splash->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(splash->testAttribute(Qt::WA_TransparentForMouseEvents));
+    splash->ShowNow();
+    EXPECT_TRUE(splash->isVisible());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+    delete splash;
 }

@@ -16,7 +16,11 @@ namespace zf {
 namespace {
 Dialogs* installed = nullptr;
 
-QWidget* DialogParent() { return QApplication::activeWindow(); }
+// Never the splash window: it releases itself while the dialog runs.
+QWidget* DialogParent() {
+    QWidget* w = QApplication::activeWindow();
+    return w && w->windowType() == Qt::SplashScreen ? nullptr : w;
+}
 
 QString KindName(ScriptedDialogs::Kind k) {
     using K = ScriptedDialogs::Kind;
