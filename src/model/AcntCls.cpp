@@ -97,10 +97,12 @@ TAcntSubject* IndexedSearch(const TAcntSubject* root, const std::string& key, bo
 TDateTime CachedToday() {
     // The system clock is read once a second at most: slips are made by the hundred thousand.
     static std::time_t lastSecond = 0;
+    static unsigned lastGeneration = ~0u;
     static TDateTime lastToday = 0;
     std::time_t now = std::time(nullptr);
-    if (now != lastSecond) {
+    if (now != lastSecond || lastGeneration != TodayProviderGeneration()) {
         lastSecond = now;
+        lastGeneration = TodayProviderGeneration();
         lastToday = Today();
     }
     return lastToday;

@@ -99,6 +99,15 @@ TDateTime Today() {
     return EncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
-void SetTodayProvider(std::function<TDateTime()> provider) { Provider() = std::move(provider); }
+namespace {
+unsigned g_providerGeneration = 0;
+}
+
+void SetTodayProvider(std::function<TDateTime()> provider) {
+    Provider() = std::move(provider);
+    ++g_providerGeneration;
+}
+
+unsigned TodayProviderGeneration() { return g_providerGeneration; }
 
 } // namespace zf

@@ -20,5 +20,7 @@ int YearOf(TDateTime date);
 TDateTime Today();
 // Replaces the clock (tests); an empty function restores the system clock.
 void SetTodayProvider(std::function<TDateTime()> provider);
+// Changes whenever the provider is replaced, so callers that cache today's date can tell.
+unsigned TodayProviderGeneration();
 
 } // namespace zf

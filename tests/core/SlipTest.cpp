@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
-#include <thread>
 
 namespace zf {
 namespace {
@@ -94,14 +91,6 @@ TEST_F(SlipFixture, NewSlipIsProvisionalUntilInserted) {
     EXPECT_EQ(both->GetNote(1)->DrCr(), dcCreditor);
 }
 
-// FIXME: TSlip's constructor reads today through a once-a-second cache (CachedToday in
-// AcntCls.cpp) that does not see a replaced clock; each case waits for the next second.
-void WaitForNextSecond() {
-    std::time_t start = std::time(nullptr);
-    while (std::time(nullptr) == start)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 TEST_F(SlipFixture, ConstructorDateIsTodayOrTheLastDayOfTheYear) {
     struct {
         int year;
@@ -112,7 +101,6 @@ TEST_F(SlipFixture, ConstructorDateIsTodayOrTheLastDayOfTheYear) {
     for (auto c : cases) {
         book->SetYear(c.year);
         SetTodayProvider([t = c.today] { return t; });
-        WaitForNextSecond();
         ComponentPtr<TSlip> slip(new TSlip(nullptr));
         EXPECT_EQ(slip->Date(), c.expected) << c.year << " " << c.today;
     }
