@@ -152,8 +152,9 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
         EXPECT_EQ(d.shown, c.shown);
         EXPECT_EQ(m.BookBinding(), c.binding);
         EXPECT_EQ(CurrentBook->Year(), c.year);
-        if (c.chosen)
+        if (c.chosen) {
             EXPECT_EQ(m.DumDataFile(), QString::fromStdString(*c.chosen));
+        }
         EXPECT_TRUE(d.Done());
         Stop();
     }
