@@ -1,0 +1,702 @@
+#include "explorer/SbjExpFm.h"
+
+#include "Setups.h"
+#include "explorer/EditForm.h"
+#include "model/AcntCls.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace zf {
+
+TSbjExplr* SbjExplr = nullptr;
+
+namespace {
+
+const char* const kFileFilter = "Zanflorデータファイル|*.dfm|すべてのファイル|*.*";
+const char* const kCaption = "Zanflor 総勘定元帳 ";
+
+struct Column {
+    const char* heading;
+    int width;
+    Qt::Alignment align;
+};
+const Column kColumns[6] = {
+    {"日付", 85, Qt::AlignLeft},     {"摘要", 200, Qt::AlignLeft},
+    {"相手科目", 150, Qt::AlignLeft}, {"借方", 95, Qt::AlignRight},
+    {"貸方", 95, Qt::AlignRight},    {"差引合計", 95, Qt::AlignRight},
+};
+
+// The picture list: 1 subject, 2 entry, 3 total.
+std::vector<QIcon> MakePictures() {
+    std::vector<QIcon> icons(4);
+    auto draw = [](auto paint) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(p);
+        return QIcon(pm);
+    };
+    icons[lpSubject] = draw([](QPainter& p) {
+        p.setPen(QColor(120, 90, 0));
+        p.setBrush(QColor(240, 200, 60));
+        p.drawRect(1, 4, 13, 10);
+        p.drawRect(1, 2, 6, 2);
+    });
+    icons[lpEntry] = draw([](QPainter& p) {
+        p.setPen(Qt::darkGray);
+        p.setBrush(Qt::white);
+        p.drawRect(3, 1, 10, 13);
+        for (int y = 4; y < 13; y += 3)
+            p.drawLine(5, y, 11, y);
+    });
+    icons[lpTotal] = draw([](QPainter& p) {
+        p.setPen(QPen(QColor(0, 70, 160), 2));
+        p.drawLine(12, 2, 3, 2);
+        p.drawLine(3, 2, 8, 8);
+        p.drawLine(8, 8, 3, 14);
+        p.drawLine(3, 14, 12, 14);
+    });
+    return icons;
+}
+
+TAcntSubject* SubjectOf(const QTreeWidgetItem* item) {
+    return item ? static_cast<TAcntSubject*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+}
+
+QTreeWidgetItem* NewNode(const QString& text, TAcntSubject* s, const QIcon& icon) {
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(s)));
+    item->setIcon(0, icon);
+    return item;
+}
+
+FileDialogOptions BookFileDialog(const QString& fileName) {
+    FileDialogOptions o;
+    o.fileName = fileName;
+    o.defaultExt = ".dfm";
+    o.filter = Qs(kFileFilter);
+    return o;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// LedgerListModel
+
+LedgerListModel::LedgerListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void LedgerListModel::SetRows(std::vector<LedgerRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+const LedgerRow* LedgerListModel::Row(int i) const {
+    return i >= 0 && i < int(rows_.size()) ? &rows_[size_t(i)] : nullptr;
+}
+
+int LedgerListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int LedgerListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 6;
+}
+
+QVariant LedgerListModel::data(const QModelIndex& index, int role) const {
+    const LedgerRow* row = Row(index.row());
+    const int col = index.column();
+    if (!row || col < 0 || col > 5)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return FromSjis(col == 0 ? row->caption : row->text[size_t(col - 1)]);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(kColumns[col].align | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (col == 0 && row->imageIndex > 0 && row->imageIndex < int(pictures_.size()))
+            return pictures_[size_t(row->imageIndex)];
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant LedgerListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o != Qt::Horizontal || section < 0 || section > 5)
+        return {};
+    if (role == Qt::DisplayRole)
+        return Qs(kColumns[section].heading);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(kColumns[section].align | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags LedgerListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSbjExplr
+
+// Clears ShownSubject when the subject is destroyed (a book replaced, a subject deleted), so the
+// explorer never reaches a freed subject, e.g. when it is activated while a message of a book
+// open is on screen.
+class TSbjExplr::ShownWatch : public TComponent {
+public:
+    explicit ShownWatch(TSbjExplr* owner) : TComponent(nullptr), explr_(owner) {}
+    void Notification(TComponent* c, TOperation op) override {
+        if (op == TOperation::opRemove && c == explr_->shownSubject_)
+            explr_->shownSubject_ = nullptr;
+        TComponent::Notification(c, op);
+    }
+
+private:
+    TSbjExplr* explr_;
+};
+
+TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
+    setWindowTitle(Qs("Zanflor　総勘定元帳"));
+    setFont(PGothic(15));
+    resize(900, 560);
+    watch_ = new ShownWatch(this);
+    pictures_ = MakePictures();
+    ledgerModel_ = new LedgerListModel(this);
+    ledgerModel_->SetPictures(pictures_);
+    BuildMenus();
+    BuildPanes();
+    BuildStatusBar();
+    KeepControls({"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1",
+                  "ShowViewLine"});
+    ApplyMonthMode();
+    ApplyHints();
+}
+
+TSbjExplr::~TSbjExplr() {
+    if (SbjExplr == this)
+        SbjExplr = nullptr;
+    watch_->Free();
+}
+
+void TSbjExplr::BuildMenus() {
+    auto action = [this](QMenu* menu, const char* name, const char* caption,
+                         void (TSbjExplr::*handler)() = nullptr) {
+        QAction* a = menu->addAction(Qs(caption));
+        a->setObjectName(name);
+        if (handler)
+            connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
+    auto menu = [this](QMenu* parent, const char* name, const char* caption) {
+        QMenu* m = parent ? parent->addMenu(Qs(caption)) : menuBar()->addMenu(Qs(caption));
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(QString(name) + "Action");
+        return m;
+    };
+    menuBar()->setObjectName("MainMenu1");
+
+    File1 = menu(nullptr, "File1", "ファイル(&F)");
+    New1 = action(File1, "New1", "新規作成(&N)", &TSbjExplr::New1Click);
+    Open1 = action(File1, "Open1", "開く(&O)", &TSbjExplr::Open1Click);
+    Save1 = action(File1, "Save1", "上書き保存(&S)", &TSbjExplr::Save1Click);
+    Rename2 = action(File1, "Rename2", "名前を付けて保存(&A)", &TSbjExplr::Rename2Click);
+    separator(File1, "N5");
+    N10 = action(File1, "N10", "次年度への繰越作業");
+    separator(File1, "N4");
+    PrintSetup1 = action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
+    PrintPreview1 = action(File1, "PrintPreview1", "印刷プレビュー");
+    Print1 = action(File1, "Print1", "印刷", &TSbjExplr::Print1Click);
+    separator(File1, "N3");
+    Close1 = action(File1, "Close1", "保存して終了(&E)", &TSbjExplr::Close1Click);
+    Exit1 = action(File1, "Exit1", "終了(&X)", &TSbjExplr::Exit1Click);
+
+    Edit2 = menu(nullptr, "Edit2", "編集(&E)");
+    YearEdit1 = action(Edit2, "YearEdit1", "会計年度の設定", &TSbjExplr::YearEdit1Click);
+
+    Show1 = menu(nullptr, "Show1", "表示(&V)");
+    N1 = action(Show1, "N1", "伝票画面を表示(&D)", &TSbjExplr::N1Click);
+    ShowSettle = action(Show1, "ShowSettle", "決算書画面を表示(&K)", &TSbjExplr::ShowSettleClick);
+    separator(Show1, "N2");
+    ShowMonthly1 = action(Show1, "ShowMonthly1", "月別表示(&M)", &TSbjExplr::ShowMonthorYearClick);
+    ShowYear1 = action(Show1, "ShowYear1", "通年表示(&Y)", &TSbjExplr::ShowMonthorYearClick);
+    separator(Show1, "N8");
+    ShowHint1 = action(Show1, "ShowHint1", "ヒントを表示", &TSbjExplr::ShowHint1Click);
+    FontChg1 = action(Show1, "FontChg1", "文字の変更", &TSbjExplr::FontChg1Click);
+    ShowViewLine = action(Show1, "ShowViewLine", "データ表に罫線を表示(&L)", &TSbjExplr::ShowViewLineClick);
+    separator(Show1, "N7");
+    Update1 = action(Show1, "Update1", "最新の情報に更新(&R)", &TSbjExplr::Update1Click);
+    for (QAction* a : {ShowMonthly1, ShowYear1, ShowHint1, ShowViewLine})
+        a->setCheckable(true);
+    ShowYear1->setChecked(true);
+    ShowViewLine->setChecked(true);
+
+    // The subject and entry commands come with their own handlers.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    SendToL = action(PopupMenu1, "SendToL", "伝票の借方へ送る");
+    SendToR = action(PopupMenu1, "SendToR", "伝票の貸方へ送る");
+    MakeChild = action(PopupMenu1, "MakeChild", "子科目の作成");
+    Delete1 = action(PopupMenu1, "Delete1", "削除");
+    GoTo1Menu = menu(PopupMenu1, "GoTo1Menu", "移動");
+    GoTo1 = GoTo1Menu->menuAction();
+    GoTo1->setObjectName("GoTo1");
+    GotoTop = action(GoTo1Menu, "GotoTop", "一番上へ");
+    GoUp = action(GoTo1Menu, "GoUp", "ひとつ上へ");
+    GoDown = action(GoTo1Menu, "GoDown", "ひとつ下へ");
+    GotoBottom = action(GoTo1Menu, "GotoBottom", "一番下へ");
+    Rename1 = action(PopupMenu1, "Rename1", "名前の変更");
+    SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定");
+    MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入");
+    MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集");
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName("PopupMenu2");
+    Edit1 = action(PopupMenu2, "Edit1", "データの編集");
+    DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除");
+}
+
+void TSbjExplr::BuildPanes() {
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    Splitter1->setChildrenCollapsible(false);
+
+    Panel3 = new QFrame;
+    Panel3->setObjectName("Panel3");
+    Panel3->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* left = new QVBoxLayout(Panel3);
+    left->setContentsMargins(1, 1, 1, 1);
+    left->setSpacing(0);
+    auto* heading = new QLabel(Qs("勘定科目"));
+    heading->setObjectName("Panel2");
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    heading->setMinimumHeight(22);
+    Panel2 = heading;
+    left->addWidget(Panel2);
+
+    TreeView1 = new QTreeWidget;
+    TreeView1->setObjectName("TreeView1");
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setIndentation(19);
+    TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QTreeWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(p)); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this] { Guarded([&] { TreeView1Change(); }); });
+    left->addWidget(TreeView1, 1);
+    hints_.emplace_back(TreeView1, Qs("右クリックでメニュー"));
+
+    Panel1 = new QFrame;
+    Panel1->setObjectName("Panel1");
+    auto* right = new QVBoxLayout(Panel1);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    BtnPanel = new QFrame;
+    BtnPanel->setObjectName("BtnPanel");
+    BtnPanel->setFixedHeight(27);
+    auto* bar = new QHBoxLayout(BtnPanel);
+    bar->setContentsMargins(4, 1, 4, 1);
+    MonthLabel = new QLabel;
+    MonthLabel->setObjectName("MonthLabel");
+    MonthLabel->setMinimumWidth(120);
+    bar->addWidget(MonthLabel);
+    BitBtn1 = new QPushButton(Qs("前月"));
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    BitBtn2 = new QPushButton(Qs("翌月"));
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn2->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    bar->addWidget(BitBtn1);
+    bar->addWidget(BitBtn2);
+    bar->addStretch(1);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([&] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([&] { BitBtn2Click(); }); });
+    right->addWidget(BtnPanel);
+
+    ListView1 = new QTableView;
+    ListView1->setObjectName("ListView1");
+    ListView1->setModel(ledgerModel_);
+    ListView1->setShowGrid(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setWordWrap(false);
+    ListView1->setDragEnabled(true);
+    ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    ListView1->verticalHeader()->hide();
+    // Fixed row heights keep a reset of many rows from measuring every row.
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    QHeaderView* header = ListView1->horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    for (int c = 0; c < 6; ++c)
+        header->resizeSection(c, kColumns[c].width);
+    connect(ListView1, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->popup(ListView1->viewport()->mapToGlobal(p)); });
+    right->addWidget(ListView1, 1);
+    hints_.emplace_back(ListView1, Qs("ダブルクリック又は右クリックして編集"));
+
+    Splitter1->addWidget(Panel3);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({208, width() - 208 - 3});
+    setCentralWidget(Splitter1);
+}
+
+void TSbjExplr::BuildStatusBar() {
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[5] = {100, 215, 140, 140, 120};
+    const char* texts[5] = {"1998年度", "科目：", "科目ｺｰﾄﾞ：", "ﾃﾞｰﾀ数:", "現残高："};
+    for (int i = 0; i < 5; ++i) {
+        auto* panel = new QLabel(Qs(texts[i]));
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i == 0)
+            panel->setAlignment(Qt::AlignCenter);
+        StatusBar1->addWidget(panel);
+        StatusPanels[i] = panel;
+    }
+    hints_.emplace_back(StatusBar1,
+                        Qs("総勘定元帳の残高が０でないときは元入金の期首残高を削除して作り直します"));
+}
+
+QString TSbjExplr::StatusText(int panel) const {
+    return panel >= 0 && panel < 5 ? StatusPanels[panel]->text() : QString();
+}
+
+bool TSbjExplr::Monthly() const { return ShowMonthly1->isChecked(); }
+
+void TSbjExplr::SetShownSubject(TAcntSubject* s) {
+    if (s == shownSubject_)
+        return;
+    if (shownSubject_)
+        watch_->RemoveFreeNotification(shownSubject_);
+    shownSubject_ = s;
+    if (s)
+        watch_->FreeNotification(s);
+}
+
+QTreeWidgetItem* TSbjExplr::ItemOf(const TAcntSubject* s) const {
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if (SubjectOf(*it) == s)
+            return *it;
+    return nullptr;
+}
+
+void TSbjExplr::ReloadData() { RebuildTree(); }
+
+void TSbjExplr::RebuildTree() {
+    treeRebuilding_ = true;
+    TreeView1->setUpdatesEnabled(false);
+    TreeView1->clear();
+    TAcntLedger* root = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    QTreeWidgetItem* rootNode = nullptr;
+    QTreeWidgetItem* found = nullptr;
+    if (root) {
+        const QIcon& icon = pictures_[lpSubject];
+        rootNode = NewNode(Qs("総勘定元帳"), root, icon);
+        if (root == shownSubject_)
+            found = rootNode;
+        // Depth first in ownership order; entries are not nodes.
+        struct Frame {
+            QTreeWidgetItem* node;
+            const TAcntSubject* subject;
+        };
+        std::vector<Frame> stack{{rootNode, root}};
+        while (!stack.empty()) {
+            Frame f = stack.back();
+            stack.pop_back();
+            const auto& children = f.subject->Children();
+            std::vector<Frame> added;
+            for (TAcntSubject* c : children) {
+                if (As<TAllotNote>(c))
+                    continue;
+                QTreeWidgetItem* node = NewNode(FromSjis(c->SubjectName()), c, icon);
+                f.node->addChild(node);
+                added.push_back({node, c});
+            }
+            for (auto it = added.rbegin(); it != added.rend(); ++it)
+                stack.push_back(*it);
+        }
+        TreeView1->addTopLevelItem(rootNode);
+        if (!found)
+            found = ItemOf(shownSubject_);
+    }
+    treeRebuilding_ = false;
+    QTreeWidgetItem* select = found ? found : rootNode;
+    SetShownSubject(SubjectOf(select));
+    TreeView1->expandAll();
+    TreeView1->setUpdatesEnabled(true);
+    if (select)
+        TreeView1->setCurrentItem(select); // runs TreeView1Change, which fills the list
+    else
+        FillLedger();
+}
+
+void TSbjExplr::TreeView1Change() {
+    if (treeRebuilding_)
+        return;
+    QTreeWidgetItem* current = TreeView1->currentItem();
+    if (!current)
+        return;
+    SetShownSubject(SubjectOf(current));
+    FillLedger();
+}
+
+void TSbjExplr::ApplyTreeCommands(const TreeCommandStates& s) {
+    SendToL->setEnabled(s.sendToL);
+    SendToR->setEnabled(s.sendToR);
+    MakeChild->setEnabled(s.makeChild);
+    Delete1->setEnabled(s.delete1);
+    GoTo1->setEnabled(s.goTo1);
+    Rename1->setEnabled(s.rename1);
+    MakeCarry->setEnabled(s.makeCarry);
+    SetSbjCode->setEnabled(s.setSbjCode);
+    MkInvnt->setEnabled(s.mkInvnt);
+}
+
+void TSbjExplr::FillLedger() {
+    ApplyTreeCommands(TreeCommandsFor(shownSubject_));
+    if (!shownSubject_) {
+        // Rows of a subject that is gone must not stay selectable.
+        ledgerModel_->Clear();
+        return;
+    }
+    const bool monthly = Monthly();
+    LedgerView view = BuildLedgerView(shownSubject_, monthly, showMonth_);
+    ListView1->setUpdatesEnabled(false);
+    ledgerModel_->SetRows(std::move(view.rows));
+    ListView1->setUpdatesEnabled(true);
+    for (int i = 0; i < 5; ++i)
+        StatusPanels[i]->setText(FromSjis(view.status[size_t(i)]));
+    if (monthly)
+        MonthLabel->setText(FromSjis(view.monthLabel));
+}
+
+void TSbjExplr::BitBtn1Click() {
+    showMonth_ = PrevMonth(showMonth_);
+    FillLedger();
+}
+
+void TSbjExplr::BitBtn2Click() {
+    showMonth_ = NextMonth(showMonth_);
+    FillLedger();
+}
+
+void TSbjExplr::ShowMonthorYearClick() {
+    QObject* from = sender();
+    if (from == ShowYear1) {
+        ShowYear1->setChecked(true);
+        ShowMonthly1->setChecked(false);
+    } else if (from == ShowMonthly1) {
+        ShowMonthly1->setChecked(true);
+        ShowYear1->setChecked(false);
+    }
+    showMonth_ = ClampShowMonth(showMonth_);
+    ApplyMonthMode();
+    FillLedger();
+}
+
+void TSbjExplr::ApplyMonthMode() { BtnPanel->setVisible(Monthly()); }
+
+void TSbjExplr::ApplyHints() {
+    const bool on = ShowHint1->isChecked();
+    for (auto& [widget, hint] : hints_)
+        widget->setToolTip(on ? hint : QString());
+}
+
+void TSbjExplr::ShowHint1Click() { ApplyHints(); }
+
+void TSbjExplr::FontChg1Click() {
+    if (std::optional<QFont> f = AppDialogs().ChooseFont(font()))
+        setFont(*f);
+}
+
+void TSbjExplr::ShowViewLineClick() {
+    ListView1->setShowGrid(ShowViewLine->isChecked());
+    InvalidateTree(this);
+}
+
+void TSbjExplr::Update1Click() { RebuildTree(); }
+
+void TSbjExplr::SetCaption(const QString& tail) { setWindowTitle(Qs(kCaption) + tail); }
+
+void TSbjExplr::FormActivate() {
+    if (TreeView1->topLevelItemCount() == 0)
+        RebuildTree();
+    else
+        FillLedger();
+    SetCaption(SetupModule ? SetupModule->DumDataFile() : QString());
+}
+
+void TSbjExplr::changeEvent(QEvent* e) {
+    TForm::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([&] { FormActivate(); });
+}
+
+void TSbjExplr::DrawCellText(const QString& text, QPainter& surface, const QRect& cell,
+                             int alignment) {
+    surface.fillRect(cell, surface.brush());
+    const int h = QFontMetrics(surface.font()).boundingRect(QStringLiteral("W")).height();
+    const int cellBottom = cell.top() + cell.height(); // exclusive, as the original rectangles
+    const int top = (cell.top() + cellBottom - h) / 2;
+    const QRect r(cell.left() + 2, top, cell.width() - 4, h);
+    const Qt::Alignment horizontal =
+        alignment == 1 ? Qt::AlignRight : (alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft);
+    surface.save();
+    surface.setClipRect(r, Qt::IntersectClip);
+    surface.drawText(r, int(horizontal | Qt::AlignTop | Qt::TextExpandTabs | Qt::TextSingleLine),
+                     text);
+    surface.restore();
+}
+
+void TSbjExplr::InvalidateTree(QWidget* control) {
+    if (!control)
+        return;
+    for (QObject* child : control->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
+            w->update();
+            InvalidateTree(w);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window state
+
+void TSbjExplr::SaveState(ObjectRecord& record) const {
+    TForm::SaveState(record);
+    record.props.emplace_back("ShowMonth", Value::Integer(showMonth_));
+}
+
+void TSbjExplr::LoadState(const ObjectRecord& record) {
+    TForm::LoadState(record);
+    if (const Value* v = FindProp(record, "ShowMonth"))
+        if (std::optional<int32_t> m = ValueAsInteger(*v))
+            showMonth_ = *m;
+    // A month outside 1 to 12 cannot be shown; the mode switch keeps it in range, a file may not.
+    if (Monthly())
+        showMonth_ = ClampShowMonth(showMonth_);
+    ListView1->setShowGrid(ShowViewLine->isChecked());
+    ApplyMonthMode();
+    ApplyHints();
+}
+
+void TSbjExplr::PrepareOrderlyEnd() {
+    treeRebuilding_ = true;
+    TreeView1->clear();
+    treeRebuilding_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Book, file and year commands
+
+void TSbjExplr::New1Click() {
+    SetupModule->NewBook();
+    SetCaption(Qs("新規作成"));
+}
+
+void TSbjExplr::Open1Click() {
+    std::optional<QString> name = AppDialogs().OpenFile(BookFileDialog(SetupModule->DumDataFile()));
+    if (!name)
+        return;
+    SetupModule->OpenBook(*name);
+    SetCaption(SetupModule->DumDataFile());
+}
+
+void TSbjExplr::Save1Click() { SetupModule->SaveBook(); }
+
+void TSbjExplr::Rename2Click() {
+    std::optional<QString> name = AppDialogs().SaveFile(BookFileDialog(SetupModule->DumDataFile()));
+    if (!name)
+        return;
+    const QString expanded = QFileInfo(*name).absoluteFilePath();
+    if (QFileInfo::exists(expanded) &&
+        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？")))
+        return;
+    SetupModule->BindBookFile(expanded);
+    SetupModule->SaveBook();
+    SetCaption(SetupModule->DumDataFile());
+}
+
+void TSbjExplr::OrderlyEnd() {
+    SetupModule->OrderlyEnd();
+    ending_ = true;
+    close();
+}
+
+void TSbjExplr::Close1Click() {
+    if (!SetupModule->SaveBook())
+        return;
+    OrderlyEnd();
+}
+
+void TSbjExplr::Exit1Click() { OrderlyEnd(); }
+
+bool TSbjExplr::FormCloseQuery() {
+    const DialogResult r = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
+    if (r == DialogResult::Cancel)
+        return false;
+    // The window closes even when the save dialog is cancelled; a failed save keeps it open.
+    if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
+        return false;
+    return Guarded([&] { SetupModule->OrderlyEnd(); });
+}
+
+void TSbjExplr::closeEvent(QCloseEvent* e) {
+    if (ending_ || FormCloseQuery()) {
+        ending_ = true;
+        e->accept();
+    } else {
+        e->ignore();
+    }
+}
+
+void TSbjExplr::YearEdit1Click() {
+    if (!shownSubject_ || !CurrentBook)
+        return;
+    TEditForm editor(this);
+    editor.setWindowTitle(Qs("会計年度の設定(西暦)"));
+    editor.Value = QString::number(CurrentBook->Year());
+    editor.CentreOnScreen();
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    const int32_t year = ReadWholeNumber(ToSjis(editor.Value));
+    ChangeBookYear(CurrentBook, year);
+    FillLedger();
+    AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
+}
+
+} // namespace zf

@@ -1,0 +1,193 @@
+#pragma once
+// The ledger explorer: the subject tree, the general ledger of the selected subject by year or
+// by month, the status bar, and the book, file and year commands of the main menu.
+#include "report/LedgerRows.h"
+#include "toolkit/Form.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace zf {
+
+class TAcntSubject;
+
+// The ledger list's rows: a view over the rows computed in the core, one model row per row.
+class LedgerListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LedgerListModel(QObject* parent = nullptr);
+    void SetRows(std::vector<LedgerRow> rows);
+    void Clear() { SetRows({}); }
+    const LedgerRow* Row(int i) const;
+    // The picture list, by index (0 unused).
+    void SetPictures(std::vector<QIcon> pictures) { pictures_ = std::move(pictures); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    std::vector<LedgerRow> rows_;
+    std::vector<QIcon> pictures_;
+};
+
+class TSbjExplr : public TForm {
+    Q_OBJECT
+    Q_PROPERTY(int ShowMonth READ ShowMonth WRITE SetShowMonth)
+public:
+    explicit TSbjExplr(QWidget* parent = nullptr);
+    ~TSbjExplr() override;
+
+    int ShowMonth() const { return showMonth_; }
+    void SetShowMonth(int m) { showMonth_ = m; }
+    TAcntSubject* ShownSubject() const { return shownSubject_; }
+    bool Monthly() const;
+    bool TreeRebuilding() const { return treeRebuilding_; }
+    // The text of status bar panel 0 to 4.
+    QString StatusText(int panel) const;
+    LedgerListModel* LedgerModel() const { return ledgerModel_; }
+
+    // Draws one cell's text: fills the cell with the current brush, centres a line of the
+    // font's height vertically, 2 pixels in from left and right; 0 left, 1 right, 2 centre.
+    static void DrawCellText(const QString& text, QPainter& surface, const QRect& cell,
+                             int alignment);
+    // Asks every descendant widget of the control to repaint.
+    static void InvalidateTree(QWidget* control);
+
+    void SaveState(ObjectRecord& record) const override;
+    void LoadState(const ObjectRecord& record) override;
+    void PrepareOrderlyEnd() override;
+
+    // Controls, by their design names.
+    QSplitter* Splitter1;
+    QFrame* Panel1;
+    QFrame* Panel2;
+    QFrame* Panel3;
+    QTreeWidget* TreeView1;
+    QFrame* BtnPanel;
+    QLabel* MonthLabel;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    QTableView* ListView1;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanels[5];
+
+    QMenu* File1;
+    QAction* New1;
+    QAction* Open1;
+    QAction* Save1;
+    QAction* Rename2;
+    QAction* N10;
+    QAction* PrintSetup1;
+    QAction* PrintPreview1;
+    QAction* Print1;
+    QAction* Close1;
+    QAction* Exit1;
+    QMenu* Edit2;
+    QAction* YearEdit1;
+    QMenu* Show1;
+    QAction* N1;
+    QAction* ShowSettle;
+    QAction* ShowMonthly1;
+    QAction* ShowYear1;
+    QAction* ShowHint1;
+    QAction* FontChg1;
+    QAction* ShowViewLine;
+    QAction* Update1;
+
+    QMenu* PopupMenu1;
+    QAction* SendToL;
+    QAction* SendToR;
+    QAction* MakeChild;
+    QAction* Delete1;
+    QMenu* GoTo1Menu;
+    QAction* GoTo1;
+    QAction* GotoTop;
+    QAction* GoUp;
+    QAction* GoDown;
+    QAction* GotoBottom;
+    QAction* Rename1;
+    QAction* SetSbjCode;
+    QAction* MakeCarry;
+    QAction* MkInvnt;
+    QMenu* PopupMenu2;
+    QAction* Edit1;
+    QAction* DeleteNote;
+
+public slots:
+    void ReloadData();
+    void RebuildTree();
+    void FillLedger();
+    void FormActivate();
+
+    void TreeView1Change();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void ShowMonthorYearClick();
+    void ShowHint1Click();
+    void FontChg1Click();
+    void ShowViewLineClick();
+    void Update1Click();
+
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Rename2Click();
+    void Close1Click();
+    void Exit1Click();
+    void YearEdit1Click();
+    // Later commands: the items exist, the handlers do nothing yet.
+    void PrintSetup1Click() {}
+    void Print1Click() {}
+    void N1Click() {}
+    void ShowSettleClick() {}
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    class ShownWatch;
+    void BuildMenus();
+    void BuildPanes();
+    void BuildStatusBar();
+    void SetShownSubject(TAcntSubject* s);
+    void ApplyTreeCommands(const TreeCommandStates& s);
+    void ApplyMonthMode();
+    void ApplyHints();
+    void SetCaption(const QString& tail);
+    // Empties the tree, writes the settings and window states, ends the program.
+    void OrderlyEnd();
+    // Yes/No/Cancel on closing; true when the window may close.
+    bool FormCloseQuery();
+    QTreeWidgetItem* ItemOf(const TAcntSubject* s) const;
+
+    int showMonth_ = 0;
+    bool treeRebuilding_ = false;
+    bool ending_ = false;
+    TAcntSubject* shownSubject_ = nullptr;
+    ShownWatch* watch_ = nullptr;
+    LedgerListModel* ledgerModel_;
+    std::vector<QIcon> pictures_;
+    std::vector<std::pair<QWidget*, QString>> hints_;
+};
+
+extern TSbjExplr* SbjExplr;
+
+} // namespace zf

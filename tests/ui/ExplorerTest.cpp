@@ -1,0 +1,409 @@
+// The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
+// dialogs.
+#include "ExplorerTestUtil.h"
+#include "Setups.h"
+#include "explorer/EditForm.h"
+#include "explorer/SbjExpFm.h"
+#include "model/AcntCls.h"
+#include "platform/Sjis.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace zf {
+namespace {
+
+using test::WhenModal;
+
+QStringList Texts(std::initializer_list<const char*> utf8) {
+    QStringList out;
+    for (const char* s : utf8)
+        out << Qs(s);
+    return out;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ExplorerTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScriptedDialogs d;
+    DialogsScope scope{d};
+    TSbjExplr* x = nullptr;
+    TAcntSubject* cash = nullptr;
+    TAcntSubject* loan = nullptr;
+    TAcntSubject* goodsSales = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
+        SetupModule = new TSetupModule(dir.path().toStdString());
+        SetupModule->SetUp1Create();
+        ASSERT_NE(SbjExplr, nullptr);
+        x = SbjExplr;
+        d.shown.clear();
+        TAcntLedger* root = Ledger(CurrentBook);
+        cash = FindSubject(root, sj("現金"));
+        loan = FindSubject(root, sj("借入金"));
+        goodsSales = FindSubject(root, sj("商品の売上"));
+        ASSERT_TRUE(cash && loan && goodsSales);
+        Post(1, 20, cash, loan, 2000, "借入");
+        Post(3, 5, cash, goodsSales, 5000, "売上A");
+        x->show();
+        x->FormActivate();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
+        if (SetupModule)
+            SetupModule->Free();
+    }
+
+    TSlip* Post(int month, int day, TAcntSubject* debit, TAcntSubject* credit, int64_t yen,
+                const char* summary) {
+        TSlip* slip = NewSlip(nullptr, debit, credit, Currency::FromYen(yen));
+        slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
+        slip->SetSummary(sj(summary));
+        SlipFolder(CurrentBook)->InsertSlip(slip);
+        return slip;
+    }
+
+    QTreeWidgetItem* Node(const TAcntSubject* s) {
+        for (QTreeWidgetItemIterator it(x->TreeView1); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).value<void*>() == s)
+                return *it;
+        return nullptr;
+    }
+    void Select(const TAcntSubject* s) {
+        QTreeWidgetItem* node = Node(s);
+        ASSERT_NE(node, nullptr);
+        x->TreeView1->setCurrentItem(node);
+    }
+
+    QStringList Row(int r) {
+        QStringList out;
+        LedgerListModel* m = x->LedgerModel();
+        for (int c = 0; c < 6; ++c)
+            out << m->data(m->index(r, c), Qt::DisplayRole).toString();
+        return out;
+    }
+    int RowCount() { return x->LedgerModel()->rowCount(); }
+    QStringList Status() {
+        QStringList out;
+        for (int i = 0; i < 5; ++i)
+            out << x->StatusText(i);
+        return out;
+    }
+    QString Caption(const QString& tail) { return Qs("Zanflor 総勘定元帳 ") + tail; }
+    QString DataPath(const char* name) { return dir.filePath(name); }
+};
+
+TEST_F(ExplorerTest, StartsOnTheRootWithTheTreeFullyExpanded) {
+    EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
+    QTreeWidgetItem* root = x->TreeView1->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), Qs("総勘定元帳"));
+    EXPECT_EQ(x->TreeView1->currentItem(), root);
+    EXPECT_EQ(root->child(0)->text(0), Qs("資産"));
+    EXPECT_TRUE(Node(cash)->parent()->isExpanded());
+    EXPECT_EQ(Status().mid(0, 3), Texts({"1998年度", "総勘定元帳", "科目コード：なし"}));
+    EXPECT_EQ(x->windowTitle(), Caption(DataPath("Data1.dfm")));
+    // The ledger root offers no subject command; a category head only the child creation.
+    EXPECT_FALSE(x->MakeChild->isEnabled());
+    Select(AssetRoot(Ledger(CurrentBook)));
+    EXPECT_TRUE(x->MakeChild->isEnabled());
+    EXPECT_FALSE(x->Delete1->isEnabled());
+    EXPECT_FALSE(x->BtnPanel->isVisibleTo(x));
+}
+
+TEST_F(ExplorerTest, RowsByYearThenByMonthWithWrapAround) {
+    Select(cash);
+    ASSERT_EQ(RowCount(), 5);
+    EXPECT_EQ(Row(0), Texts({"集計", "期首残高", "", "", "", "0"}));
+    EXPECT_EQ(Row(1), Texts({"01/20", "借入", "借入金", "2,000", "", "2,000"}));
+    EXPECT_EQ(Row(2), Texts({"03/05", "売上A", "商品の売上", "5,000", "", "7,000"}));
+    EXPECT_EQ(Row(3), Texts({"集計 ", "1998年中の増減", "", "7,000", "0", "+7,000"}));
+    EXPECT_EQ(Row(4), Texts({"集計  ", "期末残高", "", "", "", "7,000"}));
+    EXPECT_EQ(Status(), Texts({"1998年度", "科目：現金", "科目コード：101", "データ数：2",
+                               "通年残高：7,000"}));
+
+    x->ShowMonthly1->trigger();
+    EXPECT_TRUE(x->ShowMonthly1->isChecked());
+    EXPECT_FALSE(x->ShowYear1->isChecked());
+    EXPECT_EQ(x->ShowMonth(), 1);
+    EXPECT_TRUE(x->BtnPanel->isVisibleTo(x));
+    EXPECT_EQ(x->MonthLabel->text(), Qs("1998/1月分"));
+    ASSERT_EQ(RowCount(), 4);
+    EXPECT_EQ(Row(0), Texts({"集計", "期首残高", "", "", "", "0"}));
+    EXPECT_EQ(Row(2), Texts({"集計 ", "1月中の増減", "", "2,000", "0", "+2,000"}));
+    EXPECT_EQ(Status()[3], Qs("データ数：2"));
+
+    x->BitBtn1->click(); // 前月 in January: December of the same year
+    EXPECT_EQ(x->ShowMonth(), 12);
+    EXPECT_EQ(x->MonthLabel->text(), Qs("1998/12月分"));
+    EXPECT_EQ(Row(0), Texts({"集計", "11月の月末残高", "", "", "", "7,000"}));
+    EXPECT_EQ(RowCount(), 3);
+
+    x->BitBtn2->click(); // 翌月 in December: January
+    EXPECT_EQ(x->ShowMonth(), 1);
+    x->BitBtn2->click();
+    x->BitBtn2->click();
+    EXPECT_EQ(x->MonthLabel->text(), Qs("1998/3月分"));
+    ASSERT_EQ(RowCount(), 4);
+    EXPECT_EQ(Row(0), Texts({"集計", "2月の月末残高", "", "", "", "2,000"}));
+    EXPECT_EQ(Row(1), Texts({"03/05", "売上A", "商品の売上", "5,000", "", "7,000"}));
+    EXPECT_EQ(Row(3), Texts({"集計  ", "3月の月末残高", "", "", "", "7,000"}));
+
+    x->ShowYear1->trigger();
+    EXPECT_TRUE(x->ShowYear1->isChecked());
+    EXPECT_FALSE(x->ShowMonthly1->isChecked());
+    EXPECT_FALSE(x->BtnPanel->isVisibleTo(x));
+    EXPECT_EQ(RowCount(), 5);
+    EXPECT_EQ(x->ShowMonth(), 3);
+}
+
+TEST_F(ExplorerTest, RefreshReselectsTheShownSubjectOrFallsBackToTheRoot) {
+    Select(cash);
+    auto* added = new TAcntProperty(cash->Owner());
+    added->SetSubjectName(sj("新しい科目"));
+    added->SetComponentIndex(0);
+    x->Update1->trigger();
+    EXPECT_EQ(x->ShownSubject(), cash);
+    ASSERT_NE(x->TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(x->TreeView1->currentItem()->text(0), Qs("現金"));
+    EXPECT_EQ(Node(added)->parent()->indexOfChild(Node(added)), 0);
+    EXPECT_EQ(Status()[1], Qs("科目：現金"));
+
+    // A shown subject that goes away is forgotten at once: activation leaves an empty list
+    // instead of reading the freed subject; the next refresh shows the root.
+    cash->Delete();
+    EXPECT_EQ(x->ShownSubject(), nullptr);
+    x->FormActivate();
+    EXPECT_EQ(RowCount(), 0);
+    x->Update1->trigger();
+    EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
+    EXPECT_EQ(Status()[1], Qs("総勘定元帳"));
+}
+
+TEST_F(ExplorerTest, AnotherBookOpensOnItsRoot) {
+    Select(cash);
+    const QString other = DataPath("other.dfm");
+    d.AnswerSaveFile(other);
+    x->Rename2->trigger(); // save as a new file: no question
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_EQ(x->windowTitle(), Caption(other));
+    EXPECT_EQ(d.fileDialogs.back().fileName, DataPath("Data1.dfm"));
+    EXPECT_EQ(d.fileDialogs.back().filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
+    EXPECT_EQ(d.fileDialogs.back().defaultExt, ".dfm");
+    EXPECT_TRUE(d.shown.empty());
+
+    d.AnswerOpenFile(other);
+    x->Open1->trigger();
+    EXPECT_EQ(d.fileDialogs.back().fileName, other);
+    EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
+    EXPECT_EQ(x->TreeView1->currentItem(), x->TreeView1->topLevelItem(0));
+    EXPECT_EQ(Status()[1], Qs("総勘定元帳"));
+    EXPECT_EQ(x->windowTitle(), Caption(other));
+    // The book read back holds the entries.
+    Select(FindSubject(Ledger(CurrentBook), sj("現金")));
+    EXPECT_EQ(Status()[4], Qs("通年残高：7,000"));
+}
+
+TEST_F(ExplorerTest, SaveAsAsksBeforeOverwritingAnExistingFile) {
+    const QString path = DataPath("book.dfm");
+    d.AnswerSaveFile(path);
+    x->Rename2->trigger();
+    const QByteArray first = ReadFile(path);
+    ASSERT_FALSE(first.isEmpty());
+    CurrentBook->SetYear(2001);
+
+    d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Cancel);
+    x->Rename2->trigger();
+    EXPECT_EQ(d.shown.back(), path + Qs(" は既に存在します．上書きしますか？"));
+    EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::OkCancel);
+    EXPECT_EQ(ReadFile(path), first);
+
+    d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Ok);
+    x->Rename2->trigger();
+    EXPECT_NE(ReadFile(path), first);
+    EXPECT_EQ(SetupModule->BookBinding(), TSetupModule::Binding::Exclusive);
+}
+
+TEST_F(ExplorerTest, NewBookCaptionLastsUntilTheNextActivation) {
+    Select(cash);
+    x->New1->trigger();
+    EXPECT_EQ(x->windowTitle(), Caption(Qs("新規作成")));
+    EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
+    EXPECT_EQ(Status()[4], Qs("通年残高：0"));
+    x->FormActivate();
+    EXPECT_EQ(x->windowTitle(), Caption(DataPath("Data1.dfm")));
+}
+
+TEST_F(ExplorerTest, FiscalYearChangeRedatesSlipsAndRefusesWhatCannotMove) {
+    Select(cash);
+    TSlip* march = SlipFolder(CurrentBook)->GetSlip(1);
+    auto enter = [&](const char* text) {
+        WhenModal<TEditForm>([text](TEditForm* e) {
+            EXPECT_EQ(e->windowTitle(), Qs("会計年度の設定(西暦)"));
+            e->Edit1->clear();
+            QTest::keyClicks(e->Edit1, text);
+            QTest::keyClick(e->Edit1, Qt::Key_Return);
+        });
+        x->YearEdit1->trigger();
+    };
+
+    WhenModal<TEditForm>([](TEditForm* e) {
+        EXPECT_EQ(e->Edit1->text(), "1998");
+        QTest::keyClick(e->Edit1, Qt::Key_Escape);
+    });
+    x->YearEdit1->trigger();
+    EXPECT_TRUE(d.shown.empty());
+
+    enter("1999");
+    EXPECT_EQ(CurrentBook->Year(), 1999);
+    EXPECT_EQ(march->Date(), EncodeDate(1999, 3, 5));
+    EXPECT_EQ(d.shown.back(), Qs("データの年度を1999年に変更しました"));
+    EXPECT_EQ(Status()[0], Qs("1999年度"));
+    EXPECT_EQ(Row(1)[0], "01/20");
+    EXPECT_EQ(Row(2)[0], "03/05");
+
+    enter("2000");
+    Post(2, 29, cash, loan, 100, "閏日");
+    struct Refusal {
+        const char* text;
+        const char* error;
+    } refusals[] = {
+        {"19x9", "'19x9' は有効な整数値ではありません"},
+        {"0", "会計年度は1から9999までの西暦で指定して下さい"},
+        {"10000", "会計年度は1から9999までの西暦で指定して下さい"},
+        {"2001", "2月29日付けの伝票(伝票番号3)があるため，2001年には変更できません"},
+    };
+    for (const Refusal& r : refusals) {
+        d.shown.clear();
+        enter(r.text);
+        EXPECT_EQ(d.shown, std::vector<QString>{Qs(r.error)});
+        EXPECT_EQ(d.log.back().kind, ScriptedDialogs::Kind::Error);
+        EXPECT_EQ(CurrentBook->Year(), 2000) << r.text;
+        EXPECT_EQ(march->Date(), EncodeDate(2000, 3, 5)) << r.text;
+        EXPECT_EQ(SlipFolder(CurrentBook)->GetSlip(2)->Date(), EncodeDate(2000, 2, 29));
+    }
+}
+
+TEST_F(ExplorerTest, CloseQuestionCancelKeepsEverything) {
+    d.AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(x->close());
+    EXPECT_EQ(d.shown.back(), Qs("データを保存しますか？"));
+    EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::YesNoCancel);
+    EXPECT_TRUE(x->isVisible());
+    EXPECT_GT(x->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(QFile::exists(DataPath("Zanflorini.dfi")));
+    EXPECT_FALSE(QFile::exists(DataPath("ZanflorFm.df1")));
+}
+
+TEST_F(ExplorerTest, CloseQuestionNoWritesSettingsAndStatesButNotTheBook) {
+    x->ShowMonthly1->trigger();
+    d.AnswerConfirm(DialogResult::No);
+    EXPECT_TRUE(x->close());
+    EXPECT_EQ(x->TreeView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(QFile::exists(DataPath("Zanflorini.dfi")));
+    EXPECT_TRUE(QFile::exists(DataPath("ZanflorFm.df1")));
+    EXPECT_FALSE(QFile::exists(DataPath("Data1.dfm")));
+    // The kept state brings the month mode and ShowMonth back.
+    const QByteArray states = ReadFile(DataPath("ZanflorFm.df1"));
+    EXPECT_TRUE(states.contains("ShowMonth"));
+}
+
+TEST_F(ExplorerTest, CloseQuestionYesClosesEvenWhenTheSaveDialogIsCancelled) {
+    d.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(std::nullopt);
+    EXPECT_TRUE(x->close());
+    EXPECT_TRUE(QFile::exists(DataPath("ZanflorFm.df1")));
+}
+
+TEST_F(ExplorerTest, CloseQuestionYesWithAFailingSaveKeepsTheProgramRunning) {
+    d.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(DataPath("missing/folder/book.dfm"));
+    EXPECT_FALSE(x->close());
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_TRUE(x->isVisible());
+    EXPECT_FALSE(QFile::exists(DataPath("Zanflorini.dfi")));
+    EXPECT_FALSE(QFile::exists(DataPath("ZanflorFm.df1")));
+}
+
+TEST_F(ExplorerTest, SaveAndExitStaysWhenTheSaveDialogIsCancelledAndExitAsksNothing) {
+    d.AnswerSaveFile(std::nullopt);
+    x->Close1->trigger();
+    EXPECT_TRUE(x->isVisible());
+    EXPECT_FALSE(QFile::exists(DataPath("Zanflorini.dfi")));
+
+    x->Exit1->trigger();
+    EXPECT_FALSE(x->isVisible());
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_TRUE(QFile::exists(DataPath("Zanflorini.dfi")));
+    EXPECT_TRUE(QFile::exists(DataPath("ZanflorFm.df1")));
+    EXPECT_FALSE(QFile::exists(DataPath("Data1.dfm")));
+}
+
+TEST_F(ExplorerTest, ViewOptions) {
+    EXPECT_TRUE(x->ListView1->showGrid());
+    x->ShowViewLine->trigger();
+    EXPECT_FALSE(x->ListView1->showGrid());
+
+    EXPECT_TRUE(x->TreeView1->toolTip().isEmpty());
+    x->ShowHint1->trigger();
+    EXPECT_EQ(x->TreeView1->toolTip(), Qs("右クリックでメニュー"));
+    EXPECT_EQ(x->ListView1->toolTip(), Qs("ダブルクリック又は右クリックして編集"));
+    x->ShowHint1->trigger();
+    EXPECT_TRUE(x->ListView1->toolTip().isEmpty());
+
+    QFont chosen = x->font();
+    chosen.setPixelSize(21);
+    d.AnswerFont(chosen).AnswerFont(std::nullopt);
+    x->FontChg1->trigger();
+    EXPECT_EQ(x->font().pixelSize(), 21);
+    EXPECT_EQ(x->TreeView1->font().pixelSize(), 21);
+    x->FontChg1->trigger();
+    EXPECT_EQ(x->font().pixelSize(), 21);
+
+    // The items of later commands exist with their captions.
+    EXPECT_EQ(x->N10->text(), Qs("次年度への繰越作業"));
+    x->N10->trigger();
+    x->PrintPreview1->trigger();
+    EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(ExplorerTest, WindowStateKeepsModeMonthChecksAndColumns) {
+    x->ShowMonthly1->trigger();
+    x->BitBtn2->click();
+    x->BitBtn2->click();
+    x->ShowHint1->trigger();
+    x->ShowViewLine->trigger();
+    x->ListView1->horizontalHeader()->resizeSection(1, 240);
+    const ObjectRecord state = x->StateRecord();
+
+    TSbjExplr restored;
+    restored.LoadState(state);
+    EXPECT_TRUE(restored.Monthly());
+    EXPECT_FALSE(restored.ShowYear1->isChecked());
+    EXPECT_EQ(restored.ShowMonth(), 3);
+    EXPECT_TRUE(restored.BtnPanel->isVisibleTo(&restored));
+    EXPECT_FALSE(restored.ListView1->showGrid());
+    EXPECT_EQ(restored.TreeView1->toolTip(), Qs("右クリックでメニュー"));
+    EXPECT_EQ(restored.ListView1->horizontalHeader()->sectionSize(1), 240);
+}
+
+} // namespace
+} // namespace zf
