@@ -2,6 +2,8 @@
 
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
+#include "explorer/SbjExpFm.h"
+#include "explorer/SbjMake.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
@@ -14,14 +16,6 @@
 #include "toolkit/Form.h"
 #include "toolkit/Text.h"
 
-#if __has_include("explorer/SbjExpFm.cpp")
-#include "explorer/SbjExpFm.h"
-#define ZF_HAVE_EXPLORER 1
-#endif
-#if __has_include("explorer/SbjMake.h")
-#include "explorer/SbjMake.h"
-#define ZF_HAVE_SUBJECT_MAKE 1
-#endif
 
 #include <QCoreApplication>
 
@@ -92,26 +86,6 @@ std::optional<QString> TFileDialog::Execute() {
 
 namespace {
 
-#ifndef ZF_HAVE_EXPLORER
-namespace placeholder {
-// Stands in for the explorer until its window exists in this build.
-class TSbjExplr : public TForm {
-public:
-    TSbjExplr() : TForm("SbjExplr") {}
-    QString FormClassName() const override { return "TSbjExplr"; }
-};
-} // namespace placeholder
-#endif
-#ifndef ZF_HAVE_SUBJECT_MAKE
-namespace placeholder {
-class TSubjectMakeDlg : public TDialogForm {
-public:
-    TSubjectMakeDlg() : TDialogForm("SubjectMakeDlg") {}
-    QString FormClassName() const override { return "TSubjectMakeDlg"; }
-};
-} // namespace placeholder
-#endif
-
 template <class T> WindowClass Entry(const char* cls, const char* name, T*& global) {
     return WindowClass{cls, name,
                        [&global]() -> FormState* {
@@ -119,10 +93,6 @@ template <class T> WindowClass Entry(const char* cls, const char* name, T*& glob
                            return global;
                        },
                        [&global] { global = nullptr; }};
-}
-
-template <class T> WindowClass EntryWithoutGlobal(const char* cls, const char* name) {
-    return WindowClass{cls, name, []() -> FormState* { return new T(); }, [] {}};
 }
 
 std::string WithSlash(std::string folder) {
@@ -140,19 +110,11 @@ std::string Utf8Path(const QString& name) { return name.toStdString(); }
 
 const std::vector<WindowClass>& RegisteredWindowClasses() {
     static const std::vector<WindowClass> classes = {
-#ifdef ZF_HAVE_EXPLORER
         Entry<TSbjExplr>("TSbjExplr", "SbjExplr", SbjExplr),
-#else
-        EntryWithoutGlobal<placeholder::TSbjExplr>("TSbjExplr", "SbjExplr"),
-#endif
         Entry<TBSPanelFm>("TBSPanelFm", "BSPanelFm", BSPanelFm),
         Entry<TDPPanelFm>("TDPPanelFm", "DPPanelFm", DPPanelFm),
         Entry<TPLPanelFm>("TPLPanelFm", "PLPanelFm", PLPanelFm),
-#ifdef ZF_HAVE_SUBJECT_MAKE
         Entry<TSubjectMakeDlg>("TSubjectMakeDlg", "SubjectMakeDlg", SubjectMakeDlg),
-#else
-        EntryWithoutGlobal<placeholder::TSubjectMakeDlg>("TSubjectMakeDlg", "SubjectMakeDlg"),
-#endif
         Entry<TSettleForm>("TSettleForm", "SettleForm", SettleForm),
         Entry<TSlipEdit>("TSlipEdit", "SlipEdit", SlipEdit),
         Entry<TInvEditFm>("TInvEditFm", "InvEditFm", InvEditFm),
@@ -261,7 +223,13 @@ void TSetupModule::LoadSettings() {
                 Components(ComponentCount() - 1)->Free();
             dumDataFile_ = before;
             CreateDialogs();
-            ShowException(failure);
+            try {
+                std::rethrow_exception(failure);
+            } catch (const Exception& e) {
+                AppDialogs().Error(QString::fromStdString(path) + ": " + FromSjis(e.Message()));
+            } catch (...) {
+                ShowException(failure);
+            }
         }
         FindDialogs();
     }
