@@ -5,6 +5,7 @@
 #include "storage/ValueStream.h"
 
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -16,15 +17,20 @@ namespace zf {
 namespace {
 
 // The reference text of target as seen from the root of the stream being written.
-std::string ReferenceText(const TComponent& target, const TComponent& root) {
+void ReferenceText(const TComponent& target, const TComponent& root, std::string& out) {
     const TComponent* owner = target.Owner();
-    if (owner == &root)
-        return target.Name();
-    if (&target == &root)
-        return "Owner";
-    if (owner)
-        return owner->Name() + "." + target.Name();
-    return target.Name() + ".Owner";
+    if (owner == &root) {
+        out = target.Name();
+    } else if (&target == &root) {
+        out = "Owner";
+    } else if (owner) {
+        out = owner->Name();
+        out += '.';
+        out += target.Name();
+    } else {
+        out = target.Name();
+        out += ".Owner";
+    }
 }
 
 class StreamWriter {
@@ -111,14 +117,14 @@ private:
                 break;
             }
             case PropKind::Reference: {
-                auto* target = dynamic_cast<const TComponent*>(std::get<TPersistent*>(v));
+                const TComponent* target = As<TComponent>(std::get<TPersistent*>(v));
                 if (!target)
                     break;
-                std::string text = ReferenceText(*target, root_);
-                if (text.empty())
+                ReferenceText(*target, root_, textBuf_);
+                if (textBuf_.empty())
                     break;
                 WriteName(prefix, p->name);
-                w_.WriteIdent(text);
+                w_.WriteIdent(textBuf_);
                 break;
             }
             case PropKind::Object:
@@ -132,6 +138,7 @@ private:
     ValueWriter& w_;
     const TComponent& root_;
     std::string nameBuf_;
+    std::string textBuf_;
 };
 
 } // namespace
@@ -184,12 +191,13 @@ std::string PropertyErrorText(const TComponent& c, std::string_view propName,
 }
 
 // A reference read as text and set once the components it names exist.
+// The texts view the stream's bytes while it is read; an entry kept beyond its read owns copies.
 struct Fixup {
     TComponent* component = nullptr; // whose record held the property (errors go there)
     TPersistent* object = nullptr;   // the component or its nested object
     const PropInfo* prop = nullptr;
-    std::string propName; // as read
-    std::string text;
+    std::string_view propName; // as read
+    std::string_view text;
 };
 
 // Watches the referring component of a reference kept for a later read.
@@ -207,6 +215,15 @@ public:
 struct PendingRef {
     Fixup fixup;
     TPendingGuard* guard = nullptr; // only for entries kept beyond their read
+    std::unique_ptr<std::pair<std::string, std::string>> owned; // heap: views stay valid on moves
+
+    void Own() {
+        if (owned)
+            return;
+        owned = std::make_unique<std::pair<std::string, std::string>>(fixup.propName, fixup.text);
+        fixup.propName = owned->first;
+        fixup.text = owned->second;
+    }
 };
 
 void ReleaseGuard(PendingRef& e) {
@@ -275,9 +292,76 @@ void SetResolved(const Fixup& f, TComponent* target) {
     }
 }
 
+// The components named by one read, by owner and name (ASCII case ignored), in an open-
+// addressing table with the hashes inline: resolving a few hundred thousand references touches
+// little more than the components themselves. A hit is verified against the component's
+// current owner and name, a miss falls back to FindComponent; the components stay alive from
+// their record until the read's references are set, since nothing in between destroys any.
+class ReadNameTable {
+public:
+    void Add(TComponent* c) {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
+        Place(Hash(c->Owner(), c->Name()), c);
+        ++count_;
+    }
+
+    TComponent* Find(const TComponent* owner, std::string_view name) const {
+        if (slots_.empty() || name.empty())
+            return nullptr;
+        uint64_t h = Hash(owner, name);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.hash == h && s.component->Owner() == owner && SameTextAscii(s.component->Name(), name))
+                return s.component;
+        }
+        return nullptr;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0; // 0: empty
+        TComponent* component = nullptr;
+    };
+
+    static uint64_t Hash(const TComponent* owner, std::string_view name) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a of the lower-case name
+        for (char c : name) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
+        }
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 33; // murmur finaliser
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h ? h : 1;
+    }
+
+    void Place(uint64_t h, TComponent* c) {
+        size_t mask = slots_.size() - 1;
+        size_t i = size_t(h) & mask;
+        while (slots_[i].hash)
+            i = (i + 1) & mask;
+        slots_[i] = Slot{h, c};
+    }
+
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.hash)
+                Place(s.hash, s.component);
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 // Processes the whole pending list in read order: resolve where the module exists, otherwise
 // drop entries whose property has a value and keep the rest for a later read.
-void ResolvePending() {
+void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
     PendingList& list = Pending();
     std::vector<const TComponent*> order = std::move(list.rootOrder);
     list.rootOrder.clear();
@@ -289,6 +373,11 @@ void ResolvePending() {
         list.byRoot.erase(it);
         list.count -= entries.size();
         std::vector<PendingRef> kept;
+        // Most entries name the same module: the registry does not change while they are set.
+        std::string_view lastModuleName;
+        TComponent* lastModule = nullptr;
+        bool haveLast = false;
+        const ReadNameTable* table = root == currentRoot ? &names : nullptr;
         for (PendingRef& e : entries) {
             Fixup& f = e.fixup;
             if (e.guard && e.guard->gone) {
@@ -296,11 +385,21 @@ void ResolvePending() {
                 continue;
             }
             size_t dot = f.text.find('.');
-            std::string_view moduleName = std::string_view(f.text).substr(0, dot);
-            std::string_view name = std::string_view(f.text).substr(dot + 1);
-            if (TComponent* module = FindModule(moduleName)) {
+            std::string_view moduleName = f.text.substr(0, dot);
+            std::string_view name = f.text.substr(dot + 1);
+            if (!haveLast || moduleName != lastModuleName) {
+                lastModule = FindModule(moduleName);
+                lastModuleName = moduleName;
+                haveLast = true;
+            }
+            if (TComponent* module = lastModule) {
                 ReleaseGuard(e);
-                SetResolved(f, SameTextAscii(name, "Owner") ? module : module->FindComponent(name));
+                TComponent* target = nullptr;
+                if (SameTextAscii(name, "Owner"))
+                    target = module;
+                else if (!table || !(target = table->Find(module, name)))
+                    target = module->FindComponent(name);
+                SetResolved(f, target);
                 continue;
             }
             if (std::get<TPersistent*>(f.prop->get(*f.object))) {
@@ -309,6 +408,7 @@ void ResolvePending() {
             }
             if (!e.guard)
                 e.guard = new TPendingGuard(f.component);
+            e.Own();
             kept.push_back(std::move(e));
         }
         list.Append(root, std::move(kept));
@@ -354,7 +454,7 @@ public:
         for (TComponent* c : loaded_)
             c->Loaded();
         Pending().Append(&root_, std::move(pending_));
-        ResolvePending();
+        ResolvePending(&root_, names_);
     }
 
 private:
@@ -411,7 +511,7 @@ private:
 
     void SkipBody(int depth) {
         while (!r_.EndOfList()) {
-            r_.ReadShortString();
+            ReadShortView();
             r_.SkipValue();
         }
         r_.ReadListEnd();
@@ -424,33 +524,64 @@ private:
         if (depth > kMaxRecordDepth)
             ThrowBadFormat();
         r_.ReadPrefixIfAny();
-        r_.ReadShortString();
-        r_.ReadShortString();
+        ReadShortView();
+        ReadShortView();
         SkipBody(depth);
+    }
+
+    std::string_view ReadShortView() {
+        uint8_t n = r_.ReadByte();
+        return r_.ReadBytes(n);
+    }
+
+    // Class look-ups by the exact bytes read; the registry itself ignores case.
+    const ClassInfo* StreamClass(std::string_view name) {
+        for (const auto& [known, cls] : classCache_)
+            if (known == name)
+                return cls;
+        const ClassInfo* cls = FindStreamClass(name);
+        if (classCache_.size() < 64)
+            classCache_.emplace_back(std::string(name), cls);
+        return cls;
+    }
+
+    const PropInfo* FindProp(const ClassInfo& cls, std::string_view name) {
+        auto& cache = propCache_[&cls];
+        for (const auto& [known, prop] : cache)
+            if (known == name)
+                return prop;
+        const PropInfo* prop = cls.FindProp(name);
+        if (cache.size() < 64)
+            cache.emplace_back(std::string(name), prop);
+        return prop;
     }
 
     void ReadChild(TComponent& parent, int depth) {
         if (depth > kMaxRecordDepth)
             ThrowBadFormat();
         r_.ReadPrefixIfAny();
-        std::string className = r_.ReadShortString();
-        std::string name = r_.ReadShortString();
-        const ClassInfo* cls = FindStreamClass(className);
+        std::string_view className = ReadShortView();
+        std::string_view name = ReadShortView();
+        const ClassInfo* cls = StreamClass(className);
         if (!cls || !cls->create) {
-            ReportReadError(&parent, sj("ｸﾗｽ ") + className + sj(" が見つかりません"));
+            ReportReadError(&parent, sj("ｸﾗｽ ") + std::string(className) + sj(" が見つかりません"));
             SkipBody(depth);
             return;
         }
         TComponent* obj = cls->create(&parent);
         obj->SetLoading(true);
-        try {
-            obj->SetName(name);
-        } catch (const EComponentError& e) {
-            obj->Free();
-            ReportReadError(&parent, e.Message());
-            SkipBody(depth);
-            return;
+        if (!name.empty()) {
+            try {
+                obj->SetName(std::string(name));
+            } catch (const EComponentError& e) {
+                obj->Free();
+                ReportReadError(&parent, e.Message());
+                SkipBody(depth);
+                return;
+            }
         }
+        if (!name.empty())
+            names_.Add(obj);
         inProgress_.push_back({obj, loaded_.size()});
         ReadBody(*obj, depth);
         inProgress_.pop_back();
@@ -461,12 +592,88 @@ private:
         ReportReadError(&c, PropertyErrorText(c, propName, reason));
     }
 
+    static bool IsIntegerTag(ValueTag t) {
+        return t == ValueTag::Int8 || t == ValueTag::Int16 || t == ValueTag::Int32;
+    }
+
+    // An identifier value (7) as a view of the stream's bytes.
+    std::string_view ReadIdentView() {
+        r_.ReadByte();
+        return ReadShortView();
+    }
+
+    // Reads the value for the property; false (the value skipped) when its kind is not accepted.
+    bool ReadPropValue(const PropInfo& p, PropValue& value) {
+        ValueTag tag = r_.PeekTag();
+        switch (p.kind) {
+        case PropKind::Integer:
+            if (IsIntegerTag(tag)) {
+                value = int64_t(r_.ReadIntegerValue());
+                return true;
+            }
+            break;
+        case PropKind::Money:
+            if (tag == ValueTag::Extended) {
+                size_t at = r_.Position();
+                int64_t units = 0;
+                if (ExtendedToUnits(r_.ReadExtendedRaw(), units)) {
+                    value = Currency::FromUnits(units);
+                    return true;
+                }
+                r_.SetPosition(at);
+            } else if (IsIntegerTag(tag)) {
+                value = Currency::FromUnits(r_.ReadMoneyUnitsValue());
+                return true;
+            }
+            break;
+        case PropKind::Float:
+        case PropKind::Date:
+            if (tag == ValueTag::Extended || IsIntegerTag(tag)) {
+                value = r_.ReadDoubleValue();
+                return true;
+            }
+            break;
+        case PropKind::String:
+            if (tag == ValueTag::String || tag == ValueTag::LString) {
+                value = r_.ReadStringValue();
+                return true;
+            }
+            break;
+        case PropKind::Enum: {
+            std::string_view id;
+            bool named = true;
+            switch (tag) {
+            case ValueTag::Ident: id = ReadIdentView(); break;
+            case ValueTag::False: id = "False"; break;
+            case ValueTag::True: id = "True"; break;
+            case ValueTag::Nil: id = "nil"; break;
+            default: named = false; break;
+            }
+            if (named) {
+                if (tag != ValueTag::Ident)
+                    r_.ReadByte();
+                int ordinal = p.enumInfo ? p.enumInfo->Find(id) : -1;
+                if (ordinal < 0)
+                    return false;
+                value = int64_t(ordinal);
+                return true;
+            }
+            break;
+        }
+        case PropKind::Reference:
+        case PropKind::Object: // nested objects are read through their dotted properties
+            break;
+        }
+        r_.SkipValue();
+        return false;
+    }
+
     void ReadProperty(TComponent& obj) {
-        std::string propName = r_.ReadShortString();
+        std::string_view propName = ReadShortView();
         TPersistent* target = &obj;
         std::string_view rest = propName;
         for (size_t dot; (dot = rest.find('.')) != std::string_view::npos;) {
-            const PropInfo* p = target->ClassType().FindProp(rest.substr(0, dot));
+            const PropInfo* p = FindProp(target->ClassType(), rest.substr(0, dot));
             TPersistent* nested = p && p->IsClassTyped() ? std::get<TPersistent*>(p->get(*target)) : nullptr;
             if (!nested) {
                 r_.SkipValue();
@@ -476,7 +683,7 @@ private:
             target = nested;
             rest = rest.substr(dot + 1);
         }
-        const PropInfo* p = target->ClassType().FindProp(rest);
+        const PropInfo* p = FindProp(target->ClassType(), rest);
         if (!p) {
             bool left = SameTextAscii(rest, "Left");
             if (target == &obj && (left || SameTextAscii(rest, "Top"))) {
@@ -492,60 +699,25 @@ private:
             PropertyError(obj, propName, sj("ﾌﾟﾛﾊﾟﾃｨは書き込み禁止です"));
             return;
         }
-        Value v = r_.ReadValue();
         PropValue value;
-        bool ok = false;
-        switch (p->kind) {
-        case PropKind::Integer:
-            if (auto i = ValueAsInteger(v)) {
-                value = int64_t(*i);
-                ok = true;
-            }
-            break;
-        case PropKind::Money:
-            if (auto units = ValueAsMoneyUnits(v)) {
-                value = Currency::FromUnits(*units);
-                ok = true;
-            }
-            break;
-        case PropKind::Float:
-        case PropKind::Date:
-            if (auto d = ValueAsDouble(v)) {
-                value = *d;
-                ok = true;
-            }
-            break;
-        case PropKind::String:
-            if (auto s = ValueAsString(v)) {
-                value = std::move(*s);
-                ok = true;
-            }
-            break;
-        case PropKind::Enum:
-            if (auto id = ValueAsIdent(v); id && p->enumInfo) {
-                if (int ordinal = p->enumInfo->Find(*id); ordinal >= 0) {
-                    value = int64_t(ordinal);
-                    ok = true;
-                }
-            }
-            break;
-        case PropKind::Reference:
-            if (v.tag == ValueTag::Nil) {
-                value = static_cast<TPersistent*>(nullptr);
-                ok = true;
-            } else if (v.tag == ValueTag::Ident) {
-                Fixup f{&obj, target, p, std::move(propName), std::move(v.bytes)};
-                if (f.text.find('.') == std::string::npos)
-                    local_.push_back(std::move(f));
+        if (p->kind == PropKind::Reference) {
+            ValueTag tag = r_.PeekTag();
+            if (tag == ValueTag::Ident) {
+                Fixup f{&obj, target, p, propName, ReadIdentView()};
+                if (f.text.find('.') == std::string_view::npos)
+                    local_.push_back(f);
                 else
-                    pending_.push_back(PendingRef{std::move(f)});
+                    pending_.push_back(PendingRef{f, nullptr, nullptr});
                 return;
             }
-            break;
-        case PropKind::Object: // nested objects are read through their dotted properties
-            break;
-        }
-        if (!ok) {
+            if (tag != ValueTag::Nil) {
+                r_.SkipValue();
+                PropertyError(obj, propName, BadPropValueText());
+                return;
+            }
+            r_.ReadByte();
+            value = static_cast<TPersistent*>(nullptr);
+        } else if (!ReadPropValue(*p, value)) {
             PropertyError(obj, propName, BadPropValueText());
             return;
         }
@@ -557,14 +729,13 @@ private:
     }
 
     void ReadDesignHalf(TComponent& obj, std::string_view propName, bool left) {
-        Value v = r_.ReadValue();
-        auto i = ValueAsInteger(v);
-        if (!i) {
+        if (!IsIntegerTag(r_.PeekTag())) {
+            r_.SkipValue();
             PropertyError(obj, propName, BadPropValueText());
             return;
         }
         uint32_t design = uint32_t(obj.DesignInfo());
-        uint32_t half = uint16_t(*i);
+        uint32_t half = uint16_t(r_.ReadIntegerValue());
         design = left ? (design & 0xFFFF0000u) | half : (design & 0xFFFFu) | (half << 16);
         obj.SetDesignInfo(int32_t(design));
     }
@@ -575,6 +746,9 @@ private:
     std::vector<InProgress> inProgress_;
     std::vector<Fixup> local_;
     std::vector<PendingRef> pending_;
+    ReadNameTable names_;
+    std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
+    std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>> propCache_;
 };
 
 } // namespace

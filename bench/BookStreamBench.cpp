@@ -1,0 +1,142 @@
+// Reading (with reference resolution) and writing books of 10k, 100k and 1M slips of two to four
+// notes each on the default chart. Counters: stream size, memory held by the loaded book and the
+// peak growth of the process while reading (both MB, from /proc/self/status).
+#include "model/AcntCls.h"
+#include "model/DefaultBook.h"
+#include "storage/BookStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+void Leaves(zf::TAcntSubject* s, std::vector<zf::TAcntSubject*>& out) {
+    const auto& children = s->Children();
+    if (children.empty() && !zf::As<zf::TAllotNote>(s))
+        out.push_back(s);
+    for (zf::TAcntSubject* c : children)
+        Leaves(c, out);
+}
+
+// A default book with n balanced slips; deterministic.
+void FillBook(zf::TAccountBook* book, int n) {
+    std::vector<zf::TAcntSubject*> leaves;
+    Leaves(zf::Ledger(book), leaves);
+    zf::TSlipFolder* folder = zf::SlipFolder(book);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int i = 0; i < n; ++i) {
+        auto* slip = new zf::TSlip(nullptr);
+        slip->SetDate(35796 + (i % 365));
+        slip->SetSummary("Sales of the day");
+        folder->InsertSlip(slip);
+        int notes = 2 + int(next() % 3);
+        int64_t total = 0;
+        for (int k = 0; k < notes; ++k) {
+            auto* note = new zf::TAllotNote(leaves[next() % leaves.size()]);
+            int64_t units = k + 1 < notes ? int64_t(next() % 1000000) * 100 : total;
+            total += units;
+            note->SetDrCr(k + 1 < notes ? zf::dcDebtor : zf::dcCreditor);
+            note->SetV(zf::Currency::FromUnits(units));
+            note->SetSlip(slip);
+        }
+    }
+}
+
+const std::string& BookFile(int n) {
+    static std::map<int, std::string> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    zf::TAccountBook* book = zf::NewDefaultBook();
+    FillBook(book, n);
+    std::string data = zf::WriteResourceStream(*book);
+    zf::ReplaceCurrentBook();
+    return files[n] = std::move(data);
+}
+
+double StatusMB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    size_t len = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, len, key) == 0)
+            return std::stod(line.substr(len + 1)) / 1024.0;
+    return 0;
+}
+
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void ReadBook(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::string& data = BookFile(n);
+    double held = 0, peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zf::ReplaceCurrentBook();
+        double before = StatusMB("VmRSS:");
+        ResetPeak();
+        state.ResumeTiming();
+        zf::ReadResourceStream(data, *zf::CurrentBook);
+        state.PauseTiming();
+        held = StatusMB("VmRSS:") - before;
+        peak = StatusMB("VmHWM:") - before;
+        state.ResumeTiming();
+    }
+    zf::ReplaceCurrentBook();
+    state.counters["stream_MB"] = double(data.size()) / (1024.0 * 1024.0);
+    state.counters["book_MB"] = held;
+    state.counters["peak_MB"] = peak;
+    state.SetComplexityN(n);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+BENCHMARK(ReadBook)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void WriteBook(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const std::string& data = BookFile(n);
+    zf::ReadResourceStream(data, *zf::ReplaceCurrentBook());
+    size_t size = 0;
+    for (auto _ : state) {
+        std::string out = zf::WriteResourceStream(*zf::CurrentBook);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (size != data.size())
+        state.SkipWithError("the written book differs in size from the one read");
+    zf::ReplaceCurrentBook();
+    state.SetComplexityN(n);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(WriteBook)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+
+// The model lives for the run and ends before the static class tables do.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    zf::InitModel();
+    benchmark::RunSpecifiedBenchmarks();
+    zf::DoneModel();
+    benchmark::Shutdown();
+    return 0;
+}
