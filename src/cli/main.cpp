@@ -1,10 +1,256 @@
+// zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
+#include "model/DefaultBook.h"
+#include "platform/Sjis.h"
+#include "storage/BookStream.h"
+#include "storage/ValueStream.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
-int main() {
-    zf::InitModel();
-    std::puts("zanflor-cli");
-    zf::DoneModel();
+namespace {
+
+using namespace zf;
+
+const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
+                     "balance FILE [--tsv]\n";
+
+struct CliError {
+    std::string utf8;
+};
+
+std::string Load(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw CliError{std::string("cannot open ") + path};
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad())
+        throw CliError{std::string("cannot read ") + path};
+    return out.str();
+}
+
+// Through a temporary file and a rename, so that a failed write leaves the old file intact.
+void Save(const char* path, const std::string& bytes) {
+    std::string tmp = std::string(path) + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(tmp.c_str());
+            throw CliError{std::string("cannot write ") + path};
+        }
+    }
+    if (std::rename(tmp.c_str(), path) != 0) {
+        std::remove(tmp.c_str());
+        throw CliError{std::string("cannot write ") + path};
+    }
+}
+
+// A data file carries a resource header; a bare component stream is read as well.
+TAccountBook* ReadBook(const char* path) {
+    std::string data = Load(path);
+    TAccountBook* book = ReplaceCurrentBook();
+    if (data.compare(0, 4, "TPF0") == 0)
+        ReadComponentStream(data, *book);
+    else
+        ReadResourceStream(data, *book);
+    return book;
+}
+
+void CountTree(const TComponent* c, int& subjects, int& notes) {
+    for (int i = 0; i < c->ComponentCount(); ++i) {
+        const TComponent* child = c->Components(i);
+        if (child->Is<TAllotNote>())
+            ++notes;
+        else if (child->Is<TAcntSubject>() && !child->Is<TAcntLedger>())
+            ++subjects;
+        CountTree(child, subjects, notes);
+    }
+}
+
+int Check(const char* path) {
+    TAccountBook* book = ReadBook(path);
+    int subjects = 0, notes = 0;
+    CountTree(book, subjects, notes);
+    TSlipFolder* folder = SlipFolder(book);
+    std::printf("year %d, %d subjects, %d slips, %d allot notes\n", int(book->Year()), subjects,
+                folder ? folder->SlipCount() : 0, notes);
     return 0;
+}
+
+std::string Number(double d) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, res.ptr);
+}
+
+std::string Quoted(const std::string& sjis) {
+    std::string out = "'";
+    for (char c : SjisToUtf8(sjis))
+        out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ValueText(const Value& v) {
+    switch (v.tag) {
+    case ValueTag::Int8:
+    case ValueTag::Int16:
+    case ValueTag::Int32: return std::to_string(v.integer);
+    case ValueTag::Extended: return Number(ExtendedToDouble(v.extended));
+    case ValueTag::String:
+    case ValueTag::LString: return Quoted(v.bytes);
+    case ValueTag::Ident: return SjisToUtf8(v.bytes);
+    case ValueTag::False: return "False";
+    case ValueTag::True: return "True";
+    case ValueTag::Nil: return "nil";
+    case ValueTag::Binary: return "{" + std::to_string(v.bytes.size()) + " bytes}";
+    case ValueTag::Set: {
+        std::string out = "[";
+        for (size_t i = 0; i < v.set.size(); ++i)
+            out += (i ? ", " : "") + SjisToUtf8(v.set[i]);
+        return out + "]";
+    }
+    case ValueTag::List: {
+        std::string out = "(";
+        for (size_t i = 0; i < v.list.size(); ++i)
+            out += (i ? " " : "") + ValueText(v.list[i]);
+        return out + ")";
+    }
+    case ValueTag::Collection: {
+        std::string out = "<";
+        for (size_t i = 0; i < v.collection.size(); ++i) {
+            const CollectionItem& item = v.collection[i];
+            out += i ? " item" : "item";
+            if (item.index)
+                out += "[" + std::to_string(*item.index) + "]";
+            out += "(";
+            for (size_t k = 0; k < item.props.size(); ++k)
+                out += (k ? " " : "") + SjisToUtf8(item.props[k].first) + " = " +
+                       ValueText(item.props[k].second);
+            out += ")";
+        }
+        return out + ">";
+    }
+    case ValueTag::Null: break;
+    }
+    return "?";
+}
+
+void DumpRecord(const ObjectRecord& rec, int depth) {
+    std::string indent(size_t(depth) * 2, ' ');
+    std::printf("%sobject %s: %s\n", indent.c_str(), SjisToUtf8(rec.name).c_str(),
+                SjisToUtf8(rec.className).c_str());
+    for (const auto& [name, value] : rec.props)
+        std::printf("%s  %s = %s\n", indent.c_str(), SjisToUtf8(name).c_str(), ValueText(value).c_str());
+    for (const ObjectRecord& child : rec.children)
+        DumpRecord(child, depth + 1);
+    std::printf("%send\n", indent.c_str());
+}
+
+// Any stream file: an optional resource header, then one or more streams back to back.
+int Dump(const char* path) {
+    std::string data = Load(path);
+    ValueReader r(data);
+    if (!data.empty() && uint8_t(data[0]) == 0xFF) {
+        ResourceHeader h = r.ReadResourceHeader();
+        std::printf("resource %s, %u bytes\n", SjisToUtf8(h.name).c_str(), unsigned(h.length));
+    }
+    do {
+        r.ReadSignature();
+        ObjectRecord rec = ReadRecord(r);
+        DumpRecord(rec, 0);
+    } while (!r.AtEnd());
+    return 0;
+}
+
+void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
+    for (const TAcntSubject* c : s->Children()) {
+        if (c->Is<TAllotNote>())
+            continue;
+        std::string opening = FormatYenGrouped(c->OpeningBalance());
+        std::string debit = FormatYenGrouped(c->DebitTotal());
+        std::string credit = FormatYenGrouped(c->CreditTotal());
+        std::string balance = FormatYenGrouped(c->Balance());
+        if (tsv) {
+            std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", depth, SjisToUtf8(c->SubjectName()).c_str(),
+                        SjisToUtf8(c->Code()).c_str(), opening.c_str(), debit.c_str(), credit.c_str(),
+                        balance.c_str());
+        } else {
+            // Shift-JIS bytes equal display columns, so the name is padded by its byte count.
+            std::string label = std::string(size_t(depth) * 2, ' ') + c->SubjectName();
+            if (!c->Code().empty())
+                label += " " + c->Code();
+            if (label.size() < 36)
+                label.append(36 - label.size(), ' ');
+            std::printf("%s %15s %15s %15s %15s\n", SjisToUtf8(label).c_str(), opening.c_str(),
+                        debit.c_str(), credit.c_str(), balance.c_str());
+        }
+        BalanceRows(c, depth + 1, tsv);
+    }
+}
+
+int Balance(const char* path, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    TAcntLedger* ledger = Ledger(book);
+    if (!ledger)
+        throw CliError{std::string("no ledger in ") + path};
+    if (tsv)
+        std::printf("depth\tname\tcode\topening\tdebit\tcredit\tbalance\n");
+    else
+        std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit", "balance");
+    BalanceRows(ledger, 0, tsv);
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "new" && argc == 3) {
+        Save(argv[2], WriteResourceStream(*NewDefaultBook()));
+        return 0;
+    }
+    if (cmd == "check" && argc == 3)
+        return Check(argv[2]);
+    if (cmd == "resave" && argc == 4) {
+        TAccountBook* book = ReadBook(argv[2]);
+        Save(argv[3], WriteResourceStream(*book));
+        return 0;
+    }
+    if (cmd == "dump" && argc == 3)
+        return Dump(argv[2]);
+    if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
+        return Balance(argv[2], argc == 4);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    InitModel();
+    // Warnings of a read go to standard error as they occur.
+    SetReadErrorPresenter([](const std::string& message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
+    });
+    int rc = 1;
+    try {
+        rc = Run(argc, argv);
+    } catch (const CliError& e) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", SjisToUtf8(e.Message()).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", e.what());
+    }
+    std::fflush(stdout);
+    SetReadErrorPresenter(nullptr);
+    DoneModel();
+    return rc;
 }
