@@ -1,0 +1,46 @@
+# Runs zanflor-cli on the fixtures of tests/data/cli and compares exit code, standard output and
+# standard error with the golden files there. -DCLI=<program> -DDATA=<dir> -DWORK=<scratch dir>
+# -DUPDATE=1 rewrites the golden files.
+file(MAKE_DIRECTORY ${WORK})
+set(failures "")
+
+function(golden name)
+  execute_process(COMMAND ${CLI} ${ARGN} WORKING_DIRECTORY ${DATA}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(actual "exit ${rc}\n--- stdout\n${out}--- stderr\n${err}")
+  set(file ${DATA}/${name}.golden)
+  if(UPDATE)
+    file(WRITE ${file} "${actual}")
+    return()
+  endif()
+  file(READ ${file} expected)
+  if(NOT actual STREQUAL expected)
+    file(WRITE ${WORK}/${name}.actual "${actual}")
+    message(SEND_ERROR "${name}: output differs from ${file}; see ${WORK}/${name}.actual")
+  endif()
+endfunction()
+
+golden(check-small check small.dfm)
+golden(balance-small balance small.dfm)
+golden(balance-small-tsv balance small.dfm --tsv)
+golden(check-broken check broken.dfm)
+golden(dump-broken dump broken.dfm)
+golden(dump-windows dump windows.df1)
+golden(check-truncated check truncated.dfm)
+golden(check-missing check no-such-file.dfm)
+golden(usage balance)
+golden(balance-bad-option balance small.dfm --csv)
+
+# resave reproduces a conforming file byte for byte; new writes a book that checks clean.
+execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${WORK}/small-resaved.dfm
+                RESULT_VARIABLE differs)
+if(NOT rc EQUAL 0 OR differs)
+  message(SEND_ERROR "resave did not reproduce small.dfm")
+endif()
+execute_process(COMMAND ${CLI} new ${WORK}/new.dfm RESULT_VARIABLE rc)
+execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
+   OR NOT out STREQUAL "year 1998, 64 subjects, 0 slips, 0 allot notes\n")
+  message(SEND_ERROR "new + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+endif()

@@ -1,0 +1,32 @@
+// libFuzzer target: any bytes read as a data file (and as a bare stream) into a fresh book must
+// load or fail with EReadError, never crash, hang or run out of memory; a book that loads must
+// write and read again.
+#include "model/AcntCls.h"
+#include "platform/Errors.h"
+#include "storage/BookStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zf::InitModel();
+    zf::SetReadErrorPresenter([](const std::string&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    bool resource = size > 0 && data[0] == 0xFF;
+    try {
+        zf::TAccountBook* book = zf::ReplaceCurrentBook();
+        if (resource)
+            zf::ReadResourceStream(bytes, *book);
+        else
+            zf::ReadComponentStream(bytes, *book);
+        std::string again = zf::WriteComponentStream(*book);
+        zf::ReadComponentStream(again, *zf::ReplaceCurrentBook());
+    } catch (const zf::Exception&) {
+    }
+    return 0;
+}
