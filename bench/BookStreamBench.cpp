@@ -1,6 +1,6 @@
 // Reading (with reference resolution) and writing books of 10k, 100k and 1M slips of two to four
-// notes each on the default chart. Counters: stream size, memory held by the loaded book and the
-// peak growth of the process while reading (both MB, from /proc/self/status).
+// notes each on the default chart. Counters: stream size, heap held by the loaded book, and the
+// growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "storage/BookStream.h"
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,11 @@ double StatusMB(const char* key) {
     return 0;
 }
 
+double HeapMB() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -83,13 +89,15 @@ void ReadBook(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         zf::ReplaceCurrentBook();
-        double before = StatusMB("VmRSS:");
+        malloc_trim(0);
+        double heapBefore = HeapMB();
+        double rssBefore = StatusMB("VmRSS:");
         ResetPeak();
         state.ResumeTiming();
         zf::ReadResourceStream(data, *zf::CurrentBook);
         state.PauseTiming();
-        held = StatusMB("VmRSS:") - before;
-        peak = StatusMB("VmHWM:") - before;
+        held = HeapMB() - heapBefore;
+        peak = StatusMB("VmHWM:") - rssBefore;
         state.ResumeTiming();
     }
     zf::ReplaceCurrentBook();
