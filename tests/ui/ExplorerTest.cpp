@@ -1,6 +1,5 @@
 // The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
 // dialogs.
-#include "ExplorerTestUtil.h"
 #include "Setups.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
@@ -10,6 +9,7 @@
 #include "toolkit/Text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
@@ -18,14 +18,27 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zf {
 namespace {
 
-using test::WhenModal;
+// Runs `act` on the modal dialog of class W as soon as its event loop runs.
+template <class W> void WhenModal(std::function<void(W*)> act, int attempts = 50) {
+    QTimer::singleShot(attempts == 50 ? 0 : 10, [act, attempts] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()))
+            act(w);
+        else if (attempts > 0)
+            WhenModal<W>(act, attempts - 1);
+        else
+            ADD_FAILURE() << "no modal dialog of the expected class";
+    });
+}
 
 QStringList Texts(std::initializer_list<const char*> utf8) {
     QStringList out;
