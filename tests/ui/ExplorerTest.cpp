@@ -330,15 +330,26 @@ TEST_F(ExplorerTest, CloseQuestionCancelKeepsEverything) {
 
 TEST_F(ExplorerTest, CloseQuestionNoWritesSettingsAndStatesButNotTheBook) {
     x->ShowMonthly1->trigger();
+    x->BitBtn2->click();
+    x->BitBtn2->click();
     d.AnswerConfirm(DialogResult::No);
     EXPECT_TRUE(x->close());
     EXPECT_EQ(x->TreeView1->topLevelItemCount(), 0);
     EXPECT_TRUE(QFile::exists(DataPath("Zanflorini.dfi")));
     EXPECT_TRUE(QFile::exists(DataPath("ZanflorFm.df1")));
     EXPECT_FALSE(QFile::exists(DataPath("Data1.dfm")));
-    // The kept state brings the month mode and ShowMonth back.
-    const QByteArray states = ReadFile(DataPath("ZanflorFm.df1"));
-    EXPECT_TRUE(states.contains("ShowMonth"));
+
+    // The next start shows the explorer as it was left: monthly, in March.
+    SetupModule->Free();
+    d.AnswerConfirm(DialogResult::No);
+    SetupModule = new TSetupModule(dir.path().toStdString());
+    SetupModule->SetUp1Create();
+    x = SbjExplr;
+    x->FormActivate();
+    EXPECT_TRUE(x->Monthly());
+    EXPECT_EQ(x->ShowMonth(), 3);
+    EXPECT_TRUE(x->BtnPanel->isVisibleTo(x));
+    EXPECT_EQ(x->MonthLabel->text(), Qs("1998/3月分"));
 }
 
 TEST_F(ExplorerTest, CloseQuestionYesClosesEvenWhenTheSaveDialogIsCancelled) {
