@@ -3,6 +3,7 @@
 // growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Pool.h"
 #include "storage/BookStream.h"
 
 #include <benchmark/benchmark.h>
@@ -73,9 +74,10 @@ double StatusMB(const char* key) {
     return 0;
 }
 
+// Heap in use, not counting pooled objects kept free for the next book.
 double HeapMB() {
     struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    return double(m.uordblks + m.hblkhd - zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
 }
 
 void ResetPeak() {
@@ -91,7 +93,8 @@ void ReadBook(benchmark::State& state) {
         zf::ReplaceCurrentBook();
         malloc_trim(0);
         double heapBefore = HeapMB();
-        double rssBefore = StatusMB("VmRSS:");
+        // Pooled objects kept from the last book are resident already and will be reused.
+        double rssBefore = StatusMB("VmRSS:") - double(zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
         ResetPeak();
         state.ResumeTiming();
         zf::ReadResourceStream(data, *zf::CurrentBook);

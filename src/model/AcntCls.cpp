@@ -146,9 +146,14 @@ ZF_SUBJECT_CLASS(TAcntLedger, TAcntSubject, "総勘定元帳（科目として�
 
 TAcntSubject::TAcntSubject(TComponent* owner) : TCollectionModule(owner) {}
 
+const std::string& TAcntSubject::NoText() {
+    static const std::string empty;
+    return empty;
+}
+
 void TAcntSubject::BeforeDestruction() {
-    NameIndex().Remove(subjectName_, this);
-    CodeIndex().Remove(code_, this);
+    NameIndex().Remove(SubjectName(), this);
+    CodeIndex().Remove(Code(), this);
     TCollectionModule::BeforeDestruction();
 }
 
@@ -193,9 +198,13 @@ const std::vector<TAcntSubject*>& TAcntSubject::Children() const {
 }
 
 void TAcntSubject::SetCode(const std::string& c) {
-    CodeIndex().Remove(code_, this);
-    code_ = c;
-    CodeIndex().Add(code_, this);
+    if (c.empty() && !texts_)
+        return;
+    CodeIndex().Remove(Code(), this);
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    texts_->code = c;
+    CodeIndex().Add(c, this);
 }
 
 void TAcntSubject::SetSubjectName(const std::string& name) {
@@ -203,9 +212,13 @@ void TAcntSubject::SetSubjectName(const std::string& name) {
         if (TAcntLedger* ledger = Ledger(CurrentBook); ledger && FindSubject(ledger, name))
             throw EComponentError(sj("科目名：") + name + sj("は既に使われています"));
     }
-    NameIndex().Remove(subjectName_, this);
-    subjectName_ = name;
-    NameIndex().Add(subjectName_, this);
+    if (name.empty() && !texts_)
+        return;
+    NameIndex().Remove(SubjectName(), this);
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    texts_->subjectName = name;
+    NameIndex().Add(name, this);
 }
 
 Currency TAcntSubject::Balance() const {

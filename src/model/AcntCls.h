@@ -3,6 +3,7 @@
 // reference lists.
 
 #include "model/DataCmpo.h"
+#include "model/Pool.h"
 
 #include <string>
 #include <vector>
@@ -21,10 +22,10 @@ class TAcntSubject : public TCollectionModule {
 public:
     explicit TAcntSubject(TComponent* owner);
 
-    const std::string& SubjectName() const { return subjectName_; }
+    const std::string& SubjectName() const { return texts_ ? texts_->subjectName : NoText(); }
     Currency CarriedValue() const { return carriedValue_; }
     void SetCarriedValue(Currency v) { carriedValue_ = v; }
-    const std::string& Code() const { return code_; }
+    const std::string& Code() const { return texts_ ? texts_->code : NoText(); }
     void SetCode(const std::string& c);
 
     // The class's side; a note answers its own.
@@ -69,9 +70,14 @@ protected:
 
 private:
     void RebuildCache() const;
-    std::string subjectName_;
+    static const std::string& NoText();
+    // Name and code, allocated when either is set: notes, the bulk of a book, have neither.
+    struct Texts {
+        std::string subjectName;
+        std::string code;
+    };
+    std::unique_ptr<Texts> texts_;
     Currency carriedValue_;
-    std::string code_;
     // Views of the owned list, rebuilt when it changes; allocated only for subjects that own
     // something, so the many notes stay small.
     struct ChildCache {
@@ -130,6 +136,7 @@ public:
 // A debit or credit line of a slip, owned by the subject it is posted to.
 class TAllotNote : public TAcntSubject {
     ZF_CLASS(TAllotNote)
+    ZF_POOLED(TAllotNote)
 public:
     explicit TAllotNote(TComponent* owner);
 
@@ -168,6 +175,7 @@ private:
 
 class TSlip : public TDataComponent {
     ZF_CLASS(TSlip)
+    ZF_POOLED(TSlip)
 public:
     explicit TSlip(TComponent* owner);
 

@@ -19,7 +19,7 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
-size_t CaseInsensitiveHash::operator()(std::string_view s) const noexcept {
+size_t CaseInsensitiveHash::operator()(std::string_view s) const {
     uint64_t h = 1469598103934665603ull; // FNV-1a
     for (char c : s) {
         if (c >= 'A' && c <= 'Z')
@@ -142,11 +142,8 @@ TComponent::~TComponent() {
     // Normally Free() has done all of this; a constructor that threw lands here directly.
     if (!freed_) {
         Destroying();
-        while (!freeNotifies_.empty()) {
-            TComponent* partner = freeNotifies_.back();
-            freeNotifies_.pop_back();
-            partner->RemoveFreeNotification(this);
-        }
+        while (TComponent* partner = PopLink())
+            partner->DropLink(this);
         DestroyComponents();
         if (owner_)
             owner_->Remove(this);
@@ -162,11 +159,8 @@ void TComponent::Free() {
 void TComponent::BeforeDestruction() {
     Destroying();
     // Each partner once, even when partners leave the list while the notices run.
-    while (!freeNotifies_.empty()) {
-        TComponent* partner = freeNotifies_.back();
-        freeNotifies_.pop_back();
-        auto& theirs = partner->freeNotifies_;
-        theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    while (TComponent* partner = PopLink()) {
+        partner->DropLink(this);
         partner->Notification(this, TOperation::opRemove);
     }
     DestroyComponents();
@@ -183,6 +177,7 @@ void TComponent::Destroying() {
 }
 
 void TComponent::DestroyComponents() {
+    nameIndex_.reset(); // all of them go: no need to keep the index up to date one by one
     while (!components_.empty()) {
         TComponent* c = components_.back();
         Remove(c);
@@ -270,7 +265,7 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     return it == nameIndex_->end() ? nullptr : it->second;
 }
 
-void TComponent::SetName(const std::string& newName) {
+void TComponent::SetName(std::string newName) {
     if (newName == name_)
         return;
     if (!newName.empty()) {
@@ -288,10 +283,10 @@ void TComponent::SetName(const std::string& newName) {
             }
         }
     }
-    SetNameUnchecked(newName);
+    SetNameUnchecked(std::move(newName));
 }
 
-void TComponent::SetNameUnchecked(const std::string& newName) {
+void TComponent::SetNameUnchecked(std::string newName) {
     NameChanging();
     if (owner_ && owner_->nameIndex_ && !name_.empty()) {
         auto found = owner_->nameIndex_->find(std::string_view(name_));
@@ -299,7 +294,7 @@ void TComponent::SetNameUnchecked(const std::string& newName) {
             owner_->nameIndex_->erase(found);
     }
     std::string old = std::move(name_);
-    name_ = newName;
+    name_ = std::move(newName);
     if (owner_ && !name_.empty()) {
         if (!owner_->nameIndex_)
             owner_->nameIndex_ = std::make_unique<NameMap<TComponent*>>();
@@ -308,27 +303,48 @@ void TComponent::SetNameUnchecked(const std::string& newName) {
     NameChanged(old);
 }
 
+TComponent* TComponent::PopLink() {
+    if (!freeNotifies_)
+        return nullptr;
+    TComponent* partner = freeNotifies_->back();
+    freeNotifies_->pop_back();
+    if (freeNotifies_->empty())
+        freeNotifies_.reset();
+    return partner;
+}
+
+void TComponent::DropLink(TComponent* partner) {
+    if (!freeNotifies_)
+        return;
+    auto& v = *freeNotifies_;
+    v.erase(std::remove(v.begin(), v.end(), partner), v.end());
+    if (v.empty())
+        freeNotifies_.reset();
+}
+
 void TComponent::FreeNotification(TComponent* other) {
     if (!other || other == this)
         return;
     referenced_ = true;
     other->referenced_ = true;
-    if (std::find(freeNotifies_.begin(), freeNotifies_.end(), other) == freeNotifies_.end())
-        freeNotifies_.push_back(other);
-    auto& theirs = other->freeNotifies_;
-    if (std::find(theirs.begin(), theirs.end(), this) == theirs.end())
-        theirs.push_back(this);
+    auto link = [](TComponent* from, TComponent* to) {
+        if (!from->freeNotifies_)
+            from->freeNotifies_ = std::make_unique<std::vector<TComponent*>>();
+        auto& v = *from->freeNotifies_;
+        if (std::find(v.begin(), v.end(), to) == v.end())
+            v.push_back(to);
+    };
+    link(this, other);
+    link(other, this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* other) {
-    freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), other),
-                        freeNotifies_.end());
-    auto& theirs = other->freeNotifies_;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    DropLink(other);
+    other->DropLink(this);
 }
 
 void TComponent::Notification(TComponent* c, TOperation op) {
-    if (op == TOperation::opRemove && !freeNotifies_.empty())
+    if (op == TOperation::opRemove && freeNotifies_)
         RemoveFreeNotification(c);
     if (relevantOwned_ == 0)
         return;
@@ -353,7 +369,7 @@ namespace {
 GlobalLookup g_lookup = nullptr;
 GlobalLookup g_previousLookup = nullptr;
 std::unordered_map<std::string, const ClassInfo*> g_streamClasses;
-std::unordered_map<const PropInfo*, TConstraintKind> g_constraintKinds; // first registration
+std::vector<const PropInfo*> g_constrainedProps; // to reset their kinds at shut-down
 ReadErrorPresenter g_readErrorPresenter;
 ModuleDestroyHook g_moduleDestroyHook = nullptr;
 
@@ -409,7 +425,9 @@ void DoneFramework() {
         ConstraintRegistry->Free();
         ConstraintRegistry = nullptr;
     }
-    g_constraintKinds.clear();
+    for (const PropInfo* p : g_constrainedProps)
+        p->constraintKind = -1;
+    g_constrainedProps.clear();
     g_streamClasses.clear();
 }
 
@@ -427,7 +445,10 @@ void RegisterConstraint(const ClassInfo& cls, const std::string& propName, TCons
         throw EComponentError(sj("参照制約を設定できません") + "\r\n" + cls.name +
                               sj("にpublished property ") + propName + sj("はありません"));
     new TConstraint(ConstraintRegistry, cls, *prop, kind);
-    g_constraintKinds.emplace(prop, kind);
+    if (prop->constraintKind < 0) { // a second registration is never consulted
+        prop->constraintKind = int8_t(kind);
+        g_constrainedProps.push_back(prop);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,8 +472,10 @@ const std::vector<TDataComponent*>& TDataComponent::Referrers() const {
 void TDataComponent::AddReferrer(TDataComponent* referrer) {
     switch (referrer->ConstraintKindOf(this)) {
     case ckRestrict:
-        if (!referrers_)
+        if (!referrers_) {
             referrers_ = std::make_unique<std::vector<TDataComponent*>>();
+            referrers_->reserve(4); // a slip's notes: one allocation for the usual few
+        }
         if (std::find(referrers_->begin(), referrers_->end(), referrer) == referrers_->end())
             referrers_->push_back(referrer);
         MarkReferenced();
@@ -486,7 +509,7 @@ void TDataComponent::ReleaseReferences() {
     for (const PropInfo* p : ClassType().Props()) {
         if (!p->IsClassTyped())
             continue;
-        if (auto* target = As<TDataComponent>(std::get<TPersistent*>(p->get(*this))))
+        if (auto* target = As<TDataComponent>(p->ObjectOf(*this)))
             target->RemoveReferrer(this);
     }
 }
@@ -495,15 +518,14 @@ TConstraintKind TDataComponent::ConstraintKindOf(TDataComponent* target) {
     const PropInfo* prop = FindReferenceProperty(target);
     if (!prop)
         return ckClear;
-    auto it = g_constraintKinds.find(prop);
-    return it == g_constraintKinds.end() ? ckClear : it->second;
+    return prop->constraintKind < 0 ? ckClear : TConstraintKind(prop->constraintKind);
 }
 
 const PropInfo* TDataComponent::FindReferenceProperty(TDataComponent* target) const {
     if (!target || !ClassType().HasClassTypedProps())
         return nullptr;
     for (const PropInfo* p : ClassType().Props())
-        if (p->IsClassTyped() && std::get<TPersistent*>(p->get(*this)) == target)
+        if (p->IsClassTyped() && p->ObjectOf(*this) == target)
             return p;
     return nullptr;
 }

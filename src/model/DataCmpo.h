@@ -46,9 +46,17 @@ struct PropInfo {
     const EnumInfo* enumInfo = nullptr;        // Enum
     PropValue (*get)(const TPersistent&) = nullptr;
     void (*set)(TPersistent&, const PropValue&) = nullptr; // null: read-only
+    // Reference and Object: the current value without building a PropValue.
+    TPersistent* (*getObject)(const TPersistent&) = nullptr;
+    // String properties whose getter answers a reference: the value without a copy.
+    const std::string& (*getString)(const TPersistent&) = nullptr;
     bool skipWhenZero = false; // integer written only when not 0 (Tag)
+    // Kind of the first constraint registered on this property; -1 when none.
+    mutable int8_t constraintKind = -1;
 
     bool IsClassTyped() const { return kind == PropKind::Reference || kind == PropKind::Object; }
+    // The value of a class-typed property.
+    TPersistent* ObjectOf(const TPersistent& o) const;
 };
 
 // Run-time class information: name, parent, own published properties in declaration order.
@@ -87,8 +95,10 @@ public:                                                                         
 std::string AsciiLower(std::string_view s);
 // Hashing and equality of names without regard to ASCII case, for indexes keyed by views of the
 // names they index (no copies).
+// Not noexcept on purpose: libstdc++ then keeps each node's hash code, so rehashing and
+// probing do not hash or compare names again.
 struct CaseInsensitiveHash {
-    size_t operator()(std::string_view s) const noexcept;
+    size_t operator()(std::string_view s) const;
 };
 struct CaseInsensitiveEqual {
     bool operator()(std::string_view a, std::string_view b) const noexcept;
@@ -142,7 +152,7 @@ public:
 
     const std::string& Name() const { return name_; }
     // Empty is always allowed; otherwise an identifier unique among siblings (ASCII case ignored).
-    void SetName(const std::string& newName);
+    void SetName(std::string newName);
     // First owned component of that name, ASCII case ignored; hash look-up.
     TComponent* FindComponent(std::string_view name) const;
 
@@ -161,7 +171,7 @@ public:
     // Mutual link: either side's destruction sends the other a removal notice.
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
-    const std::vector<TComponent*>& FreeNotifies() const { return freeNotifies_; }
+    int FreeNotifyCount() const { return freeNotifies_ ? int(freeNotifies_->size()) : 0; }
 
     // Base handling: drops c from the free-notification links and forwards to owned components.
     virtual void Notification(TComponent* c, TOperation op);
@@ -176,7 +186,7 @@ protected:
     // The whole destruction sequence before the C++ destructor runs, while virtual calls work.
     virtual void BeforeDestruction();
     // Sets the name without the identifier and sibling checks (the caller checked).
-    void SetNameUnchecked(const std::string& newName);
+    void SetNameUnchecked(std::string newName);
     // A reference to this component was made: removal notices about it may matter from now on.
     void MarkReferenced() { referenced_ = true; }
 
@@ -190,7 +200,10 @@ private:
     std::vector<TComponent*> components_;
     std::string name_;
     std::unique_ptr<NameMap<TComponent*>> nameIndex_; // keyed by views of the children's names
-    std::vector<TComponent*> freeNotifies_;
+    // Free-notification partners; allocated on the first link (most components have none).
+    std::unique_ptr<std::vector<TComponent*>> freeNotifies_;
+    void DropLink(TComponent* partner);
+    TComponent* PopLink();
     int32_t tag_ = 0;
     int32_t designInfo_ = 0;
     uint32_t listVersion_ = 0;
@@ -355,7 +368,7 @@ template <class C, class A> struct SetterTraits<void (C::*)(A)> {
     using Arg = std::remove_cvref_t<A>;
 };
 
-template <class V> V FromPropValue(const PropValue& v) {
+template <class V> decltype(auto) FromPropValue(const PropValue& v) {
     if constexpr (std::is_enum_v<V>)
         return static_cast<V>(std::get<int64_t>(v));
     else if constexpr (std::is_integral_v<V>)
@@ -365,7 +378,7 @@ template <class V> V FromPropValue(const PropValue& v) {
     else if constexpr (std::is_floating_point_v<V>)
         return static_cast<V>(std::get<double>(v));
     else if constexpr (std::is_same_v<V, std::string>)
-        return std::get<std::string>(v);
+        return static_cast<const std::string&>(std::get<std::string>(v)); // no copy
     else if constexpr (std::is_pointer_v<V>) {
         using Target = std::remove_pointer_t<V>;
         return As<Target>(std::get<TPersistent*>(v));
@@ -400,6 +413,18 @@ PropInfo MakeProp(const char* name, PropKind kind, const ClassInfo* (*typeClass)
         using R = std::remove_cvref_t<typename GT::Result>;
         return detail::ToPropValue<R>((static_cast<const typename GT::Class&>(o).*Get)());
     };
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<typename GT::Result>>) {
+        p.getObject = [](const TPersistent& o) -> TPersistent* {
+            auto* v = (static_cast<const typename GT::Class&>(o).*Get)();
+            return static_cast<TPersistent*>(
+                const_cast<std::remove_const_t<std::remove_pointer_t<decltype(v)>>*>(v));
+        };
+    }
+    if constexpr (std::is_same_v<typename GT::Result, const std::string&>) {
+        p.getString = [](const TPersistent& o) -> const std::string& {
+            return (static_cast<const typename GT::Class&>(o).*Get)();
+        };
+    }
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
         using ST = detail::SetterTraits<decltype(Set)>;
         p.set = [](TPersistent& o, const PropValue& v) {
@@ -410,5 +435,9 @@ PropInfo MakeProp(const char* name, PropKind kind, const ClassInfo* (*typeClass)
 }
 
 template <class T> const ClassInfo* ClassOf() { return &T::StaticClass(); }
+
+inline TPersistent* PropInfo::ObjectOf(const TPersistent& o) const {
+    return getObject ? getObject(o) : std::get<TPersistent*>(get(o));
+}
 
 } // namespace zf

@@ -73,6 +73,19 @@ private:
             // Properties without setter are not stored, except nested objects.
             if (!p->set && p->kind != PropKind::Object)
                 continue;
+            if (p->kind == PropKind::String && p->getString) {
+                const std::string& str = p->getString(obj);
+                if (!str.empty()) {
+                    WriteName(prefix, p->name);
+                    w_.WriteString(str);
+                }
+                continue;
+            }
+            if (p->kind == PropKind::Reference && p->getObject) {
+                if (const TComponent* target = As<TComponent>(p->getObject(obj)))
+                    WriteReference(prefix, p->name, *target);
+                continue;
+            }
             PropValue v = p->get(obj);
             switch (p->kind) {
             case PropKind::Integer: {
@@ -116,23 +129,24 @@ private:
                 w_.WriteIdent(p->enumInfo->names[size_t(i)]);
                 break;
             }
-            case PropKind::Reference: {
-                const TComponent* target = As<TComponent>(std::get<TPersistent*>(v));
-                if (!target)
-                    break;
-                ReferenceText(*target, root_, textBuf_);
-                if (textBuf_.empty())
-                    break;
-                WriteName(prefix, p->name);
-                w_.WriteIdent(textBuf_);
+            case PropKind::Reference:
+                if (const TComponent* target = As<TComponent>(std::get<TPersistent*>(v)))
+                    WriteReference(prefix, p->name, *target);
                 break;
-            }
             case PropKind::Object:
                 if (const TPersistent* nested = std::get<TPersistent*>(v))
                     WriteProps(*nested, prefix + p->name + ".");
                 break;
             }
         }
+    }
+
+    void WriteReference(const std::string& prefix, const char* propName, const TComponent& target) {
+        ReferenceText(target, root_, textBuf_);
+        if (textBuf_.empty())
+            return;
+        WriteName(prefix, propName);
+        w_.WriteIdent(textBuf_);
     }
 
     ValueWriter& w_;
@@ -147,16 +161,24 @@ std::string WriteComponentStream(const TComponent& root) {
     ValueWriter w;
     w.WriteSignature();
     StreamWriter(w, root).WriteObject(root);
-    return w.Bytes();
+    return w.TakeBytes();
 }
+
+namespace {
+// A book is saved again and again at much the same size: reserving what the last write needed
+// spares the copies of a growing buffer.
+size_t g_lastWriteSize = 0;
+} // namespace
 
 std::string WriteResourceStream(const TComponent& root) {
     ValueWriter w;
+    w.Reserve(g_lastWriteSize + g_lastWriteSize / 8);
     size_t lengthAt = w.BeginResourceHeader(root.ClassName());
     w.WriteSignature();
     StreamWriter(w, root).WriteObject(root);
     w.EndResourceHeader(lengthAt);
-    return w.Bytes();
+    g_lastWriteSize = w.Position();
+    return w.TakeBytes();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,14 +317,14 @@ void SetResolved(const Fixup& f, TComponent* target) {
 // The components named by one read, by owner and name (ASCII case ignored), in an open-
 // addressing table with the hashes inline: resolving a few hundred thousand references touches
 // little more than the components themselves. A hit is verified against the component's
-// current owner and name, a miss falls back to FindComponent; the components stay alive from
+// current owner and name length, a miss falls back to FindComponent; the components stay alive from
 // their record until the read's references are set, since nothing in between destroys any.
 class ReadNameTable {
 public:
-    void Add(TComponent* c) {
+    void Add(TComponent* c, std::string_view storedName) {
         if ((count_ + 1) * 2 > slots_.size())
             Grow();
-        Place(Hash(c->Owner(), c->Name()), c);
+        Place(Slot{Hash(c->Owner(), storedName), c});
         ++count_;
     }
 
@@ -313,7 +335,11 @@ public:
         size_t mask = slots_.size() - 1;
         for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
             const Slot& s = slots_[i];
-            if (s.hash == h && s.component->Owner() == owner && SameTextAscii(s.component->Name(), name))
+            // The component's line is needed right after to set the reference; its name's
+            // bytes are not: a 64-bit hash of the name under the same owner, with the length
+            // still matching (a note clears its name at the end of the load), identifies it.
+            if (s.hash == h && s.component->Owner() == owner &&
+                s.component->Name().size() == name.size())
                 return s.component;
         }
         return nullptr;
@@ -339,12 +365,12 @@ private:
         return h ? h : 1;
     }
 
-    void Place(uint64_t h, TComponent* c) {
+    void Place(const Slot& slot) {
         size_t mask = slots_.size() - 1;
-        size_t i = size_t(h) & mask;
+        size_t i = size_t(slot.hash) & mask;
         while (slots_[i].hash)
             i = (i + 1) & mask;
-        slots_[i] = Slot{h, c};
+        slots_[i] = slot;
     }
 
     void Grow() {
@@ -352,7 +378,7 @@ private:
         slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
         for (const Slot& s : old)
             if (s.hash)
-                Place(s.hash, s.component);
+                Place(s);
     }
 
     std::vector<Slot> slots_;
@@ -581,7 +607,7 @@ private:
             }
         }
         if (!name.empty())
-            names_.Add(obj);
+            names_.Add(obj, name);
         inProgress_.push_back({obj, loaded_.size()});
         ReadBody(*obj, depth);
         inProgress_.pop_back();

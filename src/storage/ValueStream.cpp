@@ -179,13 +179,15 @@ std::optional<std::string> ValueAsIdent(const Value& v) {
 // ---- ValueWriter ----
 
 void ValueWriter::WriteU16(uint16_t v) {
-    WriteByte(uint8_t(v));
-    WriteByte(uint8_t(v >> 8));
+    char b[2] = {char(uint8_t(v)), char(uint8_t(v >> 8))};
+    out_->append(b, 2);
 }
 
 void ValueWriter::WriteU32(uint32_t v) {
+    char b[4];
     for (int i = 0; i < 4; ++i)
-        WriteByte(uint8_t(v >> (8 * i)));
+        b[i] = char(uint8_t(v >> (8 * i)));
+    out_->append(b, 4);
 }
 
 size_t ValueWriter::BeginResourceHeader(std::string_view className) {
@@ -224,8 +226,14 @@ void ValueWriter::WriteShortString(std::string_view s) {
 }
 
 void ValueWriter::WriteInteger(int32_t v) {
-    Value iv = Value::Integer(v);
-    WriteValue(iv);
+    ValueTag t = SmallestIntegerTag(v);
+    WriteByte(uint8_t(t));
+    if (t == ValueTag::Int8)
+        WriteByte(uint8_t(v));
+    else if (t == ValueTag::Int16)
+        WriteU16(uint16_t(v));
+    else
+        WriteU32(uint32_t(v));
 }
 
 void ValueWriter::WriteExtended(const Extended80& e) {

@@ -91,6 +91,9 @@ public:
     ValueWriter& operator=(const ValueWriter&) = delete;
 
     const std::string& Bytes() const { return *out_; }
+    // Moves the bytes out of a writer with its own buffer.
+    std::string TakeBytes() { return std::move(*out_); }
+    void Reserve(size_t bytes) { out_->reserve(bytes); }
     size_t Position() const { return out_->size(); }
 
     // FF, 0A 00, the class name upper-cased (ASCII letters, at most 63 bytes), 0, 30 10, and a

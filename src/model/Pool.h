@@ -1,0 +1,105 @@
+#pragma once
+// A free-list pool for the small objects a book holds by the hundred thousand (allot notes,
+// slips): one allocation per 64 KiB block instead of one per object, objects of a book side by
+// side in memory. Blocks are kept for the next book; nothing is returned to the system.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace zf {
+
+class FixedPool {
+public:
+    explicit FixedPool(size_t objectSize)
+        : size_((objectSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1)) {
+        All().push_back(this);
+    }
+    FixedPool(const FixedPool&) = delete;
+    FixedPool& operator=(const FixedPool&) = delete;
+    ~FixedPool() {
+        for (char* b : blocks_)
+            ::operator delete(b);
+    }
+
+    void* Allocate() {
+        if (!free_)
+            Refill();
+        Node* n = free_;
+        free_ = n->next;
+        --freeCount_;
+        return n;
+    }
+    void Release(void* p) {
+        Push(p);
+        // Once every object is back (a book was replaced), hand out in address order again so
+        // that the next book's objects lie in the order they are made and walked.
+        if (freeCount_ == blocks_.size() * (kBlockBytes / size_))
+            Reorder();
+    }
+    size_t ObjectSize() const { return size_; }
+
+    // Bytes held by all pools for objects not in use (for memory figures).
+    static size_t FreeBytes() {
+        size_t sum = 0;
+        for (const FixedPool* p : All())
+            sum += p->freeCount_ * p->size_;
+        return sum;
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    void Push(void* p) {
+        Node* n = static_cast<Node*>(p);
+        n->next = free_;
+        free_ = n;
+        ++freeCount_;
+    }
+    void PushBlock(char* block) {
+        for (size_t i = kBlockBytes / size_; i-- > 0;)
+            Push(block + i * size_);
+    }
+    void Refill() {
+        char* block = static_cast<char*>(::operator new((kBlockBytes / size_) * size_));
+        blocks_.push_back(block);
+        PushBlock(block);
+    }
+    void Reorder() {
+        free_ = nullptr;
+        freeCount_ = 0;
+        for (size_t b = blocks_.size(); b-- > 0;)
+            PushBlock(blocks_[b]);
+    }
+    static std::vector<FixedPool*>& All() {
+        static std::vector<FixedPool*>* all = new std::vector<FixedPool*>;
+        return *all;
+    }
+    size_t size_;
+    size_t freeCount_ = 0;
+    Node* free_ = nullptr;
+    std::vector<char*> blocks_;
+};
+
+// Class-specific new/delete through a pool for exactly this class; derived classes of another
+// size fall back to the global heap.
+#define ZF_POOLED(T)                                                                               \
+public:                                                                                            \
+    static void* operator new(size_t n) {                                                          \
+        return n == sizeof(T) ? T::Pool().Allocate() : ::operator new(n);                         \
+    }                                                                                              \
+    static void operator delete(void* p, size_t n) {                                              \
+        if (n == sizeof(T))                                                                        \
+            T::Pool().Release(p);                                                                  \
+        else                                                                                       \
+            ::operator delete(p);                                                                  \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
+    static ::zf::FixedPool& Pool() {                                                               \
+        static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */  \
+        return *pool;                                                                              \
+    }
+
+} // namespace zf
