@@ -6,13 +6,7 @@
 
 namespace {
 
-struct Model {
-    Model() { zf::InitModel(); }
-    ~Model() { zf::DoneModel(); }
-};
-
 void CreateAndDestroyModules(benchmark::State& state) {
-    static Model model;
     const int n = int(state.range(0));
     for (auto _ : state) {
         auto* owner = new zf::TCollectionModule(zf::RootModule);
@@ -32,7 +26,6 @@ BENCHMARK(CreateAndDestroyModules)
     ->Complexity(benchmark::oN);
 
 void FindModuleAmongMany(benchmark::State& state) {
-    static Model model;
     auto* owner = new zf::TCollectionModule(zf::RootModule);
     for (int i = 0; i < state.range(0); ++i)
         new zf::TCollectionModule(owner);
@@ -45,4 +38,12 @@ BENCHMARK(FindModuleAmongMany)->Arg(1000)->Arg(1000000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The model lives between the benchmarks, as it does in the program.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    zf::InitModel();
+    benchmark::RunSpecifiedBenchmarks();
+    zf::DoneModel();
+    benchmark::Shutdown();
+    return 0;
+}

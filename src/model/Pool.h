@@ -82,8 +82,19 @@ private:
     std::vector<char*> blocks_;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZF_POOL_DISABLED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZF_POOL_DISABLED 1
+#endif
+#endif
+
 // Class-specific new/delete through a pool for exactly this class; derived classes of another
-// size fall back to the global heap.
+// size fall back to the global heap. Off under AddressSanitizer, which must see every free.
+#ifdef ZF_POOL_DISABLED
+#define ZF_POOLED(T)
+#else
 #define ZF_POOLED(T)                                                                               \
 public:                                                                                            \
     static void* operator new(size_t n) {                                                          \
@@ -101,5 +112,6 @@ private:                                                                        
         static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */  \
         return *pool;                                                                              \
     }
+#endif
 
 } // namespace zf
