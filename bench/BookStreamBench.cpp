@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ModelBenchMain.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -142,12 +144,5 @@ BENCHMARK(WriteBook)
 
 } // namespace
 
-// The model lives for the run and ends before the static class tables do.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    zf::InitModel();
-    benchmark::RunSpecifiedBenchmarks();
-    zf::DoneModel();
-    benchmark::Shutdown();
-    return 0;
-}
+
+ZANFLOR_MODEL_BENCHMARK_MAIN()

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ModelBenchMain.h"
+
 namespace {
 
 void CreateAndDestroyModules(benchmark::State& state) {
@@ -38,12 +40,5 @@ BENCHMARK(FindModuleAmongMany)->Arg(1000)->Arg(1000000);
 
 } // namespace
 
-// The model lives between the benchmarks, as it does in the program.
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    zf::InitModel();
-    benchmark::RunSpecifiedBenchmarks();
-    zf::DoneModel();
-    benchmark::Shutdown();
-    return 0;
-}
+
+ZANFLOR_MODEL_BENCHMARK_MAIN()
