@@ -20,7 +20,6 @@
 
 namespace {
 
-
 void Leaves(zf::TAcntSubject* s, std::vector<zf::TAcntSubject*>& out) {
     const auto& children = s->Children();
     if (children.empty() && !zf::As<zf::TAllotNote>(s))
@@ -143,6 +142,5 @@ BENCHMARK(WriteBook)
     ->Complexity(benchmark::oN);
 
 } // namespace
-
 
 ZANFLOR_MODEL_BENCHMARK_MAIN()

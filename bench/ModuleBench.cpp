@@ -40,5 +40,4 @@ BENCHMARK(FindModuleAmongMany)->Arg(1000)->Arg(1000000);
 
 } // namespace
 
-
 ZANFLOR_MODEL_BENCHMARK_MAIN()
