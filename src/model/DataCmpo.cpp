@@ -4,6 +4,8 @@
 #include "platform/Sjis.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdio>
 
 namespace zf {
@@ -19,14 +21,40 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
+namespace {
+// Sets bit 0x20 in every byte 'A'..'Z' of a word (ASCII only; bytes >= 0x80 stay as they are).
+inline uint64_t LowerAsciiWord(uint64_t w) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t low7 = w & ~kHigh;
+    uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3Full; // high bit set from 'A' (0x41) up
+    uint64_t aboveZ = low7 + 0x2525252525252525ull;   // high bit set from '[' (0x5B) up
+    uint64_t upper = atLeastA & ~aboveZ & ~w & kHigh;
+    return w | (upper >> 2);
+}
+
+inline uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+} // namespace
+
+// Eight bytes at a time: names are looked up by the hundred thousand while a book loads.
 size_t CaseInsensitiveHash::operator()(std::string_view s) const {
-    uint64_t h = 1469598103934665603ull; // FNV-1a
-    for (char c : s) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        h = (h ^ uint8_t(c)) * 1099511628211ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
     }
-    return size_t(h);
+    if (i < s.size()) {
+        uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, s.size() - i);
+        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
+    }
+    return size_t(Mix(h));
 }
 
 bool CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const noexcept {
@@ -49,13 +77,19 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 bool IsValidIdent(std::string_view s) {
-    if (s.empty())
-        return false;
-    auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (!alpha(s[0]))
+    // 1: may start an identifier, 2: may continue one.
+    static const auto table = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+            t[size_t(c)] = uint8_t((alpha ? 1 : 0) | (alpha || (c >= '0' && c <= '9') ? 2 : 0));
+        }
+        return t;
+    }();
+    if (s.empty() || !(table[uint8_t(s[0])] & 1))
         return false;
     for (char c : s.substr(1))
-        if (!alpha(c) && !(c >= '0' && c <= '9'))
+        if (!(table[uint8_t(c)] & 2))
             return false;
     return true;
 }

@@ -572,7 +572,12 @@ private:
     }
 
     const PropInfo* FindProp(const ClassInfo& cls, std::string_view name) {
-        auto& cache = propCache_[&cls];
+        // Records of one class come in runs: keep the last class's cache at hand.
+        if (&cls != lastPropClass_) {
+            lastPropCache_ = &propCache_[&cls];
+            lastPropClass_ = &cls;
+        }
+        auto& cache = *lastPropCache_;
         for (const auto& [known, prop] : cache)
             if (known == name)
                 return prop;
@@ -775,6 +780,8 @@ private:
     ReadNameTable names_;
     std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
     std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>> propCache_;
+    const ClassInfo* lastPropClass_ = nullptr;
+    std::vector<std::pair<std::string, const PropInfo*>>* lastPropCache_ = nullptr;
 };
 
 } // namespace
