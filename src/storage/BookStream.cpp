@@ -52,12 +52,34 @@ public:
             w_.WriteInteger(top);
         }
         w_.WriteEndMarker();
-        for (int i = 0, n = c.ComponentCount(); i < n; ++i)
+        for (int i = 0, n = c.ComponentCount(); i < n; ++i) {
+            if (i + kPrefetchFar < n)
+                PrefetchReferenced(*c.Components(i + kPrefetchFar), false);
+            if (i + kPrefetchNear < n)
+                PrefetchReferenced(*c.Components(i + kPrefetchNear), true);
             WriteObject(*c.Components(i));
+        }
         w_.WriteEndMarker();
     }
 
 private:
+    // The components referred to by siblings yet to be written (a note's slip) lie anywhere in
+    // memory: ask for them, and then for their names, a few siblings ahead.
+    static constexpr int kPrefetchFar = 16;
+    static constexpr int kPrefetchNear = 8;
+    static void PrefetchReferenced(const TComponent& c, bool names) {
+        for (const PropInfo* p : c.ClassType().Props()) {
+            if (p->kind != PropKind::Reference || !p->getObject)
+                continue;
+            if (const TPersistent* target = p->getObject(c)) {
+                if (!names)
+                    __builtin_prefetch(target);
+                else if (const auto* t = As<TComponent>(target))
+                    __builtin_prefetch(t->Name().data());
+            }
+        }
+    }
+
     void WriteName(const std::string& prefix, const char* name) {
         if (prefix.empty()) {
             w_.WriteShortString(name);
@@ -328,6 +350,17 @@ public:
         ++count_;
     }
 
+    // Asks the memory for the slot of a name, or, once that has arrived, for its component.
+    void Prefetch(const TComponent* owner, std::string_view name, bool component) const {
+        if (slots_.empty() || name.empty())
+            return;
+        const Slot& s = slots_[size_t(Hash(owner, name)) & (slots_.size() - 1)];
+        if (!component)
+            __builtin_prefetch(&s);
+        else if (s.component)
+            __builtin_prefetch(s.component);
+    }
+
     TComponent* Find(const TComponent* owner, std::string_view name) const {
         if (slots_.empty() || name.empty())
             return nullptr;
@@ -404,7 +437,20 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
         TComponent* lastModule = nullptr;
         bool haveLast = false;
         const ReadNameTable* table = root == currentRoot ? &names : nullptr;
-        for (PendingRef& e : entries) {
+        // The targets lie anywhere in memory: a few entries ahead, ask for the table slot, then
+        // for the component and its referrer list (only for entries naming the same module).
+        auto prefetch = [&](size_t j, bool component) {
+            if (!table || !haveLast || !lastModule || j >= entries.size())
+                return;
+            std::string_view text = entries[j].fixup.text;
+            size_t dot = text.find('.');
+            if (text.substr(0, dot) == lastModuleName)
+                table->Prefetch(lastModule, text.substr(dot + 1), component);
+        };
+        for (size_t i = 0; i < entries.size(); ++i) {
+            prefetch(i + 16, false);
+            prefetch(i + 8, true);
+            PendingRef& e = entries[i];
             Fixup& f = e.fixup;
             if (e.guard && e.guard->gone) {
                 ReleaseGuard(e);
