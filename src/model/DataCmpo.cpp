@@ -498,20 +498,13 @@ TDataComponent::TDataComponent(TComponent* owner) : TComponent(owner) {
         SetName(NewGuidName());
 }
 
-const std::vector<TDataComponent*>& TDataComponent::Referrers() const {
-    static const std::vector<TDataComponent*> none;
-    return referrers_ ? *referrers_ : none;
-}
-
 void TDataComponent::AddReferrer(TDataComponent* referrer) {
     switch (referrer->ConstraintKindOf(this)) {
     case ckRestrict:
-        if (!referrers_) {
-            referrers_ = std::make_unique<std::vector<TDataComponent*>>();
-            referrers_->reserve(4); // a slip's notes: one allocation for the usual few
-        }
-        if (std::find(referrers_->begin(), referrers_->end(), referrer) == referrers_->end())
-            referrers_->push_back(referrer);
+        if (referrers_.empty())
+            referrers_.reserve(4); // a slip's notes: one allocation for the usual few
+        if (std::find(referrers_.begin(), referrers_.end(), referrer) == referrers_.end())
+            referrers_.push_back(referrer);
         MarkReferenced();
         break;
     case ckClear:
@@ -565,13 +558,10 @@ const PropInfo* TDataComponent::FindReferenceProperty(TDataComponent* target) co
 }
 
 void TDataComponent::Delete() {
-    if (referrers_) {
-        for (TDataComponent* r : *referrers_) {
-            if (r->ConstraintKindOf(this) == ckRestrict) {
-                throw EComponentError(ClassName() + ":" + Name() + sj("は") + "\r\n" + r->ClassName() +
-                                      ":" + r->Name() + "\r\n" +
-                                      sj("からの参照制約により破棄できません"));
-            }
+    for (TDataComponent* r : referrers_) {
+        if (r->ConstraintKindOf(this) == ckRestrict) {
+            throw EComponentError(ClassName() + ":" + Name() + sj("は") + "\r\n" + r->ClassName() +
+                                  ":" + r->Name() + "\r\n" + sj("からの参照制約により破棄できません"));
         }
     }
     Destroying();
@@ -580,13 +570,12 @@ void TDataComponent::Delete() {
 }
 
 void TDataComponent::RemoveReferrer(TDataComponent* referrer) {
-    if (!referrers_)
+    auto it = std::find(referrers_.begin(), referrers_.end(), referrer);
+    if (it == referrers_.end())
         return;
-    auto it = std::find(referrers_->begin(), referrers_->end(), referrer);
-    if (it != referrers_->end())
-        referrers_->erase(it);
-    if (referrers_->empty())
-        referrers_.reset();
+    referrers_.erase(it);
+    if (referrers_.empty())
+        referrers_ = {}; // releases the buffer
 }
 
 bool TDataComponent::IsOwnedBy(const TComponent* c) const {

@@ -250,8 +250,8 @@ public:
     explicit TDataComponent(TComponent* owner);
 
     // The components referring to this one through a ckRestrict property, in order of attachment.
-    const std::vector<TDataComponent*>& Referrers() const;
-    int ReferrerCount() const { return referrers_ ? int(referrers_->size()) : 0; }
+    const std::vector<TDataComponent*>& Referrers() const { return referrers_; }
+    int ReferrerCount() const { return int(referrers_.size()); }
 
     virtual void AddReferrer(TDataComponent* referrer);
     // Shows a recoverable read error (warning sound and dialog) and answers "handled".
@@ -272,7 +272,9 @@ public:
     void Notification(TComponent* c, TOperation op) override;
 
 private:
-    std::unique_ptr<std::vector<TDataComponent*>> referrers_;
+    // Held in the component: a slip's notes are attached by the hundred thousand while a book
+    // loads, and a separate list object would cost an allocation and a cache miss each.
+    std::vector<TDataComponent*> referrers_;
 };
 
 class TCollectionModule : public TDataComponent {
