@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes read as a data file (and as a bare stream) into a fresh book must
 // load or fail with EReadError, never crash, hang or run out of memory; a book that loads must
-// write and read again.
+// answer its balances and write and read again.
 #include "model/AcntCls.h"
 #include "platform/Errors.h"
 #include "storage/BookStream.h"
@@ -24,6 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zf::ReadResourceStream(bytes, *book);
         else
             zf::ReadComponentStream(bytes, *book);
+        // The figures of whatever loaded must come out or fail cleanly too.
+        if (zf::TAcntLedger* ledger = zf::Ledger(book)) {
+            ledger->Balance();
+            ledger->MonthEndBalance(6);
+            ledger->ChangeBetween(0, 1e6);
+        }
+        if (zf::TAcntIncome* income = zf::IncomeSubject(book))
+            income->Balance();
         std::string again = zf::WriteComponentStream(*book);
         zf::ReadComponentStream(again, *zf::ReplaceCurrentBook());
     } catch (const zf::Exception&) {
