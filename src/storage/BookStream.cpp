@@ -498,7 +498,13 @@ void InstallHookOnce() {
 class StreamReader {
 public:
     StreamReader(std::string_view data, size_t position, TComponent& root)
-        : r_(data, position), root_(root) {}
+        : r_(data, position), root_(root) {
+        // A book's records are some 90 bytes each, most with one cross-module reference: room
+        // for them up front spares the lists' regrowth on large books.
+        size_t records = std::min<size_t>(data.size() / 90, size_t(1) << 22);
+        loaded_.reserve(records);
+        pending_.reserve(records);
+    }
 
     void Run() {
         InstallHookOnce();
