@@ -207,11 +207,25 @@ void TComponent::Destroying() {
         return;
     destroying_ = true;
     for (TComponent* c : components_)
-        c->Destroying();
+        if (c)
+            c->Destroying();
+}
+
+void TComponent::CloseHoles() const {
+    size_t j = 0;
+    for (TComponent* c : components_) {
+        if (!c)
+            continue;
+        c->indexInOwner_ = int32_t(j);
+        components_[j++] = c;
+    }
+    components_.resize(j);
+    holes_ = 0;
 }
 
 void TComponent::DestroyComponents() {
     nameIndex_.reset(); // all of them go: no need to keep the index up to date one by one
+    Compact();
     while (!components_.empty()) {
         TComponent* c = components_.back();
         Remove(c);
@@ -225,6 +239,7 @@ bool TComponent::IsNoticeRelevant() const {
 
 void TComponent::InsertComponent(TComponent* c) {
     c->owner_ = this;
+    c->indexInOwner_ = int32_t(components_.size());
     components_.push_back(c);
     ++listVersion_;
     if (!c->name_.empty()) {
@@ -237,11 +252,26 @@ void TComponent::InsertComponent(TComponent* c) {
 }
 
 void TComponent::Remove(TComponent* c) {
-    // Recent components are removed most often: search from the end.
-    auto it = std::find(components_.rbegin(), components_.rend(), c);
-    if (it == components_.rend())
+    if (c->owner_ != this)
         return;
-    components_.erase(std::next(it).base());
+    size_t i = size_t(c->indexInOwner_);
+    if (i >= components_.size() || components_[i] != c) {
+        auto it = std::find(components_.begin(), components_.end(), c); // never expected
+        if (it == components_.end())
+            return;
+        i = size_t(it - components_.begin());
+    }
+    if (i + 1 == components_.size()) {
+        components_.pop_back();
+        while (!components_.empty() && !components_.back()) {
+            components_.pop_back();
+            --holes_;
+        }
+    } else {
+        components_[i] = nullptr;
+        ++holes_;
+    }
+    c->indexInOwner_ = -1;
     ++listVersion_;
     if (!c->name_.empty() && nameIndex_) {
         auto found = nameIndex_->find(std::string_view(c->name_));
@@ -268,18 +298,15 @@ void TComponent::SendRemovalNotice(TComponent* c) {
 int TComponent::ComponentIndex() const {
     if (!owner_)
         return -1;
-    const auto& list = owner_->components_;
-    auto it = std::find(list.begin(), list.end(), this);
-    return it == list.end() ? -1 : int(it - list.begin());
+    owner_->Compact();
+    return indexInOwner_;
 }
 
 void TComponent::SetComponentIndex(int index) {
     if (!owner_)
         return;
-    auto& list = owner_->components_;
     int cur = ComponentIndex();
-    if (cur < 0)
-        return;
+    auto& list = owner_->components_;
     int count = int(list.size());
     if (index < 0)
         index = 0;
@@ -289,6 +316,8 @@ void TComponent::SetComponentIndex(int index) {
         return;
     list.erase(list.begin() + cur);
     list.insert(list.begin() + index, this);
+    for (int i = std::min(cur, index), last = std::max(cur, index); i <= last; ++i)
+        list[size_t(i)]->indexInOwner_ = int32_t(i);
     ++owner_->listVersion_;
 }
 
@@ -387,7 +416,7 @@ void TComponent::Notification(TComponent* c, TOperation op) {
         if (i >= components_.size())
             continue;
         TComponent* child = components_[i];
-        if (child->IsNoticeRelevant())
+        if (child && child->IsNoticeRelevant())
             child->Notification(c, op);
     }
 }

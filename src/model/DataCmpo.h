@@ -141,10 +141,16 @@ public:
     void Free();
 
     TComponent* Owner() const { return owner_; }
-    int ComponentCount() const { return int(components_.size()); }
+    int ComponentCount() const {
+        Compact();
+        return int(components_.size());
+    }
     // Changes whenever the owned list changes (insert, remove, reorder): lets owners cache views.
     uint32_t ListVersion() const { return listVersion_; }
-    TComponent* Components(int i) const { return components_[size_t(i)]; }
+    TComponent* Components(int i) const {
+        Compact();
+        return components_[size_t(i)];
+    }
     int ComponentIndex() const; // -1 without owner
     void SetComponentIndex(int index);
     void InsertComponent(TComponent* c); // appends; the component must have no owner
@@ -197,7 +203,17 @@ private:
     void SendRemovalNotice(TComponent* c);
 
     TComponent* owner_ = nullptr;
-    std::vector<TComponent*> components_;
+    // The owned list. A removal from its middle leaves a hole (null) that the next look at the
+    // list closes, so that removing many components one by one (a subject's slips) stays linear;
+    // each component knows its index for the same reason.
+    mutable std::vector<TComponent*> components_;
+    mutable uint32_t holes_ = 0;
+    mutable int32_t indexInOwner_ = -1;
+    void Compact() const {
+        if (holes_)
+            CloseHoles();
+    }
+    void CloseHoles() const;
     std::string name_;
     std::unique_ptr<NameMap<TComponent*>> nameIndex_; // keyed by views of the children's names
     // Free-notification partners; allocated on the first link (most components have none).

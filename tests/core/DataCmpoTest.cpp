@@ -126,6 +126,34 @@ TEST(Component, DestroysOwnedLastFirstAndMovesIndexes) {
     EXPECT_EQ(log, (std::vector<std::string>{"A", "C", "B", "Owner"}));
 }
 
+TEST(Component, RemovalsFromTheMiddleKeepOrderAndIndexes) {
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    std::vector<TComponent*> c;
+    for (const char* n : {"A", "B", "C", "D", "E"}) {
+        c.push_back(new TComponent(owner.get()));
+        c.back()->SetName(n);
+    }
+    c[1]->Free();
+    c[3]->Free();
+    auto* f = new TComponent(owner.get()); // appended behind the gaps
+    f->SetName("F");
+    auto names = [&] {
+        std::string out;
+        for (int i = 0; i < owner->ComponentCount(); ++i)
+            out += owner->Components(i)->Name();
+        return out;
+    };
+    EXPECT_EQ(names(), "ACEF");
+    EXPECT_EQ(f->ComponentIndex(), 3);
+    EXPECT_EQ(c[4]->ComponentIndex(), 2);
+    c[2]->Free();
+    f->SetComponentIndex(0);
+    EXPECT_EQ(names(), "FAE");
+    EXPECT_EQ(c[4]->ComponentIndex(), 2);
+    EXPECT_EQ(owner->FindComponent("e"), c[4]);
+    EXPECT_EQ(owner->FindComponent("C"), nullptr);
+}
+
 TEST(DataComponent, IsOwnedByStopsAtRootModule) {
     test::TestBook t;
     auto* asset = t.Subject(t.ledger, "資産");
