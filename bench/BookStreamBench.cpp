@@ -95,7 +95,8 @@ void ReadBook(benchmark::State& state) {
         malloc_trim(0);
         double heapBefore = HeapMB();
         // Pooled objects kept from the last book are resident already and will be reused.
-        double rssBefore = StatusMB("VmRSS:") - double(zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
+        double rssBefore =
+            StatusMB("VmRSS:") - double(zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
         ResetPeak();
         state.ResumeTiming();
         zf::ReadResourceStream(data, *zf::CurrentBook);

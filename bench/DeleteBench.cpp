@@ -20,7 +20,8 @@ void DeleteBusySubject(benchmark::State& state) {
         zf::TAcntSubject* sales = zf::FindSubject(ledger, zf::sj("売上"));
         zf::TAcntSubject* bank = zf::FindSubject(ledger, zf::sj("普通預金"));
         for (int i = 0; i < n; ++i) {
-            zf::TSlip* slip = zf::NewSlip(nullptr, cash, i % 2 ? sales : bank, zf::Currency::FromYen(100));
+            zf::TSlip* slip =
+                zf::NewSlip(nullptr, cash, i % 2 ? sales : bank, zf::Currency::FromYen(100));
             slip->SetDate(35796 + i % 365);
             zf::SlipFolder(book)->InsertSlip(slip);
         }

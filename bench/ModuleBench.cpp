@@ -13,7 +13,8 @@ void CreateAndDestroyModules(benchmark::State& state) {
     for (auto _ : state) {
         auto* owner = new zf::TCollectionModule(zf::RootModule);
         for (int i = 0; i < n; ++i)
-            new zf::TCollectionModule(owner); // each with a fresh GUID name, checked against siblings
+            new zf::TCollectionModule(
+                owner); // each with a fresh GUID name, checked against siblings
         benchmark::DoNotOptimize(zf::FindModule(owner->Components(n / 2)->Name()));
         owner->Delete();
     }

@@ -102,15 +102,23 @@ std::string ValueText(const Value& v) {
     switch (v.tag) {
     case ValueTag::Int8:
     case ValueTag::Int16:
-    case ValueTag::Int32: return std::to_string(v.integer);
-    case ValueTag::Extended: return Number(ExtendedToDouble(v.extended));
+    case ValueTag::Int32:
+        return std::to_string(v.integer);
+    case ValueTag::Extended:
+        return Number(ExtendedToDouble(v.extended));
     case ValueTag::String:
-    case ValueTag::LString: return Quoted(v.bytes);
-    case ValueTag::Ident: return SjisToUtf8(v.bytes);
-    case ValueTag::False: return "False";
-    case ValueTag::True: return "True";
-    case ValueTag::Nil: return "nil";
-    case ValueTag::Binary: return "{" + std::to_string(v.bytes.size()) + " bytes}";
+    case ValueTag::LString:
+        return Quoted(v.bytes);
+    case ValueTag::Ident:
+        return SjisToUtf8(v.bytes);
+    case ValueTag::False:
+        return "False";
+    case ValueTag::True:
+        return "True";
+    case ValueTag::Nil:
+        return "nil";
+    case ValueTag::Binary:
+        return "{" + std::to_string(v.bytes.size()) + " bytes}";
     case ValueTag::Set: {
         std::string out = "[";
         for (size_t i = 0; i < v.set.size(); ++i)
@@ -138,7 +146,8 @@ std::string ValueText(const Value& v) {
         }
         return out + ">";
     }
-    case ValueTag::Null: break;
+    case ValueTag::Null:
+        break;
     }
     return "?";
 }
@@ -148,7 +157,8 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
     std::printf("%sobject %s: %s\n", indent.c_str(), SjisToUtf8(rec.name).c_str(),
                 SjisToUtf8(rec.className).c_str());
     for (const auto& [name, value] : rec.props)
-        std::printf("%s  %s = %s\n", indent.c_str(), SjisToUtf8(name).c_str(), ValueText(value).c_str());
+        std::printf("%s  %s = %s\n", indent.c_str(), SjisToUtf8(name).c_str(),
+                    ValueText(value).c_str());
     for (const ObjectRecord& child : rec.children)
         DumpRecord(child, depth + 1);
     std::printf("%send\n", indent.c_str());
@@ -180,8 +190,8 @@ void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
         std::string balance = FormatYenGrouped(c->Balance());
         if (tsv) {
             std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", depth, SjisToUtf8(c->SubjectName()).c_str(),
-                        SjisToUtf8(c->Code()).c_str(), opening.c_str(), debit.c_str(), credit.c_str(),
-                        balance.c_str());
+                        SjisToUtf8(c->Code()).c_str(), opening.c_str(), debit.c_str(),
+                        credit.c_str(), balance.c_str());
         } else {
             // Shift-JIS bytes equal display columns, so the name is padded by its byte count.
             std::string label = std::string(size_t(depth) * 2, ' ') + c->SubjectName();
@@ -204,7 +214,8 @@ int Balance(const char* path, bool tsv) {
     if (tsv)
         std::printf("depth\tname\tcode\topening\tdebit\tcredit\tbalance\n");
     else
-        std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit", "balance");
+        std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit",
+                    "balance");
     BalanceRows(ledger, 0, tsv);
     return 0;
 }

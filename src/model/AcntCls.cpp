@@ -23,10 +23,12 @@ const EnumInfo& DrCrEnum() {
 
 namespace {
 
-template <class T> TComponent* Create(TComponent* owner) { return new T(owner); }
+template <class T> TComponent* Create(TComponent* owner) {
+    return new T(owner);
+}
 
-ClassInfo SubjectClass(const char* name, const ClassInfo& parent, TComponent* (*create)(TComponent*),
-                       const char* description, int drcr) {
+ClassInfo SubjectClass(const char* name, const ClassInfo& parent,
+                       TComponent* (*create)(TComponent*), const char* description, int drcr) {
     ClassInfo c{name, &parent};
     c.create = create;
     c.description = description;
@@ -131,7 +133,8 @@ const ClassInfo& TAcntSubject::StaticClass() {
 
 #define ZF_SUBJECT_CLASS(T, Parent, Desc, Side)                                                    \
     const ClassInfo& T::StaticClass() {                                                            \
-        static const ClassInfo info = SubjectClass(#T, Parent::StaticClass(), &Create<T>, Desc, Side); \
+        static const ClassInfo info =                                                              \
+            SubjectClass(#T, Parent::StaticClass(), &Create<T>, Desc, Side);                       \
         return info;                                                                               \
     }
 
@@ -142,7 +145,8 @@ ZF_SUBJECT_CLASS(TAcntCapital, TAcntSubject, "資本に属する科目", dcCredi
 ZF_SUBJECT_CLASS(TAcntProfit, TAcntSubject, "収入（収益）に属する科目", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntIncome, TAcntCapital, "所得（利益）", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntPrivateCapital, TAcntCapital, "元入金", dcCreditor)
-ZF_SUBJECT_CLASS(TAcntLedger, TAcntSubject, "総勘定元帳（科目として作成することはできない）", dcDebtor)
+ZF_SUBJECT_CLASS(TAcntLedger, TAcntSubject, "総勘定元帳（科目として作成することはできない）",
+                 dcDebtor)
 
 TAcntSubject::TAcntSubject(TComponent* owner) : TCollectionModule(owner) {}
 
@@ -169,9 +173,13 @@ TDrCr TAcntSubject::ClassDrCr(const ClassInfo& cls) {
     return dcDebtor; // the abstract base has no side; never instantiated by the program
 }
 
-TDrCr TAcntSubject::GetDrCr() const { return ClassDrCr(ClassType()); }
+TDrCr TAcntSubject::GetDrCr() const {
+    return ClassDrCr(ClassType());
+}
 
-const std::string& TAcntSubject::Description() const { return ClassDescription(ClassType()); }
+const std::string& TAcntSubject::Description() const {
+    return ClassDescription(ClassType());
+}
 
 void TAcntSubject::RebuildCache() const {
     if (!cache_)
@@ -376,7 +384,8 @@ Currency TAcntIncome::Balance() const {
     try {
         TAcntSubject* revenue = RevenueSource();
         TAcntSubject* expense = ExpenseSource();
-        result = (revenue ? revenue->Balance() : Currency()) - (expense ? expense->Balance() : Currency());
+        result = (revenue ? revenue->Balance() : Currency()) -
+                 (expense ? expense->Balance() : Currency());
     } catch (...) {
         busy = false;
         throw;
@@ -404,22 +413,30 @@ const ClassInfo& TAllotNote::StaticClass() {
         c.ownProps = {
             MakeProp<&TAllotNote::V, &TAllotNote::SetV>("V", PropKind::Money),
             MakeProp<&TAllotNote::GetDrCr, &TAllotNote::SetDrCr>("DrCr", PropKind::Enum, nullptr,
-                                                                &DrCrEnum()),
+                                                                 &DrCrEnum()),
             MakeProp<&TAllotNote::Slip, &TAllotNote::SetSlip>("Slip", PropKind::Reference,
-                                                             &ClassOf<TSlip>),
+                                                              &ClassOf<TSlip>),
         };
         return c;
     }();
     return info;
 }
 
-TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) { SetName(""); }
+TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) {
+    SetName("");
+}
 
-TSlip* TAllotNote::Slip() const { return static_cast<TSlip*>(slip_); }
+TSlip* TAllotNote::Slip() const {
+    return static_cast<TSlip*>(slip_);
+}
 
-void TAllotNote::SetSlip(TSlip* slip) { SetReference(slip_, slip); }
+void TAllotNote::SetSlip(TSlip* slip) {
+    SetReference(slip_, slip);
+}
 
-TAcntSubject* TAllotNote::OwnerSubject() const { return As<TAcntSubject>(Owner()); }
+TAcntSubject* TAllotNote::OwnerSubject() const {
+    return As<TAcntSubject>(Owner());
+}
 
 void TAllotNote::CopyFrom(const TPersistent& source) {
     if (auto* src = As<TAllotNote>(&source)) {
@@ -428,9 +445,13 @@ void TAllotNote::CopyFrom(const TPersistent& source) {
     }
 }
 
-TDateTime TAllotNote::EntryDate() const { return slip_ ? Slip()->Date() : 0; }
+TDateTime TAllotNote::EntryDate() const {
+    return slip_ ? Slip()->Date() : 0;
+}
 
-Currency TAllotNote::BalanceAt(TDateTime d) const { return EntryDate() <= d ? v_ : Currency(); }
+Currency TAllotNote::BalanceAt(TDateTime d) const {
+    return EntryDate() <= d ? v_ : Currency();
+}
 
 Currency TAllotNote::ChangeBetween(TDateTime from, TDateTime to) const {
     TDateTime date = EntryDate();
@@ -588,18 +609,25 @@ const ClassInfo& TSubjectRefContainer::StaticClass() {
     return info;
 }
 
-TSubjectRefContainer::TSubjectRefContainer(TComponent* owner) : TDataComponent(owner) { SetName(""); }
+TSubjectRefContainer::TSubjectRefContainer(TComponent* owner) : TDataComponent(owner) {
+    SetName("");
+}
 
-TAcntSubject* TSubjectRefContainer::Subject() const { return static_cast<TAcntSubject*>(subject_); }
+TAcntSubject* TSubjectRefContainer::Subject() const {
+    return static_cast<TAcntSubject*>(subject_);
+}
 
-void TSubjectRefContainer::SetSubject(TAcntSubject* s) { SetReference(subject_, s); }
+void TSubjectRefContainer::SetSubject(TAcntSubject* s) {
+    SetReference(subject_, s);
+}
 
 const ClassInfo& TSubjectRefList::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TSubjectRefList", &TCollectionModule::StaticClass()};
         c.create = &Create<TSubjectRefList>;
-        c.ownProps = {MakeProp<&TSubjectRefList::CollectionName, &TSubjectRefList::SetCollectionName>(
-            "CollectionName", PropKind::String)};
+        c.ownProps = {
+            MakeProp<&TSubjectRefList::CollectionName, &TSubjectRefList::SetCollectionName>(
+                "CollectionName", PropKind::String)};
         return c;
     }();
     return info;
@@ -691,7 +719,9 @@ const ClassInfo& TAccountBook::StaticClass() {
     return info;
 }
 
-TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) { year_ = YearOf(Today()); }
+TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) {
+    year_ = YearOf(Today());
+}
 
 TDateTime TAccountBook::StartDate() const {
     if (period_ != 0)
@@ -712,7 +742,9 @@ TDateTime TAccountBook::EndDate() const {
 // ---------------------------------------------------------------------------------------------
 // Look-ups
 
-TAcntLedger* Ledger(const TAccountBook* book) { return book ? book->FindChild<TAcntLedger>() : nullptr; }
+TAcntLedger* Ledger(const TAccountBook* book) {
+    return book ? book->FindChild<TAcntLedger>() : nullptr;
+}
 TSlipFolder* SlipFolder(const TAccountBook* book) {
     return book ? book->FindChild<TSlipFolder>() : nullptr;
 }
@@ -724,7 +756,8 @@ TSubjectRefList* FindRefList(const TAccountBook* book, const std::string& name) 
     if (!book)
         return nullptr;
     for (int i = 0; i < book->ComponentCount(); ++i)
-        if (auto* list = As<TSubjectRefList>(book->Components(i)); list && list->CollectionName() == name)
+        if (auto* list = As<TSubjectRefList>(book->Components(i));
+            list && list->CollectionName() == name)
             return list;
     return nullptr;
 }
@@ -764,7 +797,9 @@ void RegisterSubjectClasses(std::initializer_list<const ClassInfo*> classes) {
         RegisterSubjectClass(c);
 }
 
-TDateTime MonthFirstDay(int month) { return EncodeDate(CurrentBook ? CurrentBook->Year() : 0, month, 1); }
+TDateTime MonthFirstDay(int month) {
+    return EncodeDate(CurrentBook ? CurrentBook->Year() : 0, month, 1);
+}
 
 TDateTime MonthLastDay(int month) {
     int year = CurrentBook ? CurrentBook->Year() : 0;
@@ -775,7 +810,8 @@ TDateTime MonthLastDay(int month) {
     return EncodeDate(year, month + 1, 1) - 1;
 }
 
-TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit, Currency amount) {
+TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit,
+               Currency amount) {
     TSlip* slip = nullptr;
     if (slipClass && slipClass->create && slipClass->InheritsFrom(TSlip::StaticClass()))
         slip = static_cast<TSlip*>(slipClass->create(nullptr));

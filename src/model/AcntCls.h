@@ -307,7 +307,8 @@ void RegisterSubjectClasses(std::initializer_list<const ClassInfo*> classes);
 
 // A slip of the class (TSlip when null) without owner, dated today, numbered provisionally,
 // with a debit note and a credit note for the subjects given.
-TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit, Currency amount);
+TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit,
+               Currency amount);
 
 // First and last day of month 1..12 of the current book's year; a month above 12 fails.
 TDateTime MonthFirstDay(int month);

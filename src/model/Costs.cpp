@@ -2,7 +2,9 @@
 
 namespace zf {
 namespace {
-template <class T> TComponent* Create(TComponent* owner) { return new T(owner); }
+template <class T> TComponent* Create(TComponent* owner) {
+    return new T(owner);
+}
 ClassInfo Subject(const char* name, const ClassInfo& parent, TComponent* (*create)(TComponent*),
                   const char* description) {
     ClassInfo c{name, &parent};
@@ -13,8 +15,8 @@ ClassInfo Subject(const char* name, const ClassInfo& parent, TComponent* (*creat
 } // namespace
 
 const ClassInfo& TBuyingCost::StaticClass() {
-    static const ClassInfo info =
-        Subject("TBuyingCost", TAcntLoss::StaticClass(), &Create<TBuyingCost>, "売上原価に属する科目");
+    static const ClassInfo info = Subject("TBuyingCost", TAcntLoss::StaticClass(),
+                                          &Create<TBuyingCost>, "売上原価に属する科目");
     return info;
 }
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace zf {
 
@@ -436,7 +436,9 @@ std::vector<const PropInfo*> g_constrainedProps; // to reset their kinds at shut
 ReadErrorPresenter g_readErrorPresenter;
 ModuleDestroyHook g_moduleDestroyHook = nullptr;
 
-TComponent* ModuleLookup(std::string_view name) { return FindModule(name); }
+TComponent* ModuleLookup(std::string_view name) {
+    return FindModule(name);
+}
 } // namespace
 
 GlobalLookup InstallGlobalLookup(GlobalLookup lookup) {
@@ -445,7 +447,9 @@ GlobalLookup InstallGlobalLookup(GlobalLookup lookup) {
     return prev;
 }
 
-TComponent* FindGlobalComponent(std::string_view name) { return g_lookup ? g_lookup(name) : nullptr; }
+TComponent* FindGlobalComponent(std::string_view name) {
+    return g_lookup ? g_lookup(name) : nullptr;
+}
 
 TComponent* FindModule(std::string_view name) {
     if (ModuleRegistry)
@@ -464,9 +468,13 @@ const ClassInfo* FindStreamClass(std::string_view name) {
     return it == g_streamClasses.end() ? nullptr : it->second;
 }
 
-void SetReadErrorPresenter(ReadErrorPresenter presenter) { g_readErrorPresenter = std::move(presenter); }
+void SetReadErrorPresenter(ReadErrorPresenter presenter) {
+    g_readErrorPresenter = std::move(presenter);
+}
 
-void SetModuleDestroyHook(ModuleDestroyHook hook) { g_moduleDestroyHook = hook; }
+void SetModuleDestroyHook(ModuleDestroyHook hook) {
+    g_moduleDestroyHook = hook;
+}
 
 void InitFramework() {
     ConstraintRegistry = new TComponent(nullptr);
@@ -590,7 +598,8 @@ void TDataComponent::Delete() {
     for (TDataComponent* r : referrers_) {
         if (r->ConstraintKindOf(this) == ckRestrict) {
             throw EComponentError(ClassName() + ":" + Name() + sj("は") + "\r\n" + r->ClassName() +
-                                  ":" + r->Name() + "\r\n" + sj("からの参照制約により破棄できません"));
+                                  ":" + r->Name() + "\r\n" +
+                                  sj("からの参照制約により破棄できません"));
         }
     }
     Destroying();
@@ -697,9 +706,13 @@ void TModuleRegistry::Remove(TCollectionModule* m) {
     --count_;
 }
 
-void TModuleRegistry::Renaming(TCollectionModule* m) { IndexRemove(m, m->Name()); }
+void TModuleRegistry::Renaming(TCollectionModule* m) {
+    IndexRemove(m, m->Name());
+}
 
-void TModuleRegistry::Renamed(TCollectionModule* m) { IndexAdd(m); }
+void TModuleRegistry::Renamed(TCollectionModule* m) {
+    IndexAdd(m);
+}
 
 void TModuleRegistry::IndexAdd(TCollectionModule* m) {
     if (m->Name().empty())

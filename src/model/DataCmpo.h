@@ -31,13 +31,14 @@ struct ClassInfo;
 enum class PropKind : uint8_t { Integer, Money, Float, Date, String, Enum, Reference, Object };
 
 struct EnumInfo {
-    std::vector<std::string> names; // ASCII identifiers, indexed by ordinal
+    std::vector<std::string> names;        // ASCII identifiers, indexed by ordinal
     int Find(std::string_view name) const; // case-insensitive; -1 when unknown
 };
 
 // Integer and Enum hold int64_t, Money a Currency, Float and Date a double, String the bytes,
 // Reference and Object the component or nested object (or null).
-using PropValue = std::variant<std::monostate, int64_t, Currency, double, std::string, TPersistent*>;
+using PropValue =
+    std::variant<std::monostate, int64_t, Currency, double, std::string, TPersistent*>;
 
 struct PropInfo {
     const char* name = "";
@@ -90,7 +91,9 @@ private:
 #define ZF_CLASS(T)                                                                                \
 public:                                                                                            \
     static const ::zf::ClassInfo& StaticClass();                                                   \
-    const ::zf::ClassInfo& ClassType() const override { return StaticClass(); }
+    const ::zf::ClassInfo& ClassType() const override {                                            \
+        return StaticClass();                                                                      \
+    }
 
 std::string AsciiLower(std::string_view s);
 // Hashing and equality of names without regard to ASCII case, for indexes keyed by views of the
@@ -119,7 +122,9 @@ public:
 };
 
 // Cast by run-time class information; null when the object is not of the class.
-template <class T> T* As(TPersistent* p) { return p && p->Is<T>() ? static_cast<T*>(p) : nullptr; }
+template <class T> T* As(TPersistent* p) {
+    return p && p->Is<T>() ? static_cast<T*>(p) : nullptr;
+}
 template <class T> const T* As(const TPersistent* p) {
     return p && p->Is<T>() ? static_cast<const T*>(p) : nullptr;
 }
@@ -198,8 +203,8 @@ protected:
 
 private:
     bool IsNoticeRelevant() const;
-    void Remove(TComponent* c);           // leaves the list, no notice
-    void DestroyComponents();             // owned components, last first, no notices
+    void Remove(TComponent* c); // leaves the list, no notice
+    void DestroyComponents();   // owned components, last first, no notices
     void SendRemovalNotice(TComponent* c);
 
     TComponent* owner_ = nullptr;
@@ -282,7 +287,9 @@ public:
     const PropInfo* FindReferenceProperty(TDataComponent* target) const;
     bool IsOwnedBy(const TComponent* c) const;
     TComponent* FindChildOfClass(const ClassInfo& cls) const;
-    template <class T> T* FindChild() const { return static_cast<T*>(FindChildOfClass(T::StaticClass())); }
+    template <class T> T* FindChild() const {
+        return static_cast<T*>(FindChildOfClass(T::StaticClass()));
+    }
     void RemoveReferrer(TDataComponent* referrer);
 
     void Notification(TComponent* c, TOperation op) override;
@@ -413,7 +420,8 @@ template <class V> PropValue ToPropValue(const V& v) {
     else if constexpr (std::is_same_v<V, std::string>)
         return PropValue(v);
     else if constexpr (std::is_pointer_v<V>)
-        return PropValue(static_cast<TPersistent*>(const_cast<std::remove_const_t<std::remove_pointer_t<V>>*>(v)));
+        return PropValue(static_cast<TPersistent*>(
+            const_cast<std::remove_const_t<std::remove_pointer_t<V>>*>(v)));
 }
 } // namespace detail
 
@@ -452,7 +460,9 @@ PropInfo MakeProp(const char* name, PropKind kind, const ClassInfo* (*typeClass)
     return p;
 }
 
-template <class T> const ClassInfo* ClassOf() { return &T::StaticClass(); }
+template <class T> const ClassInfo* ClassOf() {
+    return &T::StaticClass();
+}
 
 inline TPersistent* PropInfo::ObjectOf(const TPersistent& o) const {
     return getObject ? getObject(o) : std::get<TPersistent*>(get(o));

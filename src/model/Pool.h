@@ -98,9 +98,9 @@ private:
 #define ZF_POOLED(T)                                                                               \
 public:                                                                                            \
     static void* operator new(size_t n) {                                                          \
-        return n == sizeof(T) ? T::Pool().Allocate() : ::operator new(n);                         \
+        return n == sizeof(T) ? T::Pool().Allocate() : ::operator new(n);                          \
     }                                                                                              \
-    static void operator delete(void* p, size_t n) {                                              \
+    static void operator delete(void* p, size_t n) {                                               \
         if (n == sizeof(T))                                                                        \
             T::Pool().Release(p);                                                                  \
         else                                                                                       \
@@ -109,7 +109,7 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
     static ::zf::FixedPool& Pool() {                                                               \
-        static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */  \
+        static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */   \
         return *pool;                                                                              \
     }
 #endif

@@ -7,7 +7,9 @@
 
 namespace zf {
 namespace {
-[[noreturn]] void Overflow() { throw EOverflow(sj("算術演算でオーバーフローしました")); }
+[[noreturn]] void Overflow() {
+    throw EOverflow(sj("算術演算でオーバーフローしました"));
+}
 } // namespace
 
 int64_t CheckedAdd(int64_t a, int64_t b) {
@@ -40,10 +42,18 @@ int64_t DivRoundHalfEven(int64_t a, int64_t b) {
     return q;
 }
 
-Currency Currency::FromYen(int64_t yen) { return FromUnits(CheckedMul(yen, kScale)); }
-Currency Currency::operator+(Currency o) const { return FromUnits(CheckedAdd(units, o.units)); }
-Currency Currency::operator-(Currency o) const { return FromUnits(CheckedSub(units, o.units)); }
-Currency Currency::operator-() const { return FromUnits(CheckedSub(0, units)); }
+Currency Currency::FromYen(int64_t yen) {
+    return FromUnits(CheckedMul(yen, kScale));
+}
+Currency Currency::operator+(Currency o) const {
+    return FromUnits(CheckedAdd(units, o.units));
+}
+Currency Currency::operator-(Currency o) const {
+    return FromUnits(CheckedSub(units, o.units));
+}
+Currency Currency::operator-() const {
+    return FromUnits(CheckedSub(0, units));
+}
 
 std::string Currency::ToString() const {
     bool neg = units < 0;
@@ -72,6 +82,8 @@ std::string FormatGrouped(int64_t yen) {
     return neg ? "-" + out : out;
 }
 
-std::string FormatYenGrouped(Currency c) { return FormatGrouped(DivRoundHalfEven(c.units, Currency::kScale)); }
+std::string FormatYenGrouped(Currency c) {
+    return FormatGrouped(DivRoundHalfEven(c.units, Currency::kScale));
+}
 
 } // namespace zf

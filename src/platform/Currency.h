@@ -43,7 +43,9 @@ int64_t CheckedMul(int64_t a, int64_t b);
 // Rounds a/b to the nearest integer, halves to even (b > 0).
 int64_t DivRoundHalfEven(int64_t a, int64_t b);
 // Truncation toward zero of a/b (C++ division); named for the rule it applies.
-inline int64_t DivTrunc(int64_t a, int64_t b) { return a / b; }
+inline int64_t DivTrunc(int64_t a, int64_t b) {
+    return a / b;
+}
 
 // Whole yen grouped by thousands, the "0," display format: nearest yen, halves to the even
 // neighbour; "-1,234".

@@ -17,7 +17,9 @@ long DaysBeforeYear(long y) {
     return y * 365 + y / 4 - y / 100 + y / 400;
 }
 
-[[noreturn]] void ThrowInvalidDate() { throw EConvertError(sj("日付に変換できない値が渡されました")); }
+[[noreturn]] void ThrowInvalidDate() {
+    throw EConvertError(sj("日付に変換できない値が渡されました"));
+}
 
 std::function<TDateTime()>& Provider() {
     static std::function<TDateTime()> provider;
@@ -26,7 +28,9 @@ std::function<TDateTime()>& Provider() {
 
 } // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 int DaysInMonth(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -108,6 +112,8 @@ void SetTodayProvider(std::function<TDateTime()> provider) {
     ++g_providerGeneration;
 }
 
-unsigned TodayProviderGeneration() { return g_providerGeneration; }
+unsigned TodayProviderGeneration() {
+    return g_providerGeneration;
+}
 
 } // namespace zf

@@ -3,7 +3,8 @@
 
 namespace zf {
 
-// Day number counted from 30 December 1899 (day 0); 1 January 1998 is 35796. The model uses whole days.
+// Day number counted from 30 December 1899 (day 0); 1 January 1998 is 35796. The model uses whole
+// days.
 using TDateTime = double;
 
 bool IsLeapYear(int year);

@@ -4,7 +4,8 @@
 
 namespace zf {
 
-// Every error of the system carries its message in Shift-JIS, composed exactly as shown to the user.
+// Every error of the system carries its message in Shift-JIS, composed exactly as shown to the
+// user.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string sjisMessage) : message_(std::move(sjisMessage)) {}

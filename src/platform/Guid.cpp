@@ -48,7 +48,9 @@ GuidSource& Source() {
 
 } // namespace
 
-void SetGuidSource(GuidSource source) { Source() = source ? std::move(source) : GuidSource(BuiltInSource); }
+void SetGuidSource(GuidSource source) {
+    Source() = source ? std::move(source) : GuidSource(BuiltInSource);
+}
 
 std::string GuidToString(const Guid& g) {
     static const char hex[] = "0123456789ABCDEF";

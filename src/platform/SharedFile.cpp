@@ -237,6 +237,8 @@ std::string ProgramFolder() {
     return folder;
 }
 
-void SetFileWriteForTesting(FileWriteFn fn) { WriteFn() = std::move(fn); }
+void SetFileWriteForTesting(FileWriteFn fn) {
+    WriteFn() = std::move(fn);
+}
 
 } // namespace zf

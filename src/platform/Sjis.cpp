@@ -10,7 +10,8 @@
 namespace zf {
 namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view in, const char* replacement) {
+std::string Convert(const char* to, const char* from, std::string_view in,
+                    const char* replacement) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv_open failed");
@@ -53,9 +54,13 @@ std::string Convert(const char* to, const char* from, std::string_view in, const
 
 } // namespace
 
-std::string SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD"); }
+std::string SjisToUtf8(std::string_view sjis) {
+    return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD");
+}
 
-std::string Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?"); }
+std::string Utf8ToSjis(std::string_view utf8) {
+    return Convert("CP932", "UTF-8", utf8, "?");
+}
 
 const std::string& sj(const char* utf8Literal) {
     static std::mutex mutex;

@@ -12,7 +12,9 @@ namespace zf {
 
 namespace {
 
-std::string Dec(int64_t v) { return std::to_string(v); }
+std::string Dec(int64_t v) {
+    return std::to_string(v);
+}
 
 // "mm/dd" of a day number.
 std::string MonthDay(TDateTime date) {
@@ -24,7 +26,8 @@ std::string MonthDay(TDateTime date) {
 }
 
 // The owners of the slip's notes on the other side, except the shown subject, joined by " /".
-std::string OppositeSubjects(const TAllotNote* entry, const TSlip* slip, const TAcntSubject* shown) {
+std::string OppositeSubjects(const TAllotNote* entry, const TSlip* slip,
+                             const TAcntSubject* shown) {
     std::string out;
     for (int i = 0, n = slip->NoteCount(); i < n; ++i) {
         const TAllotNote* note = slip->GetNote(i);

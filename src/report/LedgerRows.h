@@ -40,10 +40,16 @@ int LedgerRowRank(std::string_view caption);
 LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month);
 
 // Month navigation within the book year.
-inline int PrevMonth(int m) { return m < 2 ? 12 : m - 1; }
-inline int NextMonth(int m) { return m > 11 ? 1 : m + 1; }
+inline int PrevMonth(int m) {
+    return m < 2 ? 12 : m - 1;
+}
+inline int NextMonth(int m) {
+    return m > 11 ? 1 : m + 1;
+}
 // The month shown after switching modes.
-inline int ClampShowMonth(int m) { return m > 12 ? 12 : (m <= 0 ? 1 : m); }
+inline int ClampShowMonth(int m) {
+    return m > 12 ? 12 : (m <= 0 ? 1 : m);
+}
 
 // Enabled state of the subject tree's popup commands for the shown subject.
 struct TreeCommandStates {

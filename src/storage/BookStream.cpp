@@ -208,7 +208,9 @@ std::string WriteResourceStream(const TComponent& root) {
 
 namespace {
 
-[[noreturn]] void ThrowBadFormat() { throw EReadError(BadFormatText()); }
+[[noreturn]] void ThrowBadFormat() {
+    throw EReadError(BadFormatText());
+}
 
 // Hands a recoverable error to the nearest data component; one that does not handle it ends
 // the read.
@@ -327,7 +329,8 @@ void DropPendingOf(TCollectionModule* module) {
 void SetResolved(const Fixup& f, TComponent* target) {
     try {
         if (target && f.prop->typeClass && !target->InheritsFrom(*f.prop->typeClass())) {
-            ReportReadError(f.component, PropertyErrorText(*f.component, f.propName, BadPropValueText()));
+            ReportReadError(f.component,
+                            PropertyErrorText(*f.component, f.propName, BadPropValueText()));
             return;
         }
         f.prop->set(*f.object, PropValue(static_cast<TPersistent*>(target)));
@@ -726,11 +729,21 @@ private:
             std::string_view id;
             bool named = true;
             switch (tag) {
-            case ValueTag::Ident: id = ReadIdentView(); break;
-            case ValueTag::False: id = "False"; break;
-            case ValueTag::True: id = "True"; break;
-            case ValueTag::Nil: id = "nil"; break;
-            default: named = false; break;
+            case ValueTag::Ident:
+                id = ReadIdentView();
+                break;
+            case ValueTag::False:
+                id = "False";
+                break;
+            case ValueTag::True:
+                id = "True";
+                break;
+            case ValueTag::Nil:
+                id = "nil";
+                break;
+            default:
+                named = false;
+                break;
             }
             if (named) {
                 if (tag != ValueTag::Ident)
@@ -757,7 +770,8 @@ private:
         std::string_view rest = propName;
         for (size_t dot; (dot = rest.find('.')) != std::string_view::npos;) {
             const PropInfo* p = FindProp(target->ClassType(), rest.substr(0, dot));
-            TPersistent* nested = p && p->IsClassTyped() ? std::get<TPersistent*>(p->get(*target)) : nullptr;
+            TPersistent* nested =
+                p && p->IsClassTyped() ? std::get<TPersistent*>(p->get(*target)) : nullptr;
             if (!nested) {
                 r_.SkipValue();
                 PropertyError(obj, propName, sj("不正なﾌﾟﾛﾊﾟﾃｨのﾊﾟｽです"));
@@ -831,7 +845,8 @@ private:
     std::vector<PendingRef> pending_;
     ReadNameTable names_;
     std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
-    std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>> propCache_;
+    std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>>
+        propCache_;
     const ClassInfo* lastPropClass_ = nullptr;
     std::vector<std::pair<std::string, const PropInfo*>>* lastPropCache_ = nullptr;
 };
@@ -848,6 +863,8 @@ void ReadResourceStream(std::string_view data, TComponent& root) {
     StreamReader(data, header.Position(), root).Run();
 }
 
-size_t PendingReferenceCount() { return Pending().count; }
+size_t PendingReferenceCount() {
+    return Pending().count;
+}
 
 } // namespace zf

@@ -16,7 +16,6 @@
 #include "toolkit/Form.h"
 #include "toolkit/Text.h"
 
-
 #include <QCoreApplication>
 
 namespace zf {
@@ -30,8 +29,10 @@ const ClassInfo& TFileDialog::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TFileDialog", &TComponent::StaticClass());
         c.ownProps = {
-            MakeProp<&TFileDialog::DefaultExt, &TFileDialog::SetDefaultExt>("DefaultExt", PropKind::String),
-            MakeProp<&TFileDialog::FileName, &TFileDialog::SetFileName>("FileName", PropKind::String),
+            MakeProp<&TFileDialog::DefaultExt, &TFileDialog::SetDefaultExt>("DefaultExt",
+                                                                            PropKind::String),
+            MakeProp<&TFileDialog::FileName, &TFileDialog::SetFileName>("FileName",
+                                                                        PropKind::String),
             MakeProp<&TFileDialog::Filter, &TFileDialog::SetFilter>("Filter", PropKind::String),
             MakeProp<&TFileDialog::Title, &TFileDialog::SetTitle>("Title", PropKind::String),
         };
@@ -104,7 +105,9 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-std::string Utf8Path(const QString& name) { return name.toStdString(); }
+std::string Utf8Path(const QString& name) {
+    return name.toStdString();
+}
 
 } // namespace
 
@@ -179,7 +182,9 @@ void TSetupModule::FindDialogs() {
     }
 }
 
-QString TSetupModule::DumDataFile() const { return FromSjis(dumDataFile_); }
+QString TSetupModule::DumDataFile() const {
+    return FromSjis(dumDataFile_);
+}
 
 TSetupModule::Binding TSetupModule::BookBinding() const {
     if (!bookStream_.IsOpen())
@@ -399,7 +404,8 @@ void TSetupModule::OrderlyEnd() {
 }
 
 void InstallReadErrorWarnings() {
-    SetReadErrorPresenter([](const std::string& message) { AppDialogs().Warning(FromSjis(message)); });
+    SetReadErrorPresenter(
+        [](const std::string& message) { AppDialogs().Warning(FromSjis(message)); });
 }
 
 } // namespace zf

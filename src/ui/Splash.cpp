@@ -47,14 +47,16 @@ void TSplashWindow::paintEvent(QPaintEvent*) {
     const QRectF book(r.width() * 0.2, r.height() * 0.3, r.width() * 0.6, r.height() * 0.45);
     p.setPen(QPen(QColor(60, 60, 60), 1.5));
     for (int side = 0; side < 2; ++side) {
-        QRectF page(book.left() + side * book.width() / 2, book.top(), book.width() / 2, book.height());
+        QRectF page(book.left() + side * book.width() / 2, book.top(), book.width() / 2,
+                    book.height());
         p.setBrush(QColor(250, 248, 236));
         p.drawRect(page);
         p.setPen(QPen(QColor(120, 150, 200), 1));
         for (double y = page.top() + 14; y < page.bottom() - 6; y += 12)
             p.drawLine(QPointF(page.left() + 8, y), QPointF(page.right() - 8, y));
         p.setPen(QPen(QColor(200, 60, 60), 1));
-        p.drawLine(QPointF(page.right() - 36, page.top() + 6), QPointF(page.right() - 36, page.bottom() - 6));
+        p.drawLine(QPointF(page.right() - 36, page.top() + 6),
+                   QPointF(page.right() - 36, page.bottom() - 6));
         p.setPen(QPen(QColor(60, 60, 60), 1.5));
     }
 

@@ -30,7 +30,9 @@ std::string Hex(std::string_view bytes) {
     return out;
 }
 
-std::string Short(std::string_view s) { return std::string(1, char(s.size())) + std::string(s); }
+std::string Short(std::string_view s) {
+    return std::string(1, char(s.size())) + std::string(s);
+}
 
 std::string StreamOf(const ObjectRecord& root) {
     ValueWriter w;
@@ -163,8 +165,8 @@ TEST_F(BookStream, GoldenBytesOfTheDefaultBook) {
     EXPECT_NE(stream.find(year), std::string::npos);
     std::string start = Short("StartDate") + "\x05" + "\x00\x00\x00\x00\x00\x00\xD4\x8B\x0E\x40"s;
     EXPECT_NE(stream.find(start), std::string::npos);
-    std::string folder = Short("TSlipFolder") + Short("SlipFolder") + Short("LastSlipNo") +
-                         "\x02\x00\x00\x00"s;
+    std::string folder =
+        Short("TSlipFolder") + Short("SlipFolder") + Short("LastSlipNo") + "\x02\x00\x00\x00"s;
     EXPECT_NE(stream.find(folder), std::string::npos);
     // An entry of a statement list: empty name, a reference into the expense category, Col and
     // Row even when 0.
@@ -258,9 +260,10 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     auto entry = [](const char* text) {
         return Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(text)}});
     };
-    ObjectRecord root = Rec("TWhatever", "Book", {},
-                            {Rec("TAcntIncome", "Income"),
-                             Rec("TSubjectRefList", "L", {}, {entry("income"), entry("nothing"), entry("OWNER")})});
+    ObjectRecord root =
+        Rec("TWhatever", "Book", {},
+            {Rec("TAcntIncome", "Income"),
+             Rec("TSubjectRefList", "L", {}, {entry("income"), entry("nothing"), entry("OWNER")})});
     TAccountBook* book = Read(StreamOf(root));
     auto* list = As<TSubjectRefList>(book->FindComponent("L"));
     ASSERT_TRUE(list);
@@ -285,15 +288,15 @@ TEST_F(BookStream, RootNameMadeUniqueAmongLiveModules) {
 }
 
 TEST_F(BookStream, AcceptedValueForms) {
-    std::string prefixed = StreamOf(Rec(
-        "TAccountBook", "B", {{"year", Value::Integer(1999)}},
-        {Rec("TAcntLedger", "Ledger", {},
-             {Rec("TDeprecProperty", "Car",
-                  {{"CarriedValue", Value::Integer(-3)},
-                   {"Deprec.Volume", Value::Integer(1)},
-                   {"deprec.acquisitiondate", Value::Integer(35796)},
-                   {"Deprec.Mode", Value::Ident("DMEXP")},
-                   {"Left", Value::Integer(-1)}})})}));
+    std::string prefixed =
+        StreamOf(Rec("TAccountBook", "B", {{"year", Value::Integer(1999)}},
+                     {Rec("TAcntLedger", "Ledger", {},
+                          {Rec("TDeprecProperty", "Car",
+                               {{"CarriedValue", Value::Integer(-3)},
+                                {"Deprec.Volume", Value::Integer(1)},
+                                {"deprec.acquisitiondate", Value::Integer(35796)},
+                                {"Deprec.Mode", Value::Ident("DMEXP")},
+                                {"Left", Value::Integer(-1)}})})}));
     // A prefix byte with a child position before the ledger's record is accepted and ignored.
     size_t at = prefixed.find(Short("TAcntLedger"));
     prefixed.insert(at, "\xF2\x02\x07"s);
@@ -319,45 +322,67 @@ ObjectRecord LedgerRec(std::vector<ObjectRecord> children) {
     return Rec("TAcntLedger", "Ledger", {}, std::move(children));
 }
 
-ObjectRecord BookRec(std::vector<std::pair<std::string, Value>> props, std::vector<ObjectRecord> children) {
+ObjectRecord BookRec(std::vector<std::pair<std::string, Value>> props,
+                     std::vector<ObjectRecord> children) {
     return Rec("TAccountBook", "Book", std::move(props), std::move(children));
 }
 
 std::vector<BrokenCase> BrokenCases() {
     ObjectRecord good = Rec("TAcntProperty", "Cash", {{"SubjectName", Value::String("Cash")}});
     return {
-        {"unknown property", BookRec({{"Colour", Value::Integer(3)}, {"Year", Value::Integer(2001)}}, {LedgerRec({good})}),
-         {"Book.Colour の読み込み中のｴﾗｰ: ﾌﾟﾛﾊﾟﾃｨが存在しません"}, 2},
+        {"unknown property",
+         BookRec({{"Colour", Value::Integer(3)}, {"Year", Value::Integer(2001)}},
+                 {LedgerRec({good})}),
+         {"Book.Colour の読み込み中のｴﾗｰ: ﾌﾟﾛﾊﾟﾃｨが存在しません"},
+         2},
         {"unknown class with children",
          BookRec({}, {LedgerRec({Rec("TGadget", "G", {{"X", Value::Integer(1)}}, {good}), good})}),
-         {"ｸﾗｽ TGadget が見つかりません"}, 2},
-        {"duplicate sibling name", BookRec({}, {LedgerRec({good, Rec("TAcntLoss", "cash", {}, {good})})}),
-         {"ｺﾝﾎﾟｰﾈﾝﾄ名 cash はすでに使われています"}, 2},
-        {"bad identifier", BookRec({}, {LedgerRec({Rec("TAcntLoss", "1st"), good})}),
-         {"ｺﾝﾎﾟｰﾈﾝﾄ名に ''1st'' は使えません"}, 2},
-        {"wrong value kind", BookRec({{"Year", Value::String("1998")}}, {LedgerRec({good})}),
-         {"Book.Year の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"}, 2},
+         {"ｸﾗｽ TGadget が見つかりません"},
+         2},
+        {"duplicate sibling name",
+         BookRec({}, {LedgerRec({good, Rec("TAcntLoss", "cash", {}, {good})})}),
+         {"ｺﾝﾎﾟｰﾈﾝﾄ名 cash はすでに使われています"},
+         2},
+        {"bad identifier",
+         BookRec({}, {LedgerRec({Rec("TAcntLoss", "1st"), good})}),
+         {"ｺﾝﾎﾟｰﾈﾝﾄ名に ''1st'' は使えません"},
+         2},
+        {"wrong value kind",
+         BookRec({{"Year", Value::String("1998")}}, {LedgerRec({good})}),
+         {"Book.Year の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"},
+         2},
         {"unknown enumeration name",
-         BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash", {}, {Rec("TAllotNote", "", {{"DrCr", Value::Ident("dcBoth")}}),
-                                                             Rec("TAllotNote", "", {{"DrCr", Value::Bool(true)}})})})}),
+         BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash", {},
+                                     {Rec("TAllotNote", "", {{"DrCr", Value::Ident("dcBoth")}}),
+                                      Rec("TAllotNote", "", {{"DrCr", Value::Bool(true)}})})})}),
          {"TAllotNote.DrCr の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です",
           "TAllotNote.DrCr の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"},
          4},
         {"setter refuses",
          BookRec({}, {LedgerRec({good, Rec("TDeprecProperty", "Car",
-                                     {{"SubjectName", Value::String("Cash")}, {"Deprec.DeprecTerm", Value::Integer(13)}})})}),
+                                           {{"SubjectName", Value::String("Cash")},
+                                            {"Deprec.DeprecTerm", Value::Integer(13)}})})}),
          {"Car.SubjectName の読み込み中のｴﾗｰ: 科目名：Cashは既に使われています",
           "Car.Deprec.DeprecTerm の読み込み中のｴﾗｰ: 償却期間が間違っています"},
          3},
-        {"bad property path", BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash", {{"Code.Length", Value::Integer(1)}, {"Deprec.Volume", Value::Integer(1)}})})}),
+        {"bad property path",
+         BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash",
+                                     {{"Code.Length", Value::Integer(1)},
+                                      {"Deprec.Volume", Value::Integer(1)}})})}),
          {"Cash.Code.Length の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨのﾊﾟｽです",
           "Cash.Deprec.Volume の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨのﾊﾟｽです"},
          2},
-        {"money out of range", BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash", {{"CarriedValue", Value::Float(1e300)}})})}),
-         {"Cash.CarriedValue の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"}, 2},
+        {"money out of range",
+         BookRec({}, {LedgerRec(
+                         {Rec("TAcntProperty", "Cash", {{"CarriedValue", Value::Float(1e300)}})})}),
+         {"Cash.CarriedValue の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"},
+         2},
         {"slip reference to a subject",
-         BookRec({}, {LedgerRec({Rec("TAcntProperty", "Cash", {}, {Rec("TAllotNote", "", {{"Slip", Value::Ident("Ledger.Cash")}})})})}),
-         {"TAllotNote.Slip の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"}, 3},
+         BookRec({}, {LedgerRec(
+                         {Rec("TAcntProperty", "Cash", {},
+                              {Rec("TAllotNote", "", {{"Slip", Value::Ident("Ledger.Cash")}})})})}),
+         {"TAllotNote.Slip の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"},
+         3},
     };
 }
 
@@ -381,7 +406,8 @@ TEST_F(BookStream, FatalErrorsKeepWhatWasReadCompletely) {
     size_t pendingBefore = PendingReferenceCount();
     // Cut inside the third slip: ledger, income subject and two slips are complete, the slip
     // being read goes, the folder stays; the notes lose their slips (pending references dropped).
-    size_t third = data.find(Short("TSlip"), data.find(Short("TSlip"), data.find(Short("TSlip")) + 1) + 1);
+    size_t third =
+        data.find(Short("TSlip"), data.find(Short("TSlip"), data.find(Short("TSlip")) + 1) + 1);
     TAccountBook* book = ReplaceCurrentBook();
     try {
         ReadComponentStream(std::string_view(data).substr(0, third + 50), *book);
@@ -404,7 +430,8 @@ TEST_F(BookStream, FatalErrorsKeepWhatWasReadCompletely) {
     // Cut inside the name of the folder's first slip: the folder is the object being read.
     book = ReplaceCurrentBook();
     size_t first = data.find(Short("TSlip"));
-    EXPECT_THROW(ReadComponentStream(std::string_view(data).substr(0, first + 3), *book), EReadError);
+    EXPECT_THROW(ReadComponentStream(std::string_view(data).substr(0, first + 3), *book),
+                 EReadError);
     EXPECT_FALSE(SlipFolder(book));
     EXPECT_TRUE(IncomeSubject(book));
 
@@ -416,7 +443,8 @@ TEST_F(BookStream, FatalErrorsKeepWhatWasReadCompletely) {
             ReadComponentStream(std::string_view(small).substr(0, n), *b);
             ADD_FAILURE() << n;
         } catch (const EReadError& e) {
-            EXPECT_TRUE(e.Message() == sj("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") || e.Message() == sj("不正なｽﾄﾘｰﾑ ﾌｫｰﾏｯﾄ"));
+            EXPECT_TRUE(e.Message() == sj("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") ||
+                        e.Message() == sj("不正なｽﾄﾘｰﾑ ﾌｫｰﾏｯﾄ"));
         }
         EXPECT_FALSE(AnyLoading(b)) << n;
     }
@@ -432,10 +460,10 @@ TEST_F(BookStream, BadSignatureAndHeader) {
     Case cases[] = {
         {"TPF1" + stream.substr(4), false},
         {"", false},
-        {file, false},                              // a header where the stream should start
-        {"\xFF\x0B\x00"s + file.substr(3), true},   // wrong resource type
-        {stream, true},                             // no header
-        {"\xFF\x0A\x00TACCOUNTBOOK"s, true},        // no end of the name within the header
+        {file, false},                            // a header where the stream should start
+        {"\xFF\x0B\x00"s + file.substr(3), true}, // wrong resource type
+        {stream, true},                           // no header
+        {"\xFF\x0A\x00TACCOUNTBOOK"s, true},      // no end of the name within the header
     };
     for (const Case& c : cases) {
         TAccountBook* b = ReplaceCurrentBook();
@@ -460,8 +488,9 @@ TEST_F(BookStream, BadSignatureAndHeader) {
 }
 
 TEST_F(BookStream, PendingReferencesKeptUntilTheirModuleExists) {
-    ObjectRecord waiting = BookRec({}, {Rec("TSubjectRefList", "L", {},
-                                         {Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident("Later.Rent")}})})});
+    ObjectRecord waiting = BookRec(
+        {}, {Rec("TSubjectRefList", "L", {},
+                 {Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident("Later.Rent")}})})});
     TAccountBook* first = Read(StreamOf(waiting));
     EXPECT_EQ(PendingReferenceCount(), 1u);
     auto* list = As<TSubjectRefList>(first->FindComponent("L"));

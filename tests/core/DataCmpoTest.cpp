@@ -46,7 +46,9 @@ protected:
     }
 };
 
-std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+std::string Msg(const Exception& e) {
+    return SjisToUtf8(e.Message());
+}
 
 TEST(DataComponent, GuidNameUnlessOwnerLoading) {
     ComponentPtr<TDataComponent> free(new TDataComponent(nullptr));
@@ -168,7 +170,9 @@ TEST(DataComponent, IsOwnedByStopsAtRootModule) {
 }
 
 TComponent* g_fallbackAnswer = nullptr;
-TComponent* FallbackLookup(std::string_view name) { return name == "Elsewhere" ? g_fallbackAnswer : nullptr; }
+TComponent* FallbackLookup(std::string_view name) {
+    return name == "Elsewhere" ? g_fallbackAnswer : nullptr;
+}
 
 TEST(ModuleRegistry, FindModuleCaseFirstConstructedAndFallback) {
     // Restart the framework with a look-up installed before it, as the toolkit would have.
@@ -202,7 +206,8 @@ TEST(Constraints, RegisterUnknownPropertyText) {
         RegisterConstraint(TSlip::StaticClass(), "slipNo", ckClear); // names are case-sensitive
         ADD_FAILURE();
     } catch (const EComponentError& e) {
-        EXPECT_EQ(Msg(e), "参照制約を設定できません\r\nTSlipにpublished property slipNoはありません");
+        EXPECT_EQ(Msg(e),
+                  "参照制約を設定できません\r\nTSlipにpublished property slipNoはありません");
     }
 }
 
@@ -289,7 +294,8 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     using V = std::vector<std::string>;
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
-    EXPECT_EQ(names(TAccountBook::StaticClass()), (V{"Tag", "Year", "Period", "StartDate", "EndDate"}));
+    EXPECT_EQ(names(TAccountBook::StaticClass()),
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

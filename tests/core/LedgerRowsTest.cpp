@@ -228,7 +228,7 @@ TEST(LedgerRows, RankOfCaptions) {
     struct Case {
         const char* caption;
         int rank;
-    } cases[] = {{"集計", 0},    {"子科目", 8},    {"05/03", 10}, {"集計 ", 20},
+    } cases[] = {{"集計", 0},    {"子科目", 8},   {"05/03", 10},   {"集計 ", 20},
                  {"集計  ", 30}, {"集計   ", 40}, {"集計    ", 10}};
     for (const Case& c : cases)
         EXPECT_EQ(LedgerRowRank(sj(c.caption)), c.rank) << c.caption;
@@ -243,7 +243,8 @@ TEST(LedgerRows, TreeCommandStates) {
     auto* revenue = b.Subject<TAcntProfit>(b.ledger, "収入");
     struct Case {
         const TAcntSubject* subject;
-        const char* states; // SendToL SendToR MakeChild Delete1 GoTo1 Rename1 MakeCarry SetSbjCode MkInvnt
+        const char*
+            states; // SendToL SendToR MakeChild Delete1 GoTo1 Rename1 MakeCarry SetSbjCode MkInvnt
     } cases[] = {
         {nullptr, "000000000"},
         {b.ledger, "000000000"},
@@ -277,7 +278,8 @@ TEST(LedgerRows, ReadWholeNumber) {
             ReadWholeNumber(bad);
             ADD_FAILURE() << bad;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(SjisToUtf8(e.Message()), std::string("'") + bad + "' は有効な整数値ではありません");
+            EXPECT_EQ(SjisToUtf8(e.Message()),
+                      std::string("'") + bad + "' は有効な整数値ではありません");
         }
     }
 }

@@ -16,7 +16,7 @@ TEST(Sjis, RoundTripAndCp932Specials) {
     for (const char* text : {"勘定科目", "ｺﾝﾎﾟｰﾈﾝﾄ", "～－①", "ABC 123"})
         EXPECT_EQ(SjisToUtf8(Utf8ToSjis(text)), text);
     EXPECT_EQ(sj("現金"), "\x8C\xBB\x8B\xE0");
-    EXPECT_EQ(&sj("現金"), &sj("現金")); // cached
+    EXPECT_EQ(&sj("現金"), &sj("現金"));           // cached
     EXPECT_EQ(SjisToUtf8("\x81"), "\xEF\xBF\xBD"); // a cut double-byte character
 }
 
@@ -39,9 +39,8 @@ TEST(DateTime, SerialsSplitsAndValidity) {
         int y, m, d;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0},     {1899, 12, 31, 1},      {1900, 3, 1, 61},
-        {1998, 1, 1, 35796},   {2000, 2, 29, 36585},   {1, 1, 1, -693593},
-        {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},  {1900, 3, 1, 61},        {1998, 1, 1, 35796},
+        {2000, 2, 29, 36585}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.serial) << c.y << "-" << c.m << "-" << c.d;
@@ -51,7 +50,8 @@ TEST(DateTime, SerialsSplitsAndValidity) {
     }
     struct Bad {
         int y, m, d;
-    } bad[] = {{1998, 2, 29}, {1900, 2, 29}, {1998, 13, 1}, {1998, 0, 1}, {0, 1, 1}, {10000, 1, 1}, {1998, 4, 31}};
+    } bad[] = {{1998, 2, 29}, {1900, 2, 29}, {1998, 13, 1}, {1998, 0, 1},
+               {0, 1, 1},     {10000, 1, 1}, {1998, 4, 31}};
     for (const Bad& b : bad) {
         EXPECT_FALSE(IsValidDate(b.y, b.m, b.d));
         try {
@@ -86,15 +86,24 @@ TEST(Currency, ExactSumsAndNoWrapAround) {
 TEST(Currency, RoundingRules) {
     struct Case {
         int64_t a, b, halfEven;
-    } cases[] = {{25, 10, 2}, {35, 10, 4}, {-25, 10, -2}, {-35, 10, -4}, {26, 10, 3}, {-24, 10, -2},
+    } cases[] = {{25, 10, 2},
+                 {35, 10, 4},
+                 {-25, 10, -2},
+                 {-35, 10, -4},
+                 {26, 10, 3},
+                 {-24, 10, -2},
                  {INT64_MAX, 2, INT64_MAX / 2 + 1}};
     for (const Case& c : cases)
         EXPECT_EQ(DivRoundHalfEven(c.a, c.b), c.halfEven) << c.a << "/" << c.b;
     struct Fmt {
         int64_t units;
         const char* text;
-    } formats[] = {{0, "0"},           {5000, "0"},          {15000, "2"},
-                   {-15000, "-2"},     {12345670000, "1,234,567"}, {-9999990000, "-999,999"},
+    } formats[] = {{0, "0"},
+                   {5000, "0"},
+                   {15000, "2"},
+                   {-15000, "-2"},
+                   {12345670000, "1,234,567"},
+                   {-9999990000, "-999,999"},
                    {10000000, "1,000"}};
     for (const Fmt& f : formats)
         EXPECT_EQ(FormatYenGrouped(Currency::FromUnits(f.units)), f.text) << f.units;

@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
 #include "platform/SharedFile.h"
+#include "platform/Errors.h"
 #include "platform/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,9 @@ namespace {
 class SharedFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zf-shared-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zf-shared-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "Data1.dfm").string();

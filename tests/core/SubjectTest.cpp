@@ -12,7 +12,9 @@ namespace {
 
 using test::Yen;
 
-std::string Msg(const Exception& e) { return SjisToUtf8(e.Message()); }
+std::string Msg(const Exception& e) {
+    return SjisToUtf8(e.Message());
+}
 
 struct QueryCase {
     const char* what;
@@ -25,22 +27,25 @@ void ExpectQueries(const TAcntSubject& s, std::initializer_list<QueryCase> cases
         EXPECT_EQ(c.query(s), Yen(c.expected)) << c.what;
 }
 
-TDateTime D(int m, int d) { return EncodeDate(1998, m, d); }
+TDateTime D(int m, int d) {
+    return EncodeDate(1998, m, d);
+}
 
 TEST(SubjectQueries, CarriedValueOnly) {
     test::TestBook t;
     auto* s = t.Subject(t.ledger, "現金");
     s->SetCarriedValue(Yen(1000));
-    ExpectQueries(*s, {
-                          {"Balance", [](auto& s) { return s.Balance(); }, 1000},
-                          {"OpeningBalance", [](auto& s) { return s.OpeningBalance(); }, 1000},
-                          {"BalanceAt", [](auto& s) { return s.BalanceAt(D(7, 1)); }, 1000},
-                          {"MonthEndBalance(5)", [](auto& s) { return s.MonthEndBalance(5); }, 1000},
-                          {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, 0},
-                          {"MonthChange(0)", [](auto& s) { return s.MonthChange(0); }, 1000},
-                          {"MonthDebit(0)", [](auto& s) { return s.MonthDebit(0); }, 0},
-                          {"DebitTotal", [](auto& s) { return s.DebitTotal(); }, 0},
-                      });
+    ExpectQueries(*s,
+                  {
+                      {"Balance", [](auto& s) { return s.Balance(); }, 1000},
+                      {"OpeningBalance", [](auto& s) { return s.OpeningBalance(); }, 1000},
+                      {"BalanceAt", [](auto& s) { return s.BalanceAt(D(7, 1)); }, 1000},
+                      {"MonthEndBalance(5)", [](auto& s) { return s.MonthEndBalance(5); }, 1000},
+                      {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, 0},
+                      {"MonthChange(0)", [](auto& s) { return s.MonthChange(0); }, 1000},
+                      {"MonthDebit(0)", [](auto& s) { return s.MonthDebit(0); }, 0},
+                      {"DebitTotal", [](auto& s) { return s.DebitTotal(); }, 0},
+                  });
 }
 
 // A debit of 500 on 3 March and a credit of 200 on 31 March, under an asset and a liability.
@@ -53,19 +58,19 @@ TEST(SubjectQueries, SignRuleByTheSubjectsSide) {
         t.Post(3, 3, s, other, 500);
         t.Post(3, 31, other, s, 200);
     }
-    ExpectQueries(*asset, {
-                              {"Balance", [](auto& s) { return s.Balance(); }, 300},
-                              {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, 300},
-                              {"MonthDebit(3)", [](auto& s) { return s.MonthDebit(3); }, 500},
-                              {"MonthCredit(3)", [](auto& s) { return s.MonthCredit(3); }, 200},
-                              {"MonthEndBalance(2)", [](auto& s) { return s.MonthEndBalance(2); }, 0},
-                              {"MonthEndBalance(3)", [](auto& s) { return s.MonthEndBalance(3); }, 300},
-                              {"BalanceAt(30 Mar)", [](auto& s) { return s.BalanceAt(D(3, 30)); }, 500},
-                              {"ChangeBetween(31 Mar)",
-                               [](auto& s) { return s.ChangeBetween(D(3, 31), D(3, 31)); }, -200},
-                              {"DebitBetween",
-                               [](auto& s) { return s.DebitBetween(D(3, 1), D(3, 3)); }, 500},
-                          });
+    ExpectQueries(
+        *asset, {
+                    {"Balance", [](auto& s) { return s.Balance(); }, 300},
+                    {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, 300},
+                    {"MonthDebit(3)", [](auto& s) { return s.MonthDebit(3); }, 500},
+                    {"MonthCredit(3)", [](auto& s) { return s.MonthCredit(3); }, 200},
+                    {"MonthEndBalance(2)", [](auto& s) { return s.MonthEndBalance(2); }, 0},
+                    {"MonthEndBalance(3)", [](auto& s) { return s.MonthEndBalance(3); }, 300},
+                    {"BalanceAt(30 Mar)", [](auto& s) { return s.BalanceAt(D(3, 30)); }, 500},
+                    {"ChangeBetween(31 Mar)",
+                     [](auto& s) { return s.ChangeBetween(D(3, 31), D(3, 31)); }, -200},
+                    {"DebitBetween", [](auto& s) { return s.DebitBetween(D(3, 1), D(3, 3)); }, 500},
+                });
     ExpectQueries(*debt, {
                              {"Balance", [](auto& s) { return s.Balance(); }, -300},
                              {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, -300},

@@ -8,7 +8,9 @@
 
 namespace zf::test {
 
-inline Currency Yen(int64_t yen) { return Currency::FromYen(yen); }
+inline Currency Yen(int64_t yen) {
+    return Currency::FromYen(yen);
+}
 
 struct TestBook {
     TAccountBook* book;

@@ -120,7 +120,8 @@ TEST_F(ChildKindTest, KindsOfEachParentClassInRegistryOrder) {
         {ExpenseRoot(root),
          {Qs("経費に属する科目"), Qs("売上原価に属する科目"), Qs("消耗品費に属する科目")}},
         {RevenueRoot(root), {Qs("収入（収益）に属する科目")}},
-        {FindSubject(root, sj("建物")), {Qs("有形固定資産科目"), Qs("減価償却をする無形固定資産科目")}},
+        {FindSubject(root, sj("建物")),
+         {Qs("有形固定資産科目"), Qs("減価償却をする無形固定資産科目")}},
         {FindSubject(root, sj("売上原価")), {Qs("売上原価に属する科目")}},
     };
     for (Case& c : cases) {

@@ -33,8 +33,9 @@ const QString kReadOnly = Qs("読み出し専用で開きます");
 class SetupTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zf-setup-" + std::to_string(::getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zf-setup-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         dataFile = (dir / "Data1.dfm").string();
@@ -92,9 +93,9 @@ std::vector<QString> ClassesOf(const TSetupModule& m) {
     return out;
 }
 
-const std::vector<QString> kRegistryOrder = {"TSbjExplr",       "TBSPanelFm", "TDPPanelFm",
-                                             "TPLPanelFm",      "TSubjectMakeDlg",
-                                             "TSettleForm",     "TSlipEdit",  "TInvEditFm"};
+const std::vector<QString> kRegistryOrder = {"TSbjExplr",  "TBSPanelFm",      "TDPPanelFm",
+                                             "TPLPanelFm", "TSubjectMakeDlg", "TSettleForm",
+                                             "TSlipEdit",  "TInvEditFm"};
 
 } // namespace
 
@@ -140,14 +141,21 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
     };
     const std::vector<Case> cases = {
         {"cancelled", std::nullopt, {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
-        {"missing file", (dir / "none.dfm").string(), {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
+        {"missing file",
+         (dir / "none.dfm").string(),
+         {kAsk, kNew},
+         TSetupModule::Binding::Unbound,
+         1998},
         {"existing file", other, {kAsk}, TSetupModule::Binding::ReadWrite, 2003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Zanflorini.dfi");
-        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::Yes).AnswerOpenFile(
-            c.chosen ? std::optional<QString>(QString::fromStdString(*c.chosen)) : std::nullopt);
+        ScriptedDialogs& d =
+            Script()
+                .AnswerConfirm(DialogResult::Yes)
+                .AnswerOpenFile(c.chosen ? std::optional<QString>(QString::fromStdString(*c.chosen))
+                                         : std::nullopt);
         TSetupModule& m = Start();
         EXPECT_EQ(d.shown, c.shown);
         EXPECT_EQ(m.BookBinding(), c.binding);
@@ -202,7 +210,8 @@ TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
     ScriptedDialogs& e = Script();
     EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
     ASSERT_EQ(e.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
-    EXPECT_TRUE(e.shown[0].startsWith(QString::fromStdString(dataFile))) << e.shown[0].toStdString();
+    EXPECT_TRUE(e.shown[0].startsWith(QString::fromStdString(dataFile)))
+        << e.shown[0].toStdString();
     EXPECT_EQ(Read(dataFile), bytes);
     EXPECT_EQ(FilesInDir(), 1);
 
@@ -389,12 +398,9 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
         std::string bytes;
     };
     const std::vector<Case> cases = {
-        {"garbage", "not a window stream"},
-        {"cut short", good.substr(0, good.size() - 3)},
-        {"seven windows", seven},
-        {"nine windows", good + streams[7]},
-        {"another order", swapped},
-        {"empty", ""},
+        {"garbage", "not a window stream"}, {"cut short", good.substr(0, good.size() - 3)},
+        {"seven windows", seven},           {"nine windows", good + streams[7]},
+        {"another order", swapped},         {"empty", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -410,7 +416,8 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
 }
 
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
-    Put((dir / "Zanflorini.dfi").string(), "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
+    Put((dir / "Zanflorini.dfi").string(),
+        "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
     ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
     TSetupModule& m = Start();
     ASSERT_EQ(d.shown.size(), 3u);

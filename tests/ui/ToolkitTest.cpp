@@ -154,7 +154,8 @@ TEST(ToolkitFormState, ValuesOfTheWrongKindAreSkipped) {
     ObjectRecord rec;
     rec.className = "TTestFm";
     rec.name = "TestFm";
-    rec.props = {{"Width", Value::String("wide")}, {"Height", Value::Integer(-5)},
+    rec.props = {{"Width", Value::String("wide")},
+                 {"Height", Value::Integer(-5)},
                  {"Left", Value::Integer(12)}};
     ObjectRecord split{"QSplitter", "Splitter1", {{"Sizes", Value::Integer(3)}}, {}};
     ObjectRecord act{"QAction", "ShowViewLine", {{"Checked", Value::Integer(0)}}, {}};

@@ -47,7 +47,9 @@ void TEditForm::CentreOnScreen() {
     }
 }
 
-void TEditForm::MoveTopLeftTo(const QPoint& globalPos) { move(globalPos); }
+void TEditForm::MoveTopLeftTo(const QPoint& globalPos) {
+    move(globalPos);
+}
 
 void TEditForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -96,6 +98,8 @@ void TEditForm::OK1Click() {
     accept();
 }
 
-void TEditForm::Cancel1Click() { reject(); }
+void TEditForm::Cancel1Click() {
+    reject();
+}
 
 } // namespace zf

@@ -40,9 +40,8 @@ struct Column {
     Qt::Alignment align;
 };
 const Column kColumns[6] = {
-    {"日付", 85, Qt::AlignLeft},     {"摘要", 200, Qt::AlignLeft},
-    {"相手科目", 150, Qt::AlignLeft}, {"借方", 95, Qt::AlignRight},
-    {"貸方", 95, Qt::AlignRight},    {"差引合計", 95, Qt::AlignRight},
+    {"日付", 85, Qt::AlignLeft},  {"摘要", 200, Qt::AlignLeft}, {"相手科目", 150, Qt::AlignLeft},
+    {"借方", 95, Qt::AlignRight}, {"貸方", 95, Qt::AlignRight}, {"差引合計", 95, Qt::AlignRight},
 };
 
 // The picture list: 1 subject, 2 entry, 3 total.
@@ -187,8 +186,8 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
     BuildMenus();
     BuildPanes();
     BuildStatusBar();
-    KeepControls({"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1",
-                  "ShowViewLine"});
+    KeepControls(
+        {"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1", "ShowViewLine"});
     ApplyMonthMode();
     ApplyHints();
 }
@@ -205,10 +204,13 @@ void TSbjExplr::BuildMenus() {
         QAction* a = menu->addAction(Qs(caption));
         a->setObjectName(name);
         if (handler)
-            connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
         return a;
     };
-    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(name); };
+    auto separator = [](QMenu* menu, const char* name) {
+        menu->addSeparator()->setObjectName(name);
+    };
     auto menu = [this](QMenu* parent, const char* name, const char* caption) {
         QMenu* m = parent ? parent->addMenu(Qs(caption)) : menuBar()->addMenu(Qs(caption));
         m->setObjectName(name);
@@ -225,7 +227,8 @@ void TSbjExplr::BuildMenus() {
     separator(File1, "N5");
     N10 = action(File1, "N10", "次年度への繰越作業");
     separator(File1, "N4");
-    PrintSetup1 = action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
+    PrintSetup1 =
+        action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
     PrintPreview1 = action(File1, "PrintPreview1", "印刷プレビュー");
     Print1 = action(File1, "Print1", "印刷", &TSbjExplr::Print1Click);
     separator(File1, "N3");
@@ -244,7 +247,8 @@ void TSbjExplr::BuildMenus() {
     separator(Show1, "N8");
     ShowHint1 = action(Show1, "ShowHint1", "ヒントを表示", &TSbjExplr::ShowHint1Click);
     FontChg1 = action(Show1, "FontChg1", "文字の変更", &TSbjExplr::FontChg1Click);
-    ShowViewLine = action(Show1, "ShowViewLine", "データ表に罫線を表示(&L)", &TSbjExplr::ShowViewLineClick);
+    ShowViewLine =
+        action(Show1, "ShowViewLine", "データ表に罫線を表示(&L)", &TSbjExplr::ShowViewLineClick);
     separator(Show1, "N7");
     Update1 = action(Show1, "Update1", "最新の情報に更新(&R)", &TSbjExplr::Update1Click);
     for (QAction* a : {ShowMonthly1, ShowYear1, ShowHint1, ShowViewLine})
@@ -387,15 +391,17 @@ void TSbjExplr::BuildStatusBar() {
         StatusBar1->addWidget(panel);
         StatusPanels[i] = panel;
     }
-    hints_.emplace_back(StatusBar1,
-                        Qs("総勘定元帳の残高が０でないときは元入金の期首残高を削除して作り直します"));
+    hints_.emplace_back(
+        StatusBar1, Qs("総勘定元帳の残高が０でないときは元入金の期首残高を削除して作り直します"));
 }
 
 QString TSbjExplr::StatusText(int panel) const {
     return panel >= 0 && panel < 5 ? StatusPanels[panel]->text() : QString();
 }
 
-bool TSbjExplr::Monthly() const { return ShowMonthly1->isChecked(); }
+bool TSbjExplr::Monthly() const {
+    return ShowMonthly1->isChecked();
+}
 
 void TSbjExplr::SetShownSubject(TAcntSubject* s) {
     if (s == shownSubject_)
@@ -414,7 +420,9 @@ QTreeWidgetItem* TSbjExplr::ItemOf(const TAcntSubject* s) const {
     return nullptr;
 }
 
-void TSbjExplr::ReloadData() { RebuildTree(); }
+void TSbjExplr::ReloadData() {
+    RebuildTree();
+}
 
 void TSbjExplr::RebuildTree() {
     treeRebuilding_ = true;
@@ -528,7 +536,9 @@ void TSbjExplr::ShowMonthorYearClick() {
     FillLedger();
 }
 
-void TSbjExplr::ApplyMonthMode() { BtnPanel->setVisible(Monthly()); }
+void TSbjExplr::ApplyMonthMode() {
+    BtnPanel->setVisible(Monthly());
+}
 
 void TSbjExplr::ApplyHints() {
     const bool on = ShowHint1->isChecked();
@@ -536,7 +546,9 @@ void TSbjExplr::ApplyHints() {
         widget->setToolTip(on ? hint : QString());
 }
 
-void TSbjExplr::ShowHint1Click() { ApplyHints(); }
+void TSbjExplr::ShowHint1Click() {
+    ApplyHints();
+}
 
 void TSbjExplr::FontChg1Click() {
     if (std::optional<QFont> f = AppDialogs().ChooseFont(font()))
@@ -548,9 +560,13 @@ void TSbjExplr::ShowViewLineClick() {
     InvalidateTree(this);
 }
 
-void TSbjExplr::Update1Click() { RebuildTree(); }
+void TSbjExplr::Update1Click() {
+    RebuildTree();
+}
 
-void TSbjExplr::SetCaption(const QString& tail) { setWindowTitle(Qs(kCaption) + tail); }
+void TSbjExplr::SetCaption(const QString& tail) {
+    setWindowTitle(Qs(kCaption) + tail);
+}
 
 void TSbjExplr::FormActivate() {
     if (TreeView1->topLevelItemCount() == 0)
@@ -636,7 +652,9 @@ void TSbjExplr::Open1Click() {
     SetCaption(SetupModule->DumDataFile());
 }
 
-void TSbjExplr::Save1Click() { SetupModule->SaveBook(); }
+void TSbjExplr::Save1Click() {
+    SetupModule->SaveBook();
+}
 
 void TSbjExplr::Rename2Click() {
     std::optional<QString> name = AppDialogs().SaveFile(BookFileDialog(SetupModule->DumDataFile()));
@@ -663,7 +681,9 @@ void TSbjExplr::Close1Click() {
     OrderlyEnd();
 }
 
-void TSbjExplr::Exit1Click() { OrderlyEnd(); }
+void TSbjExplr::Exit1Click() {
+    OrderlyEnd();
+}
 
 bool TSbjExplr::FormCloseQuery() {
     const DialogResult r = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));

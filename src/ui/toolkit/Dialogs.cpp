@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPageSetupDialog>
 
 #include <stdexcept>
 
@@ -25,15 +25,24 @@ QWidget* DialogParent() {
 QString KindName(ScriptedDialogs::Kind k) {
     using K = ScriptedDialogs::Kind;
     switch (k) {
-    case K::Message: return "message";
-    case K::Warning: return "warning";
-    case K::Error: return "error";
-    case K::Confirm: return "confirmation";
-    case K::OpenFile: return "file-open dialog";
-    case K::SaveFile: return "file-save dialog";
-    case K::Font: return "font dialog";
-    case K::Print: return "print dialog";
-    case K::PrinterSetup: return "printer setup dialog";
+    case K::Message:
+        return "message";
+    case K::Warning:
+        return "warning";
+    case K::Error:
+        return "error";
+    case K::Confirm:
+        return "confirmation";
+    case K::OpenFile:
+        return "file-open dialog";
+    case K::SaveFile:
+        return "file-save dialog";
+    case K::Font:
+        return "font dialog";
+    case K::Print:
+        return "print dialog";
+    case K::PrinterSetup:
+        return "printer setup dialog";
     }
     return {};
 }
@@ -58,10 +67,16 @@ Dialogs& AppDialogs() {
     return installed ? *installed : qtDialogs;
 }
 
-void SetAppDialogs(Dialogs* dialogs) { installed = dialogs; }
+void SetAppDialogs(Dialogs* dialogs) {
+    installed = dialogs;
+}
 
-DialogsScope::DialogsScope(Dialogs& d) : previous_(installed) { installed = &d; }
-DialogsScope::~DialogsScope() { installed = previous_; }
+DialogsScope::DialogsScope(Dialogs& d) : previous_(installed) {
+    installed = &d;
+}
+DialogsScope::~DialogsScope() {
+    installed = previous_;
+}
 
 void ShowException(std::exception_ptr e) {
     try {
@@ -93,17 +108,25 @@ void QtDialogs::Error(const QString& text) {
 DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
     QMessageBox::StandardButtons set;
     switch (buttons) {
-    case ConfirmButtons::YesNo: set = QMessageBox::Yes | QMessageBox::No; break;
-    case ConfirmButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case ConfirmButtons::YesNo:
+        set = QMessageBox::Yes | QMessageBox::No;
+        break;
+    case ConfirmButtons::OkCancel:
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
     case ConfirmButtons::YesNoCancel:
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
     switch (QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set)) {
-    case QMessageBox::Yes: return DialogResult::Yes;
-    case QMessageBox::No: return DialogResult::No;
-    case QMessageBox::Ok: return DialogResult::Ok;
-    default: return DialogResult::Cancel;
+    case QMessageBox::Yes:
+        return DialogResult::Yes;
+    case QMessageBox::No:
+        return DialogResult::No;
+    case QMessageBox::Ok:
+        return DialogResult::Ok;
+    default:
+        return DialogResult::Cancel;
     }
 }
 
@@ -117,9 +140,9 @@ std::optional<QString> QtDialogs::OpenFile(const FileDialogOptions& o) {
 
 std::optional<QString> QtDialogs::SaveFile(const FileDialogOptions& o) {
     // The callers ask their own overwrite question.
-    const QString name = QFileDialog::getSaveFileName(DialogParent(), o.title, o.fileName,
-                                                      QtFileFilter(o.filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString name =
+        QFileDialog::getSaveFileName(DialogParent(), o.title, o.fileName, QtFileFilter(o.filter),
+                                     nullptr, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return std::nullopt;
     return WithDefaultExt(name, o.defaultExt);
@@ -174,9 +197,10 @@ ScriptedDialogs& ScriptedDialogs::AnswerPrinterSetup(bool ok) {
 
 ScriptedDialogs::Answer ScriptedDialogs::Take(Kind kind, const QString& what) {
     if (script_.empty() || script_.front().kind != kind) {
-        const QString msg = "Unscripted " + KindName(kind) + ": " + what +
-                            (script_.empty() ? QString(" (script empty)")
-                                             : " (next scripted: " + KindName(script_.front().kind) + ")");
+        const QString msg =
+            "Unscripted " + KindName(kind) + ": " + what +
+            (script_.empty() ? QString(" (script empty)")
+                             : " (next scripted: " + KindName(script_.front().kind) + ")");
         if (Unscripted)
             Unscripted(msg);
         else

@@ -50,7 +50,9 @@ public:
     virtual bool Print() = 0;
     virtual bool PrinterSetup() = 0;
 
-    bool YesNo(const QString& text) { return Confirm(text, ConfirmButtons::YesNo) == DialogResult::Yes; }
+    bool YesNo(const QString& text) {
+        return Confirm(text, ConfirmButtons::YesNo) == DialogResult::Yes;
+    }
     bool OkCancel(const QString& text) {
         return Confirm(text, ConfirmButtons::OkCancel) == DialogResult::Ok;
     }
@@ -80,7 +82,17 @@ public:
 // scripted answer of its kind is a test failure: Unscripted is called (default: qFatal).
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Warning, Error, Confirm, OpenFile, SaveFile, Font, Print, PrinterSetup };
+    enum class Kind {
+        Message,
+        Warning,
+        Error,
+        Confirm,
+        OpenFile,
+        SaveFile,
+        Font,
+        Print,
+        PrinterSetup
+    };
     struct Shown {
         Kind kind;
         QString text; // message text, or the initial file name of a file dialog
@@ -106,8 +118,8 @@ public:
     // Every text shown, in order (messages, warnings, errors, questions).
     std::vector<QString> shown;
     std::vector<Shown> log;
-    std::vector<FileDialogOptions> fileDialogs; // options of every file dialog shown
-    std::vector<ConfirmButtons> confirmButtons;  // buttons of every question
+    std::vector<FileDialogOptions> fileDialogs;   // options of every file dialog shown
+    std::vector<ConfirmButtons> confirmButtons;   // buttons of every question
     bool Done() const { return script_.empty(); } // every scripted answer was used
     std::vector<QString> ShownOf(Kind kind) const;
 

@@ -10,7 +10,11 @@ void InstallFontSubstitutions();
 
 // A design font: family as the design names it, height in pixels.
 QFont DesignFont(const QString& family, int pixelHeight);
-inline QFont PGothic(int pixelHeight) { return DesignFont(QString::fromUtf8("ＭＳ Ｐゴシック"), pixelHeight); }
-inline QFont Gothic(int pixelHeight) { return DesignFont(QString::fromUtf8("ＭＳ ゴシック"), pixelHeight); }
+inline QFont PGothic(int pixelHeight) {
+    return DesignFont(QString::fromUtf8("ＭＳ Ｐゴシック"), pixelHeight);
+}
+inline QFont Gothic(int pixelHeight) {
+    return DesignFont(QString::fromUtf8("ＭＳ ゴシック"), pixelHeight);
+}
 
 } // namespace zf

@@ -134,7 +134,9 @@ void LoadControl(QObject* o, const ObjectRecord& r) {
 
 } // namespace
 
-QString FormState::FormClassName() const { return QString::fromStdString(ClassNameOf(self_)); }
+QString FormState::FormClassName() const {
+    return QString::fromStdString(ClassNameOf(self_));
+}
 
 void FormState::KeepControls(std::initializer_list<const char*> objectNames) {
     for (const char* n : objectNames)

@@ -4,8 +4,12 @@
 
 namespace zf {
 
-QString FromSjis(std::string_view sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
+QString FromSjis(std::string_view sjis) {
+    return QString::fromStdString(SjisToUtf8(sjis));
+}
 
-std::string ToSjis(const QString& text) { return Utf8ToSjis(text.toStdString()); }
+std::string ToSjis(const QString& text) {
+    return Utf8ToSjis(text.toStdString());
+}
 
 } // namespace zf

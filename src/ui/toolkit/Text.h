@@ -10,6 +10,8 @@ namespace zf {
 QString FromSjis(std::string_view sjis);
 std::string ToSjis(const QString& text);
 // A UTF-8 literal of the source as QString.
-inline QString Qs(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString Qs(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace zf
