@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 
 namespace zf {
@@ -111,6 +112,28 @@ TEST(Component, NameRules) {
     EXPECT_EQ(owner->FindComponent("alpha"), a);
     EXPECT_EQ(owner->FindComponent("BETA"), b);
     EXPECT_EQ(owner->FindComponent(""), nullptr);
+}
+
+TEST(Component, LookUpIgnoresAsciiCaseAtEveryLength) {
+    // The name hash works on eight bytes at a time: cover the lengths around its word size.
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    std::vector<std::pair<std::string, TComponent*>> made;
+    std::string base = "aZ_9yX_8wV_7uT_6sR_5qP_4oN_3mL_2kJ_1iH_0";
+    for (size_t len = 1; len <= base.size(); ++len) {
+        auto* c = new TComponent(owner.get());
+        std::string name = "Q" + base.substr(0, len - 1);
+        c->SetName(name);
+        made.emplace_back(name, c);
+    }
+    for (auto& [name, c] : made) {
+        std::string flipped = name;
+        for (char& ch : flipped)
+            ch = std::isupper(uint8_t(ch)) ? char(std::tolower(uint8_t(ch)))
+                                           : char(std::toupper(uint8_t(ch)));
+        EXPECT_EQ(owner->FindComponent(flipped), c) << flipped;
+    }
+    EXPECT_EQ(owner->FindComponent("Q" + base + "x"), nullptr);
+    EXPECT_EQ(owner->FindComponent("Q@"), nullptr); // '@' and '[' are not letters
 }
 
 TEST(Component, DestroysOwnedLastFirstAndMovesIndexes) {
