@@ -354,7 +354,10 @@ public:
     }
 
     // Asks the memory for the slot of a name, or, once that has arrived, for its component.
-    void Prefetch(const TComponent* owner, std::string_view name, bool component) const {
+    // Always inlined: a separate call of a function that only prefetches is removed by the
+    // compiler as having no effect.
+    [[gnu::always_inline]] void Prefetch(const TComponent* owner, std::string_view name,
+                                         bool component) const {
         if (slots_.empty() || name.empty())
             return;
         const Slot& s = slots_[size_t(Hash(owner, name)) & (slots_.size() - 1)];
