@@ -178,7 +178,7 @@ private:
 TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
     setWindowTitle(Qs("Zanflor　総勘定元帳"));
     setFont(PGothic(15));
-    resize(900, 560);
+    resize(980, 600); // room for the tree and all six ledger columns
     watch_ = new ShownWatch(this);
     pictures_ = MakePictures();
     ledgerModel_ = new LedgerListModel(this);
