@@ -3,6 +3,7 @@
 #include "Setups.h"
 #include "explorer/EditForm.h"
 #include "model/AcntCls.h"
+#include "model/BookYear.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
