@@ -8,6 +8,10 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
     -DZANFLOR_GUI=OFF -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON -DZANFLOR_FUZZ=ON
 cmake --build "$dir" -j "$(nproc)" --target zanflor_core_tests zanflor-cli zanflor_stream_fuzz
 export LANG=C.UTF-8 TZ=UTC ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+# Readable stacks in a report (llvm-14 is installed by the set-up).
+if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+    export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
 # The fuzzer adds what it finds to a scratch copy of the corpus; the committed seeds stay as they are.
 work="$dir/fuzz-corpus"
