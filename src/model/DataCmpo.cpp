@@ -225,6 +225,7 @@ void TComponent::CloseHoles() const {
 
 void TComponent::DestroyComponents() {
     nameIndex_.reset(); // all of them go: no need to keep the index up to date one by one
+    indexStale_ = false;
     Compact();
     while (!components_.empty()) {
         TComponent* c = components_.back();
@@ -242,11 +243,8 @@ void TComponent::InsertComponent(TComponent* c) {
     c->indexInOwner_ = int32_t(components_.size());
     components_.push_back(c);
     ++listVersion_;
-    if (!c->name_.empty()) {
-        if (!nameIndex_)
-            nameIndex_ = std::make_unique<NameMap<TComponent*>>();
-        nameIndex_->emplace(std::string_view(c->name_), c);
-    }
+    if (!c->name_.empty() && !indexStale_)
+        IndexAdd(c);
     if (c->IsNoticeRelevant())
         ++relevantOwned_;
 }
@@ -273,7 +271,7 @@ void TComponent::Remove(TComponent* c) {
     }
     c->indexInOwner_ = -1;
     ++listVersion_;
-    if (!c->name_.empty() && nameIndex_) {
+    if (!c->name_.empty() && nameIndex_ && !indexStale_) {
         auto found = nameIndex_->find(std::string_view(c->name_));
         if (found != nameIndex_->end() && found->second == c)
             nameIndex_->erase(found);
@@ -321,48 +319,79 @@ void TComponent::SetComponentIndex(int index) {
     ++owner_->listVersion_;
 }
 
+void TComponent::IndexAdd(TComponent* c) const {
+    if (!nameIndex_)
+        nameIndex_ = std::make_unique<NameMap<TComponent*>>();
+    nameIndex_->emplace(std::string_view(c->name_), c); // the first of a name stays
+}
+
+void TComponent::EnsureIndex() const {
+    if (!indexStale_)
+        return;
+    indexStale_ = false;
+    nameIndex_.reset();
+    for (TComponent* c : components_)
+        if (c && !c->name_.empty())
+            IndexAdd(c);
+}
+
 TComponent* TComponent::FindComponent(std::string_view name) const {
+    EnsureIndex();
     if (name.empty() || !nameIndex_)
         return nullptr;
     auto it = nameIndex_->find(name);
     return it == nameIndex_->end() ? nullptr : it->second;
 }
 
+void ThrowInvalidName(std::string_view name) {
+    std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名に ''%s'' は使えません");
+    text.replace(text.find("%s"), 2, name);
+    throw EComponentError(text);
+}
+
+void ThrowDuplicateName(std::string_view name) {
+    std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名 %s はすでに使われています");
+    text.replace(text.find("%s"), 2, name);
+    throw EComponentError(text);
+}
+
 void TComponent::SetName(std::string newName) {
     if (newName == name_)
         return;
     if (!newName.empty()) {
-        if (!IsValidIdent(newName)) {
-            std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名に ''%s'' は使えません");
-            text.replace(text.find("%s"), 2, newName);
-            throw EComponentError(text);
-        }
+        if (!IsValidIdent(newName))
+            ThrowInvalidName(newName);
         if (owner_) {
             TComponent* other = owner_->FindComponent(newName);
-            if (other && other != this) {
-                std::string text = sj("ｺﾝﾎﾟｰﾈﾝﾄ名 %s はすでに使われています");
-                text.replace(text.find("%s"), 2, newName);
-                throw EComponentError(text);
-            }
+            if (other && other != this)
+                ThrowDuplicateName(newName);
         }
+    }
+    SetNameUnchecked(std::move(newName));
+}
+
+void TComponent::SetLoadedName(std::string newName) {
+    if (!newName.empty() && !IsValidIdent(newName))
+        ThrowInvalidName(newName);
+    if (owner_ && !owner_->indexStale_) {
+        owner_->nameIndex_.reset();
+        owner_->indexStale_ = true;
     }
     SetNameUnchecked(std::move(newName));
 }
 
 void TComponent::SetNameUnchecked(std::string newName) {
     NameChanging();
-    if (owner_ && owner_->nameIndex_ && !name_.empty()) {
+    const bool indexed = owner_ && !owner_->indexStale_;
+    if (indexed && owner_->nameIndex_ && !name_.empty()) {
         auto found = owner_->nameIndex_->find(std::string_view(name_));
         if (found != owner_->nameIndex_->end() && found->second == this)
             owner_->nameIndex_->erase(found);
     }
     std::string old = std::move(name_);
     name_ = std::move(newName);
-    if (owner_ && !name_.empty()) {
-        if (!owner_->nameIndex_)
-            owner_->nameIndex_ = std::make_unique<NameMap<TComponent*>>();
-        owner_->nameIndex_->emplace(std::string_view(name_), this);
-    }
+    if (indexed && !name_.empty())
+        owner_->IndexAdd(this);
     NameChanged(old);
 }
 

@@ -96,6 +96,9 @@ public:                                                                         
     }
 
 std::string AsciiLower(std::string_view s);
+// The component base's refusals of a name, as EComponentError.
+[[noreturn]] void ThrowInvalidName(std::string_view name);
+[[noreturn]] void ThrowDuplicateName(std::string_view name);
 // Hashing and equality of names without regard to ASCII case, for indexes keyed by views of the
 // names they index (no copies).
 // Not noexcept on purpose: libstdc++ then keeps each node's hash code, so rehashing and
@@ -166,6 +169,10 @@ public:
     void SetName(std::string newName);
     // First owned component of that name, ASCII case ignored; hash look-up.
     TComponent* FindComponent(std::string_view name) const;
+    // For the stream reader, which checks identifier and uniqueness against what it has read
+    // itself: sets the name without keeping the owner's name index, which is rebuilt when next
+    // asked. Spares a book's load a hash insertion for each of its many named components.
+    void SetLoadedName(std::string newName);
 
     int32_t Tag() const { return tag_; }
     void SetTag(int32_t t) { tag_ = t; }
@@ -220,7 +227,11 @@ private:
     }
     void CloseHoles() const;
     std::string name_;
-    std::unique_ptr<NameMap<TComponent*>> nameIndex_; // keyed by views of the children's names
+    // Keyed by views of the children's names; stale (and empty) after SetLoadedName on a child.
+    mutable std::unique_ptr<NameMap<TComponent*>> nameIndex_;
+    mutable bool indexStale_ = false;
+    void EnsureIndex() const;
+    void IndexAdd(TComponent* c) const;
     // Free-notification partners; allocated on the first link (most components have none).
     std::unique_ptr<std::vector<TComponent*>> freeNotifies_;
     void DropLink(TComponent* partner);

@@ -367,6 +367,21 @@ public:
             __builtin_prefetch(s.component);
     }
 
+    // The component of exactly that name (ASCII case ignored), comparing the names themselves.
+    TComponent* FindExact(const TComponent* owner, std::string_view name) const {
+        if (slots_.empty() || name.empty())
+            return nullptr;
+        uint64_t h = Hash(owner, name);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.hash == h && s.component->Owner() == owner &&
+                SameTextAscii(s.component->Name(), name))
+                return s.component;
+        }
+        return nullptr;
+    }
+
     TComponent* Find(const TComponent* owner, std::string_view name) const {
         if (slots_.empty() || name.empty())
             return nullptr;
@@ -661,7 +676,16 @@ private:
         obj->SetLoading(true);
         if (!name.empty()) {
             try {
-                obj->SetName(std::string(name));
+                if (&parent == &root_) {
+                    obj->SetName(std::string(name)); // the root may own components from before
+                } else {
+                    // Every sibling came from this read: the read's own table finds a repeat.
+                    if (!IsValidIdent(name))
+                        ThrowInvalidName(name);
+                    if (names_.FindExact(&parent, name))
+                        ThrowDuplicateName(name);
+                    obj->SetLoadedName(std::string(name));
+                }
             } catch (const EComponentError& e) {
                 obj->Free();
                 ReportReadError(&parent, e.Message());

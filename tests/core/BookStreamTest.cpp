@@ -147,6 +147,12 @@ TEST_F(BookStream, WriteReadWriteGivesTheSameBytes) {
                 EXPECT_TRUE(list->SubjectOf(j)) << SjisToUtf8(list->CollectionName()) << " " << j;
         }
     }
+    // The stored names are found again by name, and stay unique among siblings.
+    EXPECT_EQ(folder->FindComponent(AsciiLower(slip->Name())), slip);
+    EXPECT_THROW(folder->GetSlip(1)->SetName(slip->Name()), EComponentError);
+    TSlip* added = NewSlip(nullptr, cash, nullptr, Yen(1));
+    folder->InsertSlip(added);
+    EXPECT_EQ(folder->FindComponent(added->Name()), added);
 }
 
 TEST_F(BookStream, GoldenBytesOfTheDefaultBook) {
