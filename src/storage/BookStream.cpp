@@ -369,34 +369,16 @@ public:
 
     // The component of exactly that name (ASCII case ignored), comparing the names themselves.
     TComponent* FindExact(const TComponent* owner, std::string_view name) const {
-        if (slots_.empty() || name.empty())
-            return nullptr;
-        uint64_t h = Hash(owner, name);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.component->Owner() == owner &&
-                SameTextAscii(s.component->Name(), name))
-                return s.component;
-        }
-        return nullptr;
+        return Probe(owner, name,
+                     [name](const TComponent* c) { return SameTextAscii(c->Name(), name); });
     }
 
+    // The component's line is needed right after to set the reference; its name's bytes are
+    // not: a 64-bit hash of the name under the same owner, with the length still matching (a
+    // note clears its name at the end of the load), identifies it.
     TComponent* Find(const TComponent* owner, std::string_view name) const {
-        if (slots_.empty() || name.empty())
-            return nullptr;
-        uint64_t h = Hash(owner, name);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            // The component's line is needed right after to set the reference; its name's
-            // bytes are not: a 64-bit hash of the name under the same owner, with the length
-            // still matching (a note clears its name at the end of the load), identifies it.
-            if (s.hash == h && s.component->Owner() == owner &&
-                s.component->Name().size() == name.size())
-                return s.component;
-        }
-        return nullptr;
+        return Probe(owner, name,
+                     [n = name.size()](const TComponent* c) { return c->Name().size() == n; });
     }
 
 private:
@@ -404,6 +386,20 @@ private:
         uint64_t hash = 0; // 0: empty
         TComponent* component = nullptr;
     };
+
+    template <class SameName>
+    TComponent* Probe(const TComponent* owner, std::string_view name, SameName sameName) const {
+        if (slots_.empty() || name.empty())
+            return nullptr;
+        uint64_t h = Hash(owner, name);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.hash == h && s.component->Owner() == owner && sameName(s.component))
+                return s.component;
+        }
+        return nullptr;
+    }
 
     static uint64_t Hash(const TComponent* owner, std::string_view name) {
         uint64_t h = 1469598103934665603ull; // FNV-1a of the lower-case name

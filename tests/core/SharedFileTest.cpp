@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../ScratchDir.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,22 +20,13 @@ namespace {
 
 class SharedFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zf-shared-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        path = (dir / "Data1.dfm").string();
-    }
-    void TearDown() override {
-        SetFileWriteForTesting(nullptr);
-        fs::remove_all(dir);
-    }
+    void SetUp() override { path = (dir / "Data1.dfm").string(); }
+    void TearDown() override { SetFileWriteForTesting(nullptr); }
     void Put(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
     int FilesInDir() const { return int(std::distance(fs::directory_iterator(dir), {})); }
 
-    fs::path dir;
+    test::ScratchDir scratch{"zf-shared-"};
+    const fs::path dir = scratch.Path();
     std::string path;
 };
 

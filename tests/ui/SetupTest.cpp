@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "../ScratchDir.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,18 +34,10 @@ const QString kReadOnly = Qs("読み出し専用で開きます");
 
 class SetupTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zf-setup-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        dataFile = (dir / "Data1.dfm").string();
-    }
+    void SetUp() override { dataFile = (dir / "Data1.dfm").string(); }
     void TearDown() override {
         SetFileWriteForTesting(nullptr);
         Stop();
-        fs::remove_all(dir);
     }
 
     // One run of the program up to its message loop.
@@ -79,7 +73,8 @@ protected:
     }
     int FilesInDir() const { return int(std::distance(fs::directory_iterator(dir), {})); }
 
-    fs::path dir;
+    test::ScratchDir scratch{"zf-setup-"};
+    const fs::path dir = scratch.Path();
     std::string dataFile;
     TSetupModule* module = nullptr;
     std::unique_ptr<ScriptedDialogs> dialogs;
