@@ -1,10 +1,10 @@
 #pragma once
 // The ledger explorer: the subject tree, the general ledger of the selected subject by year or
 // by month, the status bar, and the book, file and year commands of the main menu.
+#include "explorer/LedgerList.h"
 #include "report/LedgerRows.h"
 #include "toolkit/Form.h"
 
-#include <QAbstractTableModel>
 #include <QIcon>
 
 #include <memory>
@@ -24,28 +24,6 @@ class QTreeWidgetItem;
 namespace zf {
 
 class TAcntSubject;
-
-// The ledger list's rows: a view over the rows computed in the core, one model row per row.
-class LedgerListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit LedgerListModel(QObject* parent = nullptr);
-    void SetRows(std::vector<LedgerRow> rows);
-    void Clear() { SetRows({}); }
-    const LedgerRow* Row(int i) const;
-    // The picture list, by index (0 unused).
-    void SetPictures(std::vector<QIcon> pictures) { pictures_ = std::move(pictures); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    std::vector<LedgerRow> rows_;
-    std::vector<QIcon> pictures_;
-};
 
 class TSbjExplr : public TForm {
     Q_OBJECT
