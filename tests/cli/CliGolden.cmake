@@ -30,6 +30,11 @@ golden(check-truncated check truncated.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
+golden(statements statements statements.dfm)
+golden(statements-tsv statements statements.dfm --tsv)
+golden(statements-mismatch statements statements-mismatch.dfm)
+golden(statements-missing statements no-such-file.dfm)
+golden(statements-bad-option statements statements.dfm --csv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
