@@ -4,6 +4,7 @@
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "report/Statements.h"
+#include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
 
@@ -40,22 +41,10 @@ std::string Load(const char* path) {
     return out.str();
 }
 
-// Through a temporary file and a rename, so that a failed write leaves the old file intact.
+// Through the book files' save: a temporary file beside the target, flushed, renamed over it;
+// a failed write leaves the old file intact, and a file another process holds is not written.
 void Save(const char* path, const std::string& bytes) {
-    std::string tmp = std::string(path) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw CliError{std::string("cannot write ") + path};
-        }
-    }
-    if (std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        throw CliError{std::string("cannot write ") + path};
-    }
+    BookFile::SaveTo(path, bytes);
 }
 
 // A data file carries a resource header; a bare component stream is read as well.

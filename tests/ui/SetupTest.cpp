@@ -114,7 +114,8 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     const QString mine = QString::fromStdString((dir / "Mine").string());
     ScriptedDialogs& s = Script().AnswerSaveFile(mine).AnswerSaveFile(std::nullopt);
     EXPECT_TRUE(m.SaveBook());
-    EXPECT_EQ(s.fileDialogs.at(0).fileName, "Data1.dfm");
+    // In the folder of the last data file, not in the process's working folder.
+    EXPECT_EQ(s.fileDialogs.at(0).fileName, QString::fromStdString((dir / "Data1.dfm").string()));
     EXPECT_EQ(s.fileDialogs.at(0).defaultExt, ".dfm");
     EXPECT_EQ(s.fileDialogs.at(0).filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
     EXPECT_EQ(m.DumDataFile(), mine + ".dfm");
@@ -302,7 +303,8 @@ TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
     // The same through the save dialog onto an existing file.
     budget = 10;
     m.NewBook();
-    ScriptedDialogs& e = Script().AnswerSaveFile(QString::fromStdString(dataFile));
+    ScriptedDialogs& e =
+        Script().AnswerSaveFile(QString::fromStdString(dataFile)).AnswerConfirm(DialogResult::Ok);
     EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
     EXPECT_EQ(e.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
     EXPECT_EQ(Read(dataFile), before);

@@ -7,6 +7,8 @@ class TInvEditFm : public TForm {
     Q_OBJECT
 public:
     explicit TInvEditFm(QWidget* parent = nullptr);
+    // Closed before the window states are written.
+    void PrepareStateWrite() override { hide(); }
 };
 
 extern TInvEditFm* InvEditFm;
