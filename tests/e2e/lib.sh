@@ -17,7 +17,8 @@
 #   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
 # Every wait gives up after E2E_TIMEOUT seconds (default 60). A failure names the scenario and
-# keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>.
+# keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>; E2E_KEEP=1
+# keeps it after a pass too.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}
 E2E_PIDS=()
@@ -92,7 +93,7 @@ _e2e_finish() {
         wait "$E2E_XVFB_PID" 2>/dev/null || true
     fi
     if [ "$rc" -eq 0 ]; then
-        rm -rf "$E2E_WORK"
+        [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"
         echo "e2e_$E2E_NAME: passed"
     else
         echo "e2e_$E2E_NAME: FAILED (exit $rc); screenshots, logs and files kept in $E2E_WORK" >&2
