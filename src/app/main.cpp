@@ -6,18 +6,26 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in Japanese whatever the locale; a missing file leaves them
+    // in English.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
     zf::InitModel();
     zf::InstallFontSubstitutions();
 
     QPointer<zf::TSplashWindow> splash = new zf::TSplashWindow;
     splash->ShowNow();
 
+    // No display name: Qt would append it to every window title.
     QApplication::setApplicationName("Zanflor");
-    QApplication::setApplicationDisplayName("Zanflor");
     zf::InstallReadErrorWarnings();
 
     int rc = 0;
