@@ -149,6 +149,11 @@ std::string SlipTooLongMessage(int placedLines) {
            std::to_string(kSlipLines) + sj("行に入りきらないため保存できません");
 }
 
+std::string SlipPartNotice(int placedLines) {
+    return sj("この伝票は") + std::to_string(placedLines) + sj("行あり，") +
+           std::to_string(kSlipLines + 1) + sj("行目から先は表示されていません（保存できません）");
+}
+
 SlipView ShowSlipLines(const TSlip* slip) {
     SlipView view;
     view.date = MonthDayText(slip->Date());

@@ -72,6 +72,8 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
 // The refusal of a slip whose notes need more lines than the grid has: never saved back with
 // notes missing.
 std::string SlipTooLongMessage(int placedLines);
+// Shown beside the grid while it holds only the first lines of such a slip.
+std::string SlipPartNotice(int placedLines);
 
 // What the grid shows of a slip.
 struct SlipView {
