@@ -1,6 +1,7 @@
 #include "explorer/SbjExpFm.h"
 
 #include "Setups.h"
+#include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
@@ -585,6 +586,11 @@ void TSbjExplr::YearEdit1Click() {
     ChangeBookYear(CurrentBook, year);
     FillLedger();
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
+}
+
+void TSbjExplr::N1Click() {
+    if (SlipEdit)
+        SlipEdit->EditSlip(nullptr);
 }
 
 } // namespace zf
