@@ -4,6 +4,9 @@
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
+#ifdef ZANFLOR_CLI_PDF
+#include "PdfCommand.h"
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -237,6 +240,10 @@ int Run(int argc, char** argv) {
         return Dump(argv[2]);
     if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Balance(argv[2], argc == 4);
+#ifdef ZANFLOR_CLI_PDF
+    if (cmd == "pdf" && argc == 4)
+        return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#endif
     std::fputs(kUsage, stderr);
     return 2;
 }
