@@ -7,6 +7,9 @@
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
+#ifdef ZANFLOR_CLI_PDF
+#include "PdfCommand.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -375,6 +378,10 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+#ifdef ZANFLOR_CLI_PDF
+    if (cmd == "pdf" && argc == 4)
+        return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#endif
     std::fputs(kUsage, stderr);
     return 2;
 }
