@@ -495,8 +495,9 @@ TEST_F(SetupTest, AfterAFailedOpenTheWindowsShowOnlyTheCurrentBook) {
             tree->setCurrentItem(*it); // the explorer follows the selection into the book
         }
         for (int row = 0; row < SbjExplr->LedgerModel()->rowCount(); ++row)
-            if (const TAcntSubject* o = SbjExplr->LedgerModel()->Row(row)->object)
-                EXPECT_TRUE(SubjectsOf(CurrentBook).count(o));
+            if (const TAcntSubject* o = SbjExplr->LedgerModel()->Row(row)->object) {
+                EXPECT_TRUE(current.count(o));
+            }
     }
 }
 
