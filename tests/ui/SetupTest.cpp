@@ -712,3 +712,20 @@ TEST_F(SetupTest, EveryWindowIsPreparedBeforeAnyStateIsWritten) {
     EXPECT_EQ(log, (std::vector<std::string>{"prepare First", "prepare Second", "write First",
                                              "write Second"}));
 }
+
+TEST_F(SetupTest, ClosingWithYesButNotReplacingAFileKeepsTheProgramRunning) {
+    Put(dataFile, BookBytes(2017));
+    Script();
+    TSetupModule& m = Start();
+    SbjExplr->show();
+    WriteFileAtomically(dataFile, BookBytes(2018)); // another program's save
+    const std::string theirs = Read(dataFile);
+    ScriptedDialogs& d =
+        Script().AnswerConfirm(DialogResult::Yes).AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(SbjExplr->close());
+    EXPECT_TRUE(d.Done());
+    EXPECT_TRUE(SbjExplr->isVisible());
+    EXPECT_TRUE(m.ReplaceDeclined());
+    EXPECT_EQ(Read(dataFile), theirs);
+    EXPECT_FALSE(FileExists(m.SettingsFileName())); // no orderly end either
+}
