@@ -246,7 +246,9 @@ void TSetupModule::SetUp1Create() {
     Guarded([&] {
         dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
         LoadSettings();
-        OpenBook(DumDataFile());
+        // The name comes from the settings file, already Shift-JIS: bytes that are not (a file
+        // from elsewhere) name no file here, and the open asks for one.
+        OpenBookFile(DumDataFile());
         CreateWindows();
     });
 }
@@ -323,6 +325,10 @@ void TSetupModule::ReadBoundBook() {
 
 void TSetupModule::OpenBook(const QString& fileName) {
     RefuseOutsideSjis(fileName);
+    OpenBookFile(fileName);
+}
+
+void TSetupModule::OpenBookFile(const QString& fileName) {
     const std::string path = ExpandFileName(Utf8Path(fileName));
     CloseBookFile();
     if (FileExists(path)) {

@@ -139,6 +139,8 @@ protected:
 private:
     void CreateDialogs();
     void FindDialogs();
+    // OpenBook without the check of the name.
+    void OpenBookFile(const QString& fileName);
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
     // Discards CurrentBook, fills a new one and reloads the windows, also when filling fails;

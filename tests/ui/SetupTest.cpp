@@ -432,6 +432,18 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
     }
 }
 
+TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) {
+    Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    m.SetDumDataFileBytes(Utf8ToSjis((dir / "x").string()) + "\xFF\xFF.dfm");
+    m.OrderlyEnd();
+    Stop();
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    ASSERT_NE(SbjExplr, nullptr);
+}
+
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     Put((dir / "Zanflorini.dfi").string(),
         "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
