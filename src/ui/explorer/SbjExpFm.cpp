@@ -555,8 +555,10 @@ bool TSbjExplr::FormCloseQuery() {
     const DialogResult r = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
     if (r == DialogResult::Cancel)
         return false;
-    // The window closes even when the save dialog is cancelled; a failed save keeps it open.
-    if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
+    // The window closes even when the save dialog is cancelled; a failed save, or a file the user
+    // would not have replaced, keeps it open.
+    if (r == DialogResult::Yes &&
+        (!Guarded([&] { SetupModule->SaveBook(); }) || SetupModule->ReplaceDeclined()))
         return false;
     ending_ = true; // the close events of quit() ask nothing more
     if (!Guarded([&] { SetupModule->OrderlyEnd(); }))
