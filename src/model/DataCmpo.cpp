@@ -636,6 +636,23 @@ void TDataComponent::Delete() {
     Free();
 }
 
+void TDataComponent::BeforeDestruction() {
+    // An owner destroys what it owns last first whatever refers to what: a book's slips go before
+    // the notes that refer to them, and a damaged book may hold the notes last. Neither side may
+    // keep pointing at the other once one is gone: a notice reaching the survivor would look at
+    // its references.
+    if (!referrers_.empty()) {
+        std::vector<TDataComponent*> referrers = std::move(referrers_);
+        referrers_ = {};
+        for (TDataComponent* r : referrers)
+            if (const PropInfo* p = r->FindReferenceProperty(this); p && p->set)
+                p->set(*r, PropValue(static_cast<TPersistent*>(nullptr)));
+    }
+    if (ClassType().HasClassTypedProps())
+        ReleaseReferences();
+    TComponent::BeforeDestruction();
+}
+
 void TDataComponent::RemoveReferrer(TDataComponent* referrer) {
     auto it = std::find(referrers_.begin(), referrers_.end(), referrer);
     if (it == referrers_.end())

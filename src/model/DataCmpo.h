@@ -305,6 +305,9 @@ public:
 
     void Notification(TComponent* c, TOperation op) override;
 
+protected:
+    void BeforeDestruction() override;
+
 private:
     // Held in the component: a slip's notes are attached by the hundred thousand while a book
     // loads, and a separate list object would cost an allocation and a cache miss each.
