@@ -389,6 +389,11 @@ TEST_F(ScheduleTest, OtherModeAndAFigureThatCannotBeComputed) {
         EXPECT_TRUE(s.totals[size_t(col)].empty()) << col;
     EXPECT_EQ(U(s.totals[10]), "     50,000");
 
+    // The schedule's borrowed balances end with it, also after a figure failed.
+    shortLife->SetCarriedValue(Yen(90000));
+    EXPECT_EQ(shortLife->Deprec()->PreDeprecValue(), Yen(90000));
+    EXPECT_EQ(U(DeprecRowOf(user, 0).text[11]), "     50,000");
+
     EXPECT_EQ(U(s.rows[3].text[0]), "現金");
     EXPECT_EQ(s.rows[3].asset, nullptr);
     EXPECT_TRUE(s.rows[3].text[3].empty());
