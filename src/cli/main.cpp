@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,15 +30,33 @@ struct CliError {
     std::string utf8;
 };
 
+// A regular file in one read into a buffer of its size: streaming a large book through a
+// string stream costs more than reading it.
 std::string Load(const char* path) {
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError{std::string("cannot open ") + path};
-    std::ostringstream out;
-    out << in.rdbuf();
+    std::string data;
+    if (regular) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > 0) {
+            data.resize(size_t(size));
+            in.read(data.data(), std::streamsize(size));
+            if (in.gcount() != std::streamsize(size))
+                throw CliError{std::string("cannot read ") + path};
+        }
+    } else {
+        std::ostringstream out;
+        out << in.rdbuf();
+        data = out.str();
+    }
     if (in.bad())
         throw CliError{std::string("cannot read ") + path};
-    return out.str();
+    return data;
 }
 
 // Through a temporary file and a rename, so that a failed write leaves the old file intact.
