@@ -66,7 +66,7 @@ void OneStatement(benchmark::State& state) {
             break;
         }
     }
-    state.SetLabel(state.range(0) == 0 ? "profit and loss"
+    state.SetLabel(state.range(0) == 0   ? "profit and loss"
                    : state.range(0) == 1 ? "balance sheet"
                                          : "depreciation schedule");
     zf::ReplaceCurrentBook();
@@ -84,7 +84,8 @@ void CliStatements(benchmark::State& state) {
         pid_t pid = fork();
         if (pid == 0) {
             std::freopen("/dev/null", "w", stdout);
-            execl(ZANFLOR_CLI, ZANFLOR_CLI, "statements", path.c_str(), static_cast<char*>(nullptr));
+            execl(ZANFLOR_CLI, ZANFLOR_CLI, "statements", path.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;

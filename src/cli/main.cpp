@@ -280,8 +280,7 @@ int Statements(const char* path, bool tsv) {
             plRows.push_back({l.line, r});
         }
         for (const PLGridInfo& g : PLGrids())
-            for (const StatementRow& r :
-                 ListRows(FindStatementList(book, g.list), g.rows, figures))
+            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
                 if (r.subject)
                     plRows.push_back({g.firstLine + r.row, r});
         std::stable_sort(plRows.begin(), plRows.end(),
@@ -365,8 +364,10 @@ int Statements(const char* path, bool tsv) {
                 FormatAmount(t.rightOpening).c_str(), FormatAmount(t.rightClosing).c_str());
 
     std::printf("\n%s\n", SjisToUtf8(sj("減価償却費の計算")).c_str());
-    static const size_t widths[kDeprecColumns] = {20, 6, 6, 11, 11, 6, 3, 6, 5, 11, 11, 11, 4, 11, 11, 0};
-    auto scheduleLine = [](const std::string& key, const std::array<std::string, kDeprecColumns>& text) {
+    static const size_t widths[kDeprecColumns] = {20, 6,  6,  11, 11, 6,  3,  6,
+                                                  5,  11, 11, 11, 4,  11, 11, 0};
+    auto scheduleLine = [](const std::string& key,
+                           const std::array<std::string, kDeprecColumns>& text) {
         std::string line = key;
         for (int col = 0; col < kDeprecColumns; ++col) {
             bool left = col == 0 || col == kDeprecColumns - 1;

@@ -139,9 +139,9 @@ Currency TDepreciation::BaseValue() const {
     case dmLinear:
         return RoundHalfEvenUnits(__int128(acValue_.units) * 9, 10);
     case dmExp: {
-        Currency opening = fixedInputs_  ? fixedInputs_->openingBalance
-                           : owner_      ? owner_->OpeningBalance()
-                                         : Currency();
+        Currency opening = fixedInputs_ ? fixedInputs_->openingBalance
+                           : owner_     ? owner_->OpeningBalance()
+                                        : Currency();
         return opening.IsZero() ? acValue_ : opening; // acquired during the year
     }
     default:

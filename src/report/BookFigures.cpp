@@ -61,7 +61,8 @@ BookFigures::BookFigures(const TAccountBook* book) {
                 if (const TSlip* ahead = folder->GetSlip(i + 4))
                     for (const TDataComponent* r : ahead->Referrers()) {
                         __builtin_prefetch(r);
-                        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(TAllotNote) - 32);
+                        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(TAllotNote) -
+                                           32);
                     }
             const TSlip* slip = folder->GetSlip(i);
             if (!slip)

@@ -57,8 +57,8 @@ bool ListAccepts(StatementList list, const TAcntSubject* subject) {
         return subject->Is<TDeprecProperty>();
     case StatementList::Assets:
     case StatementList::DebtsCapital: {
-        bool sheetClass = subject->Is<TAcntProperty>() || subject->Is<TAcntDebt>() ||
-                          subject->Is<TAcntCapital>();
+        bool sheetClass =
+            subject->Is<TAcntProperty>() || subject->Is<TAcntDebt>() || subject->Is<TAcntCapital>();
         TDrCr side = list == StatementList::Assets ? dcDebtor : dcCreditor;
         return sheetClass && subject->GetDrCr() == side;
     }
@@ -464,8 +464,8 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     Cell(r, 2, [&] { return FormatDate("yy/m", d.AcquisitionDate()); });
     AmountCell(r, 3, [&] { return d.AcValue(); });
     AmountCell(r, 4, [&] { return d.BaseValue(); });
-    r.text[5] = size_t(d.Mode()) < DeprecModeLabels().size() ? DeprecModeLabels()[d.Mode()]
-                                                               : std::string();
+    r.text[5] =
+        size_t(d.Mode()) < DeprecModeLabels().size() ? DeprecModeLabels()[d.Mode()] : std::string();
     r.text[6] = std::to_string(d.Durable());
     Cell(r, 7, [&] { return FormatRate(d.DeprecRate()); });
     r.text[8] = FormatTerm(d.DeprecTerm());
@@ -493,8 +493,7 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row) {
     return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row);
 }
 
-std::array<std::string, kDeprecColumns>
-DeprecTotalsTexts(const std::vector<DeprecRow>& rows) {
+std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows) {
     std::array<std::string, kDeprecColumns> t{};
     t[0] = sj("計");
     for (int col = 1; col <= 8; ++col)

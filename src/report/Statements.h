@@ -200,8 +200,8 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book);
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures);
 
 // Number texts of the schedule.
-std::string FormatVolume(double volume);     // "#.#": 2.5 -> "2.5", 0.5 -> ".5", 3 -> "3", 0 -> ""
-std::string FormatRate(Currency rate);       // "0.000": 0.2 -> "0.200"
-std::string FormatTerm(int32_t months);      // "%.1d/12": 6 -> "6/12"
+std::string FormatVolume(double volume); // "#.#": 2.5 -> "2.5", 0.5 -> ".5", 3 -> "3", 0 -> ""
+std::string FormatRate(Currency rate);   // "0.000": 0.2 -> "0.200"
+std::string FormatTerm(int32_t months);  // "%.1d/12": 6 -> "6/12"
 
 } // namespace zf
