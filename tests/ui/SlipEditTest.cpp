@@ -506,6 +506,12 @@ TEST_F(SlipEditTest, TotalsOnLeavingALineField) {
     EXPECT_EQ(d.shown, std::vector<QString>{});
     ASSERT_EQ(Folder()->SlipCount(), 1);
     EXPECT_EQ(Folder()->GetSlip(0)->GetNote(2)->V(), Currency::FromYen(400));
+    // The repeats of a held End key save nothing more.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(Focused(), &repeat);
+    EXPECT_EQ(Folder()->SlipCount(), 1);
+    Key(Qt::Key_End);
+    EXPECT_EQ(Folder()->SlipCount(), 2);
 }
 
 TEST_F(SlipEditTest, WindowStateKeepsFieldsAndCodeInput) {

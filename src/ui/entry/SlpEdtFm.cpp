@@ -205,6 +205,7 @@ void TSlipEdit::BuildControls() {
     Button1->setFocusPolicy(Qt::ClickFocus);
     QLabel* endNote = label("      Endキーで    保存 + 新規入力");
     endNote->setWordWrap(true);
+    endNote->setMaximumWidth(150);
     QLabel* minusNote = label("金額欄に[－]文字を入力すると，自動的に残額が入ります");
     minusNote->setWordWrap(true);
     minusNote->setMaximumWidth(150);
@@ -490,7 +491,9 @@ bool TSlipEdit::MoveFocus(int column, int line, QKeyEvent* e) {
 bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     const int key = e->key();
     if (key == Qt::Key_End) { // FormKeyDown: End saves from anywhere
-        Guarded([&] { SaveNewBtnClick(); });
+        // A held key repeats: one slip per press, never a run of copies of it.
+        if (!e->isAutoRepeat())
+            Guarded([&] { SaveNewBtnClick(); });
         return true;
     }
     int column = 0, line = 0;
@@ -592,7 +595,8 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
 
 void TSlipEdit::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_End) {
-        Guarded([&] { SaveNewBtnClick(); });
+        if (!e->isAutoRepeat())
+            Guarded([&] { SaveNewBtnClick(); });
         return;
     }
     TForm::keyPressEvent(e);
