@@ -21,6 +21,8 @@ class TSlipEdit : public TForm {
     Q_OBJECT
 public:
     explicit TSlipEdit(QWidget* parent = nullptr);
+    // Closed before the window states are written.
+    void PrepareStateWrite() override { hide(); }
     ~TSlipEdit() override;
 
     // Null: new-slip mode.
