@@ -178,6 +178,10 @@ void TSlipEdit::BuildControls() {
     totals->addWidget(label("貸方合計"));
     totals->addWidget(VLabelR);
     grid->addLayout(totals, kSlipLines + 1, 0, 1, 3);
+    // The panel's hint is also the hint of every part of the grid that has none of its own.
+    for (QWidget* child : GridPanel->findChildren<QWidget*>())
+        if (child->toolTip().isEmpty())
+            child->setToolTip(GridPanel->toolTip());
     left->addWidget(GridPanel);
 
     PartLabel = label("", "PartLabel");
