@@ -70,11 +70,10 @@ TSlipEdit::TSlipEdit(QWidget* parent) : TForm("SlipEdit", parent) {
     setFont(PGothic(15));
     watch_ = new SlipWatch(this);
     BuildControls();
-    KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01",
-                  "Edit02",   "Edit03",   "Edit04",     "Edit05",    "Edit06", "Edit07",
-                  "Edit10",   "Edit11",   "Edit12",     "Edit13",    "Edit14", "Edit15",
-                  "Edit16",   "Edit17",   "Edit20",     "Edit21",    "Edit22", "Edit23",
-                  "Edit24",   "Edit25",   "Edit26",     "Edit27"});
+    KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01", "Edit02",
+                  "Edit03",   "Edit04",   "Edit05",     "Edit06",    "Edit07", "Edit10", "Edit11",
+                  "Edit12",   "Edit13",   "Edit14",     "Edit15",    "Edit16", "Edit17", "Edit20",
+                  "Edit21",   "Edit22",   "Edit23",     "Edit24",    "Edit25", "Edit26", "Edit27"});
 }
 
 TSlipEdit::~TSlipEdit() {
@@ -258,9 +257,10 @@ QLineEdit* TSlipEdit::LineField(int column, int line) const {
     if (line < 0 || line >= kSlipLines)
         return nullptr;
     const size_t r = size_t(line);
-    return column == colDebit ? DebitEdits[r] : column == colAmount ? AmountEdits[r]
-                                            : column == colCredit   ? CreditEdits[r]
-                                                                    : nullptr;
+    return column == colDebit    ? DebitEdits[r]
+           : column == colAmount ? AmountEdits[r]
+           : column == colCredit ? CreditEdits[r]
+                                 : nullptr;
 }
 
 bool TSlipEdit::FindLineField(const QObject* o, int& column, int& line) const {
@@ -475,8 +475,7 @@ bool TSlipEdit::MoveFocus(int column, int line, QKeyEvent* e) {
         go(line > 0 ? static_cast<QWidget*>(LineField(column, line - 1)) : SummEdit);
         return true;
     case Qt::Key_Down:
-        go(line < kSlipLines - 1 ? static_cast<QWidget*>(LineField(column, line + 1))
-                                 : SaveNewBtn);
+        go(line < kSlipLines - 1 ? static_cast<QWidget*>(LineField(column, line + 1)) : SaveNewBtn);
         return true;
     case Qt::Key_Right:
         if (column != colCredit && field->cursorPosition() == field->text().length())
