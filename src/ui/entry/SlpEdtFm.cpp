@@ -528,15 +528,12 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     return false;
 }
 
-void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const QMimeData* mime) {
-    std::optional<DragPayload> payload = DragPayloadOf(mime);
-    if (!payload || !payload->From("SbjExplr", "TreeView1"))
-        return;
+void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const DragPayload& payload) {
     // Asked once the drop has ended, outside the drag's own event handling.
     QPointer<QLineEdit> target(field);
-    QTimer::singleShot(0, this, [target, side, p = *payload] {
+    QTimer::singleShot(0, this, [target, side, payload] {
         Guarded([&] {
-            TAcntSubject* s = PayloadSubject(p);
+            TAcntSubject* s = PayloadSubject(payload);
             if (!s || !target)
                 return;
             const std::string question = SlipDropQuestion(s, side);
@@ -583,7 +580,7 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
             if (p && p->From("SbjExplr", "TreeView1")) {
                 drop->acceptProposedAction();
                 SubjectDrop(LineField(column, line), column == colDebit ? dcDebtor : dcCreditor,
-                            drop->mimeData());
+                            *p);
             } else {
                 drop->ignore();
             }
