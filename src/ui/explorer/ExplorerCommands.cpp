@@ -153,6 +153,7 @@ void TSbjExplr::BindCommands() {
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setItemDelegate(new SubjectNameDelegate(this));
     TreeView1->setAcceptDrops(true);
+    TreeView1->viewport()->setAcceptDrops(true); // drag events go to widgets that accept drops
     TreeView1->viewport()->installEventFilter(commandEvents_);
     ListView1->installEventFilter(commandEvents_);
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { Guarded([&] { PopupMenu2Popup(); }); });
