@@ -18,6 +18,8 @@ class TInvEditFm : public TForm {
     Q_OBJECT
 public:
     explicit TInvEditFm(QWidget* parent = nullptr);
+    // Closed before the window states are written.
+    void PrepareStateWrite() override { hide(); }
     ~TInvEditFm() override;
 
     // Opens the window for an inventory subject; anything else, or none, does nothing.

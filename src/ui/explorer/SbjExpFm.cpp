@@ -1,6 +1,7 @@
 #include "explorer/SbjExpFm.h"
 
 #include "Setups.h"
+#include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
@@ -528,8 +529,15 @@ void TSbjExplr::Rename2Click() {
 }
 
 void TSbjExplr::OrderlyEnd() {
-    SetupModule->OrderlyEnd();
+    // Set first: quit() closes every window through its close event, which must not ask the
+    // close question of a window that is ending anyway.
     ending_ = true;
+    try {
+        SetupModule->OrderlyEnd();
+    } catch (...) {
+        ending_ = false;
+        throw;
+    }
     close();
 }
 
@@ -550,7 +558,10 @@ bool TSbjExplr::FormCloseQuery() {
     // The window closes even when the save dialog is cancelled; a failed save keeps it open.
     if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
         return false;
-    return Guarded([&] { SetupModule->OrderlyEnd(); });
+    ending_ = true; // the close events of quit() ask nothing more
+    if (!Guarded([&] { SetupModule->OrderlyEnd(); }))
+        ending_ = false;
+    return ending_;
 }
 
 void TSbjExplr::closeEvent(QCloseEvent* e) {
@@ -575,6 +586,11 @@ void TSbjExplr::YearEdit1Click() {
     ChangeBookYear(CurrentBook, year);
     FillLedger();
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
+}
+
+void TSbjExplr::N1Click() {
+    if (SlipEdit)
+        SlipEdit->EditSlip(nullptr);
 }
 
 } // namespace zf

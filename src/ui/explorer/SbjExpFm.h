@@ -131,10 +131,10 @@ public slots:
     void Close1Click();
     void Exit1Click();
     void YearEdit1Click();
+    void N1Click();
     // Later commands: the items exist, the handlers do nothing yet.
     void PrintSetup1Click() {}
     void Print1Click() {}
-    void N1Click() {}
     void ShowSettleClick() {}
 
     // Subject and entry commands.
