@@ -130,11 +130,11 @@ public slots:
     void Close1Click();
     void Exit1Click();
     void YearEdit1Click();
+    void PrintSetup1Click();
+    void Print1Click();
     // Later commands: the items exist, the handlers do nothing yet.
-    void PrintSetup1Click() {}
-    void Print1Click() {}
     void N1Click() {}
-    void ShowSettleClick() {}
+    void ShowSettleClick();
 
 protected:
     void changeEvent(QEvent* e) override;

@@ -275,7 +275,6 @@ Layout MakeDP() {
 Layout MakeHeader() {
     Builder b;
     b.l.size = QSize(943, 108);
-    b.l.background = kFace;
     auto caption = [&](QRect r, const char* text) { b.Add(r, text, 13).wrap = true; };
     auto box = [&](const char* name, QRect r, const char* text) {
         b.Add(r, "");

@@ -41,6 +41,8 @@ public:
     // Before an orderly end writes the settings and window states (the explorer empties its
     // subject tree here so that no book data goes into the window-state file).
     virtual void PrepareOrderlyEnd() {}
+    // Called on every registered window before the window states are written.
+    virtual void PrepareStateWrite() {}
 
     ObjectRecord StateRecord() const;
     // "TPF0" and the record: one window stream.
