@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace zf {
@@ -49,6 +50,7 @@ void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
             memo->setGeometry(t.rect);
             memo->setFrameShape(QFrame::NoFrame);
             memo->setFont(sheet::Font(t.fontPx));
+            memo->document()->setDocumentMargin(1);
             fields_[t.name] = memo;
         } else {
             auto* label = new QLabel(t.text, Sheet);

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace zf {
@@ -101,6 +102,8 @@ void TSettleForm::BuildPages() {
         memo->setFrameShape(QFrame::NoFrame);
         memo->setFont(sheet::Font(t.fontPx));
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->document()->setDocumentMargin(1);
         headerFields_.push_back(memo);
     }
     first->addWidget(HeaderPanel);
