@@ -10,6 +10,7 @@
 
 #include "BenchBooks.h"
 #include "ModelBenchMain.h"
+#include "SlipBook.h"
 
 #include <cstdio>
 #include <cstring>

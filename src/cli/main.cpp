@@ -1,7 +1,9 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Pool.h"
 #include "platform/Era.h"
+#include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "report/Statements.h"
 #include "storage/BookFile.h"
@@ -12,8 +14,10 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -33,28 +37,27 @@ struct CliError {
     std::string utf8;
 };
 
-std::string Load(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CliError{std::string("cannot open ") + path};
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad())
-        throw CliError{std::string("cannot read ") + path};
-    return out.str();
-}
-
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
 void Save(const char* path, const std::string& bytes) {
     BookFile::SaveTo(path, bytes);
 }
 
+// The file mapped, not copied: the reader views its bytes while it reads.
+MappedFile Map(const char* path) {
+    MappedFile file;
+    if (!file.Open(path))
+        throw CliError{std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
+                       path};
+    return file;
+}
+
 // A data file carries a resource header; a bare component stream is read as well.
 TAccountBook* ReadBook(const char* path) {
-    std::string data = Load(path);
+    MappedFile file = Map(path);
+    std::string_view data = file.Bytes();
     TAccountBook* book = ReplaceCurrentBook();
-    if (data.compare(0, 4, "TPF0") == 0)
+    if (data.substr(0, 4) == "TPF0")
         ReadComponentStream(data, *book);
     else
         ReadResourceStream(data, *book);
@@ -163,7 +166,8 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
-    std::string data = Load(path);
+    MappedFile file = Map(path);
+    std::string_view data = file.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
         ResourceHeader h = r.ReadResourceHeader();
@@ -235,8 +239,9 @@ int Statements(const char* path, bool tsv) {
     int rc = 0;
     const std::string title = SettleTitleText(book->Year());
 
+    const BookFigures figures(book);
     PLStatement pl;
-    std::vector<std::string> missing = pl.ComputeStatement(book);
+    std::vector<std::string> missing = pl.ComputeStatement(book, figures);
     for (const std::string& m : missing) {
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
@@ -252,18 +257,18 @@ int Statements(const char* path, bool tsv) {
             plRows.push_back({l.line, r});
         }
         for (const PLGridInfo& g : PLGrids())
-            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows))
+            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
                 if (r.subject)
                     plRows.push_back({g.firstLine + r.row, r});
         std::stable_sort(plRows.begin(), plRows.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    BalanceSheet bs = BuildBalanceSheet(book);
+    BalanceSheet bs = BuildBalanceSheet(book, figures);
     const BSTotals& t = bs.totals;
     const std::string leftLabel = BSTotalsLabel(t.OpeningDiffers());
     const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
     const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
-    DeprecSchedule dp = BuildDeprecSchedule(book);
+    DeprecSchedule dp = BuildDeprecSchedule(book, figures);
 
     if (tsv) {
         std::printf("title\t%s\n", SjisToUtf8(title).c_str());
@@ -336,8 +341,10 @@ int Statements(const char* path, bool tsv) {
                 FormatAmount(t.rightOpening).c_str(), FormatAmount(t.rightClosing).c_str());
 
     std::printf("\n%s\n", SjisToUtf8(sj("減価償却費の計算")).c_str());
-    static const size_t widths[kDeprecColumns] = {20, 6, 6, 11, 11, 6, 3, 6, 5, 11, 11, 11, 4, 11, 11, 0};
-    auto scheduleLine = [](const std::string& key, const std::array<std::string, kDeprecColumns>& text) {
+    static const size_t widths[kDeprecColumns] = {20, 6,  6,  11, 11, 6,  3,  6,
+                                                  5,  11, 11, 11, 4,  11, 11, 0};
+    auto scheduleLine = [](const std::string& key,
+                           const std::array<std::string, kDeprecColumns>& text) {
         std::string line = key;
         for (int col = 0; col < kDeprecColumns; ++col) {
             bool left = col == 0 || col == kDeprecColumns - 1;
@@ -405,7 +412,17 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zanflor-cli: %s\n", e.what());
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zanflor-cli: cannot write the output\n");
+        rc = 1;
+    }
+#ifndef ZF_POOL_POISON
+    // Everything is said: the book's memory goes with the process, not object by object (which
+    // would take longer than the read). A sanitizer build tears down, so that the teardown is
+    // checked too.
+    std::fflush(stderr);
+    std::_Exit(rc);
+#endif
     SetReadErrorPresenter(nullptr);
     DoneModel();
     return rc;

@@ -91,8 +91,7 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     if (!asset || !asset->Deprec())
         return nullptr;
     if (asset->Balance().IsZero())
-        throw Exception(
-            sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
+        throw Exception(sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
     TSlipFolder* folder = SlipFolder(book);
     if (!folder)
         throw Exception(sj("伝票フォルダがありません"));
