@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Clang build with AddressSanitizer and UBSan: the core tests, then the stream reader's fuzzer
-# for 60 seconds on its seed corpus. Any failure or crash fails the script.
+# Clang build with AddressSanitizer and UBSan: the core tests, the window tests, then the stream
+# reader's fuzzer for 60 seconds on its seed corpus. Any failure or crash fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-clang
@@ -13,6 +13,12 @@ if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+# The window tests under the same sanitizers, in a build of their own with the windows on.
+gui=build-clang-ui
+CC=clang CXX=clang++ cmake -S . -B "$gui" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZANFLOR_GUI=ON -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON
+cmake --build "$gui" -j "$(nproc)" --target zanflor_ui_tests
+(cd "$gui" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -R '^ui\.')
 # The fuzzer adds what it finds to a scratch copy of the corpus; the committed seeds stay as they are.
 work="$dir/fuzz-corpus"
 rm -rf "$work" && mkdir -p "$work" && cp tests/fuzz/corpus/* "$work/"
