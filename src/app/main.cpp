@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     zf::InstallReadErrorWarnings();
 
     int rc = 0;
-    zf::SetupModule = new zf::TSetupModule;
+    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
     zf::SetupModule->SetUp1Create();
     if (zf::FormState* main = zf::SetupModule->MainWindow()) {
         main->Widget()->show();

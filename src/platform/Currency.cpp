@@ -86,4 +86,11 @@ std::string FormatYenGrouped(Currency c) {
     return FormatGrouped(DivRoundHalfEven(c.units, Currency::kScale));
 }
 
+std::string FormatAmount(Currency c) {
+    std::string text = FormatYenGrouped(c);
+    if (text.size() < 11)
+        text.insert(0, 11 - text.size(), ' ');
+    return text;
+}
+
 } // namespace zf

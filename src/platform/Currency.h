@@ -52,5 +52,8 @@ inline int64_t DivTrunc(int64_t a, int64_t b) {
 std::string FormatYenGrouped(Currency c);
 // An integer grouped by thousands: "12,345", "-7".
 std::string FormatGrouped(int64_t value);
+// The statements' amount text, format "%11.0n": whole yen as FormatYenGrouped rounds them
+// (halves to even), grouped by thousands, padded on the left with blanks to 11 characters.
+std::string FormatAmount(Currency c);
 
 } // namespace zf

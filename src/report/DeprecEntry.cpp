@@ -1,0 +1,136 @@
+#include "report/DeprecEntry.h"
+
+#include "model/BookText.h"
+#include "model/BookYear.h"
+#include "platform/Era.h"
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zf {
+namespace {
+
+const TAcntLedger* BookLedger(const TAccountBook* book) {
+    return book ? Ledger(book) : nullptr;
+}
+
+TAcntSubject* Named(const TAccountBook* book, const char* utf8Name) {
+    const TAcntLedger* ledger = BookLedger(book);
+    return ledger ? FindSubject(ledger, sj(utf8Name)) : nullptr;
+}
+
+// The general floating-point text: up to 15 significant digits, no trailing zeros.
+std::string FloatText(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+} // namespace
+
+const std::array<std::string, 3>& DeprecEntryModeLabels() {
+    static const std::array<std::string, 3> labels{sj("定額法"), sj("定率法"), sj("その他")};
+    return labels;
+}
+
+void CheckDeprecEntry(const TAccountBook* book) {
+    TAcntSubject* expense = Named(book, "減価償却費");
+    if (!expense || !expense->Is<TAcntLoss>())
+        throw Exception(sj("経費の子科目に減価償却費がありません"));
+}
+
+DeprecFields DeprecFieldsOf(const TDeprecProperty* asset) {
+    DeprecFields f;
+    if (!asset || !asset->Deprec())
+        return f;
+    const TDepreciation& d = *asset->Deprec();
+    f.name = asset->SubjectName();
+    f.caption = f.name + sj(" についての詳細");
+    f.kind = asset->Description();
+    f.volume = FloatText(d.Volume());
+    f.acquisitionDate = FormatDate("y/m/d", d.AcquisitionDate());
+    f.acValue = FormatYenGrouped(d.AcValue());
+    f.baseValue = FormatYenGrouped(d.BaseValue());
+    f.mode = int(d.Mode());
+    f.durable = std::to_string(d.Durable());
+    f.deprecTerm = std::to_string(d.DeprecTerm());
+    f.specialDeprecValue = FormatYenGrouped(d.SpecialDeprecValue());
+    f.occRatio = std::to_string(d.OccRatio());
+    f.summary = d.Summary();
+    return f;
+}
+
+void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
+                      const DeprecFields& shown) {
+    if (!asset || !asset->Deprec())
+        return;
+    TDepreciation& d = *asset->Deprec();
+    d.SetVolume(AmountTextToFloat(typed.volume));
+    // The field shows a two-digit year; read back unchanged it must not move the date.
+    if (typed.acquisitionDate != shown.acquisitionDate)
+        d.SetAcquisitionDate(TextToDate(typed.acquisitionDate));
+    d.SetAcValue(AmountTextToCurr(typed.acValue));
+    if (typed.mode >= dmLinear && typed.mode <= dmUser)
+        d.SetMode(TDeprecMode(typed.mode));
+    // Edit4 is read-only: "その他" takes over the base shown when the dialog was filled.
+    if (d.Mode() == dmUser)
+        d.SetUserBaseValue(AmountTextToCurr(typed.baseValue));
+    d.SetDurable(ReadWholeNumber(typed.durable));
+    d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
+    d.SetSpecialDeprecValue(AmountTextToCurr(typed.specialDeprecValue));
+    d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
+    d.SetSummary(typed.summary);
+}
+
+TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
+    TAcntSubject* expenseSubject = Named(book, "減価償却費");
+    TAcntSubject* drawings = Named(book, "事業主貸");
+    if (!expenseSubject || !drawings)
+        throw Exception(sj("減価償却費または事業主貸科目がありません"));
+    if (!asset || !asset->Deprec())
+        return nullptr;
+    if (asset->Balance().IsZero())
+        throw Exception(sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
+    TSlipFolder* folder = SlipFolder(book);
+    if (!folder)
+        throw Exception(sj("伝票フォルダがありません"));
+
+    // Everything that can fail comes before the first change. The figures do not depend on the
+    // earlier posting (its notes are added back), so they hold after it is deleted.
+    const TDepreciation& d = *asset->Deprec();
+    const TDateTime date = EncodeDate(book->Year(), 12, 31);
+    const bool whole = d.OccRatio() >= 100;
+    const Currency total = d.TotalDeprecValue();
+    const Currency expense = whole ? total : d.ExpenseDeprecValue();
+    const Currency privatePart = total - expense;
+
+    std::vector<TSlip*> earlier;
+    for (TAllotNote* note : d.DeprecNotes())
+        if (std::find(earlier.begin(), earlier.end(), note->Slip()) == earlier.end())
+            earlier.push_back(note->Slip());
+    for (TSlip* slip : earlier)
+        slip->Delete();
+
+    TSlip* slip;
+    if (whole) {
+        slip = NewSlip(&TDeprecSlip::StaticClass(), expenseSubject, asset, total);
+    } else {
+        slip = new TDeprecSlip(nullptr);
+        auto post = [slip](TAcntSubject* subject, TDrCr side, Currency amount) {
+            auto* note = new TAllotNote(subject);
+            note->SetSlip(slip);
+            note->SetDrCr(side);
+            note->SetV(amount);
+        };
+        post(asset, dcCreditor, total);
+        post(expenseSubject, dcDebtor, expense);
+        post(drawings, dcDebtor, privatePart);
+    }
+    slip->SetSummary(sj("減価償却実施"));
+    slip->SetDate(date);
+    folder->InsertSlip(slip);
+    return static_cast<TDeprecSlip*>(slip);
+}
+
+} // namespace zf
