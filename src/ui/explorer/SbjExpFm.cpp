@@ -397,7 +397,7 @@ void TSbjExplr::FillLedger() {
     ListView1->setUpdatesEnabled(false);
     ledgerModel_->SetRows(std::move(view.rows));
     const ListedLedger now{shownSubject_, monthly, monthly ? showMonth_ : 0};
-    if (!(now == listed_))
+    if (now != listed_)
         ListView1->scrollToTop();
     listed_ = now;
     ListView1->setUpdatesEnabled(true);
