@@ -119,6 +119,9 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
 TSbjExplr::~TSbjExplr() {
     if (SbjExplr == this)
         SbjExplr = nullptr;
+    // The tree's and the list's event filter goes first: it would be called while their
+    // destruction runs, through a window that is no longer a TSbjExplr.
+    UnbindCommands();
     watch_->Free();
 }
 
