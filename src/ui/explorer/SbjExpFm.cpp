@@ -6,8 +6,10 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "model/BookYear.h"
+#include "settlement/StlForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
 #include <QAction>
@@ -460,6 +462,27 @@ void TSbjExplr::ShowViewLineClick() {
 
 void TSbjExplr::Update1Click() {
     RebuildTree();
+}
+
+void TSbjExplr::PrintSetup1Click() {
+    AppPrinting().PrinterSetupDialog(this);
+}
+
+void TSbjExplr::Print1Click() {
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    // The client area: the window below its menu bar.
+    const int top = menuBar()->height();
+    const QImage image = grab(QRect(0, top, width(), height() - top)).toImage();
+    AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
+}
+
+void TSbjExplr::ShowSettleClick() {
+    if (!SettleForm)
+        return;
+    SettleForm->show();
+    SettleForm->raise();
+    SettleForm->activateWindow();
 }
 
 void TSbjExplr::SetCaption(const QString& tail) {

@@ -149,10 +149,9 @@ public slots:
     void Exit1Click();
     void YearEdit1Click();
     void N1Click();
-    // Later commands: the items exist, the handlers do nothing yet.
-    void PrintSetup1Click() {}
-    void Print1Click() {}
-    void ShowSettleClick() {}
+    void PrintSetup1Click();
+    void Print1Click();
+    void ShowSettleClick();
 
     // Subject and entry commands.
     void SendtoClick();

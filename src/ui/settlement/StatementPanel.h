@@ -1,11 +1,21 @@
 #pragma once
-// Common part of the three statement panels: a window whose main panel (Panel1) the settlement
-// window borrows while it runs.
+// Common part of the three statement panels: a hidden window whose main panel (Panel1) holds the
+// statement sheet in a scroll box; the settlement window borrows Panel1 while it runs.
+#include "settlement/StatementGrid.h"
 #include "toolkit/Form.h"
 
 #include <QFrame>
 
+#include <map>
+
+class QLabel;
+class QMimeData;
+class QPlainTextEdit;
+class QScrollArea;
+
 namespace zf {
+
+class TAcntSubject;
 
 class TStatementPanelFm : public TForm {
     Q_OBJECT
@@ -13,10 +23,47 @@ public:
     explicit TStatementPanelFm(const QString& objectName, QWidget* parent = nullptr);
 
     QFrame* Panel1;
+    QScrollArea* ScrollBox1 = nullptr;
+    TSheetWidget* Sheet = nullptr;
 
     // Gives Panel1 back to this window when another window shows it.
     void TakeBackPanel();
     void PrepareStateWrite() override { TakeBackPanel(); }
+    // Rebuilds the panel's links and repaints it from CurrentBook; the sender is ignored.
+    virtual void RefreshPage(QObject* sender) = 0;
+    // Whether the last refresh showed a message.
+    bool RefreshShowedMessages() const { return messagesShown_; }
+    // The statement as a whole sheet, for the PDF.
+    virtual sheet::Content SheetContent() const = 0;
+    const sheet::Layout& SheetLayout() const { return Sheet->Layout(); }
+
+    TStatementGrid* GridNamed(const QString& name) const;
+    TPaintBox* BoxTagged(int tag) const;
+    QLabel* LabelNamed(const QString& name) const;
+    QPlainTextEdit* FieldNamed(const QString& name) const;
+    const std::vector<TStatementGrid*>& Grids() const { return grids_; }
+
+    // The subject a drag from the explorer's subject tree carries, or null for any other drag.
+    static TAcntSubject* ExplorerSubject(const QMimeData* source);
+    static bool FromExplorer(const QMimeData* source);
+
+protected:
+    void BuildSheet(const sheet::Layout& layout);
+    bool messagesShown_ = false;
+
+private:
+    std::vector<TStatementGrid*> grids_;
+    std::map<int, TPaintBox*> boxes_;
+    std::map<QString, QLabel*> labels_;
+    std::map<QString, QPlainTextEdit*> fields_;
 };
+
+// The grid of a context menu's command: the one on which the menu was opened.
+inline TStatementGrid* PopupGrid(const std::vector<TStatementGrid*>& grids, QObject* last) {
+    for (TStatementGrid* g : grids)
+        if (g == last)
+            return g;
+    return nullptr;
+}
 
 } // namespace zf

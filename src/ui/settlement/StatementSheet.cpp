@@ -215,9 +215,9 @@ Layout MakeBS() {
 
 Layout MakeDP() {
     Builder b;
-    b.l.size = QSize(1125, 610);
-    b.Bar(1125, 21);
-    b.BarText(QRect(0, 0, 1125, 21), "減価償却費の計算", 17);
+    b.l.size = QSize(1133, 610);
+    b.Bar(1133, 21);
+    b.BarText(QRect(0, 0, 1133, 21), "減価償却費の計算", 17);
     const std::vector<int> widths = {149, 51, 46, 77, 77, 43, 39, 39,
                                      43,  77, 77, 77, 32, 79, 77, 125};
     GridPlace& g = b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17,
@@ -275,7 +275,6 @@ Layout MakeDP() {
 Layout MakeHeader() {
     Builder b;
     b.l.size = QSize(943, 108);
-    b.l.background = kFace;
     auto caption = [&](QRect r, const char* text) { b.Add(r, text, 13).wrap = true; };
     auto box = [&](const char* name, QRect r, const char* text) {
         b.Add(r, "");
