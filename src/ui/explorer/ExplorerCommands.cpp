@@ -162,6 +162,11 @@ private:
     QPoint pressPos_;
 };
 
+void TSbjExplr::UnbindCommands() {
+    delete commandEvents_; // a deleted filter is no longer called
+    commandEvents_ = nullptr;
+}
+
 void TSbjExplr::BindCommands() {
     commandEvents_ = new CommandEvents(this);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
