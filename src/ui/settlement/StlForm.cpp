@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -187,7 +188,8 @@ void TSettleForm::R1Click() {
 
 void TSettleForm::showEvent(QShowEvent* e) {
     TForm::showEvent(e);
-    Guarded([&] { ReloadData(); });
+    if (!e->spontaneous()) // not when the window manager restores a minimised window
+        Guarded([&] { ReloadData(); });
 }
 
 void TSettleForm::changeEvent(QEvent* e) {
