@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchBooks.h"
 #include "ModelBenchMain.h"
-#include "SlipBook.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,7 +27,7 @@ const std::string& BookFile(int n) {
     if (it != files.end())
         return it->second;
     zf::TAccountBook* book = zf::NewDefaultBook();
-    FillBook(book, n);
+    zf::bench::FillBook(book, n);
     std::string data = zf::WriteResourceStream(*book);
     zf::ReplaceCurrentBook();
     return files[n] = std::move(data);

@@ -4,8 +4,12 @@
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "report/Statements.h"
+#include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
+#ifdef ZANFLOR_CLI_PDF
+#include "PdfCommand.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -59,22 +63,10 @@ std::string Load(const char* path) {
     return data;
 }
 
-// Through a temporary file and a rename, so that a failed write leaves the old file intact.
+// Through the book files' save: a temporary file beside the target, flushed, renamed over it;
+// a failed write leaves the old file intact, and a file another process holds is not written.
 void Save(const char* path, const std::string& bytes) {
-    std::string tmp = std::string(path) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw CliError{std::string("cannot write ") + path};
-        }
-    }
-    if (std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        throw CliError{std::string("cannot write ") + path};
-    }
+    BookFile::SaveTo(path, bytes);
 }
 
 // A data file carries a resource header; a bare component stream is read as well.
@@ -408,6 +400,10 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+#ifdef ZANFLOR_CLI_PDF
+    if (cmd == "pdf" && argc == 4)
+        return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#endif
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -1,7 +1,9 @@
 #include "explorer/SbjExpFm.h"
 
 #include "Setups.h"
+#include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
+#include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "model/BookYear.h"
 #include "toolkit/Dialogs.h"
@@ -35,60 +37,6 @@ namespace {
 const char* const kFileFilter = "Zanflorデータファイル|*.dfm|すべてのファイル|*.*";
 const char* const kCaption = "Zanflor 総勘定元帳 ";
 
-struct Column {
-    const char* heading;
-    int width;
-    Qt::Alignment align;
-};
-const Column kColumns[6] = {
-    {"日付", 85, Qt::AlignLeft},  {"摘要", 200, Qt::AlignLeft}, {"相手科目", 150, Qt::AlignLeft},
-    {"借方", 95, Qt::AlignRight}, {"貸方", 95, Qt::AlignRight}, {"差引合計", 95, Qt::AlignRight},
-};
-
-// The picture list: 1 subject, 2 entry, 3 total.
-std::vector<QIcon> MakePictures() {
-    std::vector<QIcon> icons(4);
-    auto draw = [](auto paint) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(p);
-        return QIcon(pm);
-    };
-    icons[lpSubject] = draw([](QPainter& p) {
-        p.setPen(QColor(120, 90, 0));
-        p.setBrush(QColor(240, 200, 60));
-        p.drawRect(1, 4, 13, 10);
-        p.drawRect(1, 2, 6, 2);
-    });
-    icons[lpEntry] = draw([](QPainter& p) {
-        p.setPen(Qt::darkGray);
-        p.setBrush(Qt::white);
-        p.drawRect(3, 1, 10, 13);
-        for (int y = 4; y < 13; y += 3)
-            p.drawLine(5, y, 11, y);
-    });
-    icons[lpTotal] = draw([](QPainter& p) {
-        p.setPen(QPen(QColor(0, 70, 160), 2));
-        p.drawLine(12, 2, 3, 2);
-        p.drawLine(3, 2, 8, 8);
-        p.drawLine(8, 8, 3, 14);
-        p.drawLine(3, 14, 12, 14);
-    });
-    return icons;
-}
-
-TAcntSubject* SubjectOf(const QTreeWidgetItem* item) {
-    return item ? static_cast<TAcntSubject*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
-}
-
-QTreeWidgetItem* NewNode(const QString& text, TAcntSubject* s, const QIcon& icon) {
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(s)));
-    item->setIcon(0, icon);
-    return item;
-}
-
 FileDialogOptions BookFileDialog(const QString& fileName) {
     FileDialogOptions o;
     o.fileName = fileName;
@@ -98,64 +46,6 @@ FileDialogOptions BookFileDialog(const QString& fileName) {
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// LedgerListModel
-
-LedgerListModel::LedgerListModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void LedgerListModel::SetRows(std::vector<LedgerRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-const LedgerRow* LedgerListModel::Row(int i) const {
-    return i >= 0 && i < int(rows_.size()) ? &rows_[size_t(i)] : nullptr;
-}
-
-int LedgerListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int LedgerListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : 6;
-}
-
-QVariant LedgerListModel::data(const QModelIndex& index, int role) const {
-    const LedgerRow* row = Row(index.row());
-    const int col = index.column();
-    if (!row || col < 0 || col > 5)
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return FromSjis(col == 0 ? row->caption : row->text[size_t(col - 1)]);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(kColumns[col].align | Qt::AlignVCenter);
-    case Qt::DecorationRole:
-        if (col == 0 && row->imageIndex > 0 && row->imageIndex < int(pictures_.size()))
-            return pictures_[size_t(row->imageIndex)];
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant LedgerListModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || section < 0 || section > 5)
-        return {};
-    if (role == Qt::DisplayRole)
-        return Qs(kColumns[section].heading);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(kColumns[section].align | Qt::AlignVCenter);
-    return {};
-}
-
-Qt::ItemFlags LedgerListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::ItemIsDropEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-}
 
 // ---------------------------------------------------------------------------------------------
 // TSbjExplr
@@ -181,12 +71,13 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
     setFont(PGothic(15));
     resize(980, 600); // room for the tree and all six ledger columns
     watch_ = new ShownWatch(this);
-    pictures_ = MakePictures();
+    pictures_ = MakeLedgerPictures();
     ledgerModel_ = new LedgerListModel(this);
     ledgerModel_->SetPictures(pictures_);
     BuildMenus();
     BuildPanes();
     BuildStatusBar();
+    BindCommands();
     KeepControls(
         {"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1", "ShowViewLine"});
     ApplyMonthMode();
@@ -257,29 +148,28 @@ void TSbjExplr::BuildMenus() {
     ShowYear1->setChecked(true);
     ShowViewLine->setChecked(true);
 
-    // The subject and entry commands come with their own handlers.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    SendToL = action(PopupMenu1, "SendToL", "伝票の借方へ送る");
-    SendToR = action(PopupMenu1, "SendToR", "伝票の貸方へ送る");
-    MakeChild = action(PopupMenu1, "MakeChild", "子科目の作成");
-    Delete1 = action(PopupMenu1, "Delete1", "削除");
+    SendToL = action(PopupMenu1, "SendToL", "伝票の借方へ送る", &TSbjExplr::SendtoClick);
+    SendToR = action(PopupMenu1, "SendToR", "伝票の貸方へ送る", &TSbjExplr::SendtoClick);
+    MakeChild = action(PopupMenu1, "MakeChild", "子科目の作成", &TSbjExplr::MakeChildClick);
+    Delete1 = action(PopupMenu1, "Delete1", "削除", &TSbjExplr::Delete1Click);
     GoTo1Menu = menu(PopupMenu1, "GoTo1Menu", "移動");
     GoTo1 = GoTo1Menu->menuAction();
     GoTo1->setObjectName("GoTo1");
-    GotoTop = action(GoTo1Menu, "GotoTop", "一番上へ");
-    GoUp = action(GoTo1Menu, "GoUp", "ひとつ上へ");
-    GoDown = action(GoTo1Menu, "GoDown", "ひとつ下へ");
-    GotoBottom = action(GoTo1Menu, "GotoBottom", "一番下へ");
-    Rename1 = action(PopupMenu1, "Rename1", "名前の変更");
-    SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定");
-    MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入");
-    MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集");
+    GotoTop = action(GoTo1Menu, "GotoTop", "一番上へ", &TSbjExplr::GotoTopClick);
+    GoUp = action(GoTo1Menu, "GoUp", "ひとつ上へ", &TSbjExplr::GoUpClick);
+    GoDown = action(GoTo1Menu, "GoDown", "ひとつ下へ", &TSbjExplr::GoDownClick);
+    GotoBottom = action(GoTo1Menu, "GotoBottom", "一番下へ", &TSbjExplr::GotoBottomClick);
+    Rename1 = action(PopupMenu1, "Rename1", "名前の変更", &TSbjExplr::Rename1Click);
+    SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
+    MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
+    MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
-    Edit1 = action(PopupMenu2, "Edit1", "データの編集");
-    DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除");
+    Edit1 = action(PopupMenu2, "Edit1", "データの編集", &TSbjExplr::Edit1Click);
+    DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除", &TSbjExplr::DeleteNoteClick);
 }
 
 void TSbjExplr::BuildPanes() {
@@ -362,7 +252,7 @@ void TSbjExplr::BuildPanes() {
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     for (int c = 0; c < 6; ++c)
-        header->resizeSection(c, kColumns[c].width);
+        header->resizeSection(c, LedgerListModel::ColumnWidth(c));
     connect(ListView1, &QTableView::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu2->popup(ListView1->viewport()->mapToGlobal(p)); });
     right->addWidget(ListView1, 1);
@@ -415,10 +305,7 @@ void TSbjExplr::SetShownSubject(TAcntSubject* s) {
 }
 
 QTreeWidgetItem* TSbjExplr::ItemOf(const TAcntSubject* s) const {
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
-        if (SubjectOf(*it) == s)
-            return *it;
-    return nullptr;
+    return SubjectNode(TreeView1, s);
 }
 
 void TSbjExplr::ReloadData() {
@@ -428,40 +315,11 @@ void TSbjExplr::ReloadData() {
 void TSbjExplr::RebuildTree() {
     treeRebuilding_ = true;
     TreeView1->setUpdatesEnabled(false);
-    TreeView1->clear();
     TAcntLedger* root = CurrentBook ? Ledger(CurrentBook) : nullptr;
-    QTreeWidgetItem* rootNode = nullptr;
-    QTreeWidgetItem* found = nullptr;
-    if (root) {
-        const QIcon& icon = pictures_[lpSubject];
-        rootNode = NewNode(Qs("総勘定元帳"), root, icon);
-        if (root == shownSubject_)
-            found = rootNode;
-        // Depth first in ownership order; entries are not nodes.
-        struct Frame {
-            QTreeWidgetItem* node;
-            const TAcntSubject* subject;
-        };
-        std::vector<Frame> stack{{rootNode, root}};
-        while (!stack.empty()) {
-            Frame f = stack.back();
-            stack.pop_back();
-            const auto& children = f.subject->Children();
-            std::vector<Frame> added;
-            for (TAcntSubject* c : children) {
-                if (As<TAllotNote>(c))
-                    continue;
-                QTreeWidgetItem* node = NewNode(FromSjis(c->SubjectName()), c, icon);
-                f.node->addChild(node);
-                added.push_back({node, c});
-            }
-            for (auto it = added.rbegin(); it != added.rend(); ++it)
-                stack.push_back(*it);
-        }
-        TreeView1->addTopLevelItem(rootNode);
-        if (!found)
-            found = ItemOf(shownSubject_);
-    }
+    const SubjectTreeNodes nodes =
+        FillSubjectTree(TreeView1, root, pictures_[lpSubject], shownSubject_);
+    QTreeWidgetItem* rootNode = nodes.root;
+    QTreeWidgetItem* found = nodes.found;
     treeRebuilding_ = false;
     QTreeWidgetItem* select = found ? found : rootNode;
     SetShownSubject(SubjectOf(select));
@@ -671,8 +529,15 @@ void TSbjExplr::Rename2Click() {
 }
 
 void TSbjExplr::OrderlyEnd() {
-    SetupModule->OrderlyEnd();
+    // Set first: quit() closes every window through its close event, which must not ask the
+    // close question of a window that is ending anyway.
     ending_ = true;
+    try {
+        SetupModule->OrderlyEnd();
+    } catch (...) {
+        ending_ = false;
+        throw;
+    }
     close();
 }
 
@@ -693,7 +558,10 @@ bool TSbjExplr::FormCloseQuery() {
     // The window closes even when the save dialog is cancelled; a failed save keeps it open.
     if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
         return false;
-    return Guarded([&] { SetupModule->OrderlyEnd(); });
+    ending_ = true; // the close events of quit() ask nothing more
+    if (!Guarded([&] { SetupModule->OrderlyEnd(); }))
+        ending_ = false;
+    return ending_;
 }
 
 void TSbjExplr::closeEvent(QCloseEvent* e) {
@@ -718,6 +586,11 @@ void TSbjExplr::YearEdit1Click() {
     ChangeBookYear(CurrentBook, year);
     FillLedger();
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
+}
+
+void TSbjExplr::N1Click() {
+    if (SlipEdit)
+        SlipEdit->EditSlip(nullptr);
 }
 
 } // namespace zf

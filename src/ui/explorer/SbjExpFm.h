@@ -1,10 +1,11 @@
 #pragma once
 // The ledger explorer: the subject tree, the general ledger of the selected subject by year or
 // by month, the status bar, and the book, file and year commands of the main menu.
+#include "explorer/LedgerList.h"
 #include "report/LedgerRows.h"
+#include "toolkit/DragPayload.h"
 #include "toolkit/Form.h"
 
-#include <QAbstractTableModel>
 #include <QIcon>
 
 #include <memory>
@@ -24,28 +25,6 @@ class QTreeWidgetItem;
 namespace zf {
 
 class TAcntSubject;
-
-// The ledger list's rows: a view over the rows computed in the core, one model row per row.
-class LedgerListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit LedgerListModel(QObject* parent = nullptr);
-    void SetRows(std::vector<LedgerRow> rows);
-    void Clear() { SetRows({}); }
-    const LedgerRow* Row(int i) const;
-    // The picture list, by index (0 unused).
-    void SetPictures(std::vector<QIcon> pictures) { pictures_ = std::move(pictures); }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-private:
-    std::vector<LedgerRow> rows_;
-    std::vector<QIcon> pictures_;
-};
 
 class TSbjExplr : public TForm {
     Q_OBJECT
@@ -152,11 +131,39 @@ public slots:
     void Close1Click();
     void Exit1Click();
     void YearEdit1Click();
+    void N1Click();
     // Later commands: the items exist, the handlers do nothing yet.
     void PrintSetup1Click() {}
     void Print1Click() {}
-    void N1Click() {}
     void ShowSettleClick() {}
+
+    // Subject and entry commands.
+    void SendtoClick();
+    void MakeChildClick();
+    void Delete1Click();
+    void GotoTopClick();
+    void GoUpClick();
+    void GoDownClick();
+    void GotoBottomClick();
+    void Rename1Click();
+    void SetSbjCodeClick();
+    void MakeCarryClick();
+    void MkInvntClick();
+    void PopupMenu2Popup();
+    void Edit1Click();
+    void DeleteNoteClick();
+    void ListView1DblClick();
+    void ListView1KeyDown(int key);
+    // The end of an in-place edit of a node's text (not called when the edit is cancelled).
+    void TreeView1Edited(QTreeWidgetItem* node, const QString& text);
+
+public:
+    // What a drag from the tree or the list carries.
+    DragPayload ViewsStartDrag(const QWidget* view) const;
+    bool TreeView1DragOver(const DragPayload& payload) const;
+    void TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* target);
+    // The selected rows of the list in display order.
+    std::vector<const LedgerRow*> SelectedRows() const;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -164,7 +171,11 @@ protected:
 
 private:
     class ShownWatch;
+    class CommandEvents;
     void BuildMenus();
+    // Popup of the list, double click, Delete key, in-place edits, drags and drops.
+    void BindCommands();
+    void MoveShown(int how);
     void BuildPanes();
     void BuildStatusBar();
     void SetShownSubject(TAcntSubject* s);
@@ -183,6 +194,7 @@ private:
     bool ending_ = false;
     TAcntSubject* shownSubject_ = nullptr;
     ShownWatch* watch_ = nullptr;
+    CommandEvents* commandEvents_ = nullptr;
     LedgerListModel* ledgerModel_;
     std::vector<QIcon> pictures_;
     std::vector<std::pair<QWidget*, QString>> hints_;

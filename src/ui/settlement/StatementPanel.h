@@ -16,6 +16,7 @@ public:
 
     // Gives Panel1 back to this window when another window shows it.
     void TakeBackPanel();
+    void PrepareStateWrite() override { TakeBackPanel(); }
 };
 
 } // namespace zf

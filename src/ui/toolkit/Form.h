@@ -41,6 +41,9 @@ public:
     // Before an orderly end writes the settings and window states (the explorer empties its
     // subject tree here so that no book data goes into the window-state file).
     virtual void PrepareOrderlyEnd() {}
+    // Before any window's state is written: a window that shows parts of another hands them
+    // back, one that should not come back open closes.
+    virtual void PrepareStateWrite() {}
 
     ObjectRecord StateRecord() const;
     // "TPF0" and the record: one window stream.

@@ -1,0 +1,713 @@
+#include "settlement/StatementSheet.h"
+
+#include "model/AcntCls.h"
+#include "platform/Era.h"
+#include "platform/Sjis.h"
+
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <functional>
+#include <numeric>
+
+namespace zf::sheet {
+
+namespace {
+
+QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QString FromSj(const std::string& s) {
+    return QString::fromStdString(SjisToUtf8(s));
+}
+
+Qt::Alignment AlignOf(CellAlign a) {
+    switch (a) {
+    case CellAlign::Left:
+        return Qt::AlignLeft;
+    case CellAlign::Centre:
+        return Qt::AlignHCenter;
+    case CellAlign::Right:
+        return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+// Builders of the fixed layouts.
+struct Builder {
+    Layout l;
+
+    Item& Add(QRect r, const char* text, int px = 15, bool border = true) {
+        Item it;
+        it.rect = r;
+        it.text = U(text);
+        it.fontPx = px;
+        it.border = border;
+        l.items.push_back(it);
+        return l.items.back();
+    }
+    // The title bar: a green strip with white texts.
+    void Bar(int width, int height) {
+        Item it;
+        it.rect = QRect(0, 0, width, height);
+        it.background = kGreen;
+        l.items.push_back(it);
+    }
+    Item& BarText(QRect r, const char* text, int px, bool bold = false) {
+        Item& it = Add(r, text, px, false);
+        it.color = Qt::white;
+        it.bold = bold;
+        return it;
+    }
+    Item& Vertical(QRect r, const char* text) {
+        Item& it = Add(r, text, 13);
+        it.vertical = true;
+        return it;
+    }
+    // A fixed line: a centred caption and the amount box of its line number.
+    void Line(int x, int y, int captionWidth, int amountWidth, int height, const char* caption,
+              int tag, int px = 15) {
+        Add(QRect(x, y, captionWidth, height), caption, px).wrap = true;
+        Add(QRect(x + captionWidth, y, amountWidth, height), "");
+        l.boxes.push_back({tag, QRect(x + captionWidth + 1, y + 1, amountWidth - 2, height - 2)});
+    }
+    GridPlace& Grid(const char* name, QPoint at, std::vector<int> widths, int rows, int rowHeight,
+                    int fontPx, StatementList list) {
+        GridPlace g;
+        g.name = U(name);
+        g.colWidths = std::move(widths);
+        g.rows = rows;
+        g.rowHeight = rowHeight;
+        g.fontPx = fontPx;
+        g.list = list;
+        const int w = std::accumulate(g.colWidths.begin(), g.colWidths.end(), 0) +
+                      int(g.colWidths.size()) + 1;
+        g.rect = QRect(at, QSize(w, rows * (rowHeight + 1) + 1));
+        l.grids.push_back(g);
+        return l.grids.back();
+    }
+    TextPlace& Text(const char* name, QRect r, const char* text, int px) {
+        TextPlace t;
+        t.name = U(name);
+        t.rect = r;
+        t.text = U(text);
+        t.fontPx = px;
+        l.texts.push_back(t);
+        return l.texts.back();
+    }
+    TextPlace& Field(const char* name, QRect r, const char* text) {
+        TextPlace& t = Text(name, r, text, 13);
+        t.field = true;
+        t.align = Qt::AlignLeft | Qt::AlignTop;
+        return t;
+    }
+};
+
+const char* const kGridHint = "元帳から科目をドラッグして追加できます";
+
+Layout MakePL() {
+    Builder b;
+    const int lx = 0, mx = 292, rx = 584;
+    b.l.size = QSize(881, 462);
+    b.Bar(881, 22);
+    b.Text("TodayLabel", QRect(6, 0, 180, 22), "平成10年3月10日", 13).color = Qt::white;
+    b.BarText(QRect(300, 0, 200, 22), "損　益　計　算　書", 17, true);
+    b.BarText(QRect(500, 0, 220, 22), "　(自1月1日 至 12月31日)", 13).align =
+        Qt::AlignLeft | Qt::AlignVCenter;
+
+    // Left column: lines 1 to 7, then the first expense grid.
+    b.Add(QRect(lx, 22, 196, 22), "科　目");
+    b.Add(QRect(lx + 196, 22, 96, 22), "金　額");
+    b.Line(lx, 44, 196, 96, 46, "　　　　売上(収入)金額　　　　（雑収入を含む）", 1);
+    const char* costLines[] = {"期首商品棚卸高", "仕入金額", "小　計", "期末商品棚卸高",
+                               "差引原価"};
+    b.Vertical(QRect(lx, 90, 18, 110), "売上原価");
+    for (int i = 0; i < 5; ++i)
+        b.Line(lx + 18, 90 + 22 * i, 178, 96, 22, costLines[i], 2 + i);
+    b.Line(lx, 200, 196, 96, 45, "差引金額", 7);
+    b.Vertical(QRect(lx, 245, 18, 208), "経　　　　費");
+    b.Grid("Grid1", {lx + 18, 245}, {177, 94}, 9, 22, 15, StatementList::Expense0).hint =
+        U(kGridHint);
+
+    // Middle column: the second expense grid, line 32 and line 33.
+    b.Add(QRect(mx, 22, 196, 22), "科　目");
+    b.Add(QRect(mx + 196, 22, 96, 22), "金　額");
+    b.Vertical(QRect(mx, 44, 18, 368), "経　　　　　　　　　費");
+    b.Grid("Grid2", {mx + 18, 44}, {177, 94}, 15, 22, 15, StatementList::Expense1).hint =
+        U(kGridHint);
+    b.Line(mx + 18, 390, 178, 96, 22, "計", 32);
+    b.Line(mx, 412, 196, 96, 47, "差引金額", 33);
+
+    // Right column: the provisions block, then lines 43 to 45.
+    b.Add(QRect(rx, 22, 204, 22), "科　目");
+    b.Add(QRect(rx + 204, 22, 93, 22), "金　額");
+    b.Vertical(QRect(rx, 44, 17, 207), "各種引当金　準備金等");
+    b.Vertical(QRect(rx + 17, 44, 17, 70), "繰戻額等");
+    b.Grid("Grid3", {rx + 34, 44}, {166, 94}, 3, 22, 15, StatementList::Reversal).hint =
+        U(kGridHint);
+    b.Line(rx + 17, 114, 187, 93, 22, "　　　計", 37);
+    b.Vertical(QRect(rx + 17, 136, 17, 93), "繰入額等");
+    b.Grid("Grid4", {rx + 34, 136}, {166, 94}, 4, 22, 15, StatementList::Provision).hint =
+        U(kGridHint);
+    b.Line(rx + 17, 229, 187, 93, 22, "　　　計", 42);
+    b.Line(rx, 251, 204, 93, 22, "青色申告特別控除前の所得", 43, 13);
+    b.Line(rx, 273, 204, 93, 22, "青色申告特別控除額", 44);
+    b.Line(rx, 295, 204, 93, 45, "所得金額", 45);
+    return b.l;
+}
+
+Layout MakeBS() {
+    Builder b;
+    b.l.size = QSize(1017, 617);
+    b.Bar(1017, 22);
+    b.BarText(QRect(10, 0, 190, 22), "貸　借　対　照　表", 17, true);
+    b.BarText(QRect(200, 0, 100, 22), "(資産負債調)", 15);
+    b.Text("LastDayLabel", QRect(300, 0, 220, 22), "(平成9年12月31日現在)", 13).color =
+        Qt::white;
+    b.BarText(QRect(725, 0, 292, 22), "製造原価の計算", 17);
+
+    // Assets.
+    b.Add(QRect(0, 22, 362, 22), "資　　産　　の　　部");
+    GridPlace& l = b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17,
+                          StatementList::Assets);
+    (void)l;
+    b.Add(QRect(2, 44, 174, 22), "科　目").overlay = true;
+    b.Add(QRect(176, 44, 93, 22), "1月１日期首", 13).overlay = true;
+    b.Add(QRect(269, 44, 92, 22), "12月31日期末", 13).overlay = true;
+    b.Add(QRect(2, 595, 174, 22), "");
+    b.Text("GoukeiLabel1", QRect(3, 596, 172, 20), "合　計", 15).align = Qt::AlignCenter;
+    b.Add(QRect(176, 595, 93, 22), "");
+    b.l.boxes.push_back({11, QRect(177, 596, 91, 20)});
+    b.Add(QRect(269, 595, 92, 22), "");
+    b.l.boxes.push_back({12, QRect(270, 596, 90, 20)});
+
+    // Liabilities and capital, the income line and the right totals.
+    b.Add(QRect(362, 22, 360, 22), "負　債　・　資　本　の　部");
+    b.Grid("GridR", {362, 44}, {172, 93, 90}, kBSRightRows, 21, 17,
+           StatementList::DebtsCapital);
+    b.Add(QRect(362, 44, 173, 22), "科　目").overlay = true;
+    b.Add(QRect(535, 44, 94, 22), "1月１日期首", 13).overlay = true;
+    b.Add(QRect(629, 44, 91, 22), "12月31日期末", 13).overlay = true;
+    b.Add(QRect(362, 573, 173, 22), "青色申告特別控除前の所得金額", 12);
+    b.Add(QRect(535, 573, 94, 22), "---").align = Qt::AlignRight | Qt::AlignVCenter;
+    b.Add(QRect(629, 573, 91, 22), "");
+    b.l.boxes.push_back({22, QRect(630, 574, 89, 20)});
+    b.Add(QRect(362, 595, 173, 22), "");
+    b.Text("GoukeiLabel2", QRect(363, 596, 171, 20), "合　計", 15).align = Qt::AlignCenter;
+    b.Add(QRect(535, 595, 94, 22), "");
+    b.l.boxes.push_back({31, QRect(536, 596, 92, 20)});
+    b.Add(QRect(629, 595, 91, 22), "");
+    b.l.boxes.push_back({32, QRect(630, 596, 89, 20)});
+
+    // The manufacturing-cost block shows no figures.
+    b.Add(QRect(743, 22, 178, 22), "科　目");
+    b.Add(QRect(921, 22, 96, 22), "金　額");
+    b.Vertical(QRect(725, 44, 18, 132), "原 材 料 費");
+    b.Vertical(QRect(725, 176, 18, 308), "そ　の　他　の　製　造　経　費");
+    GridPlace& c = b.Grid("GridC", {743, 44}, {177, 94}, 26, 21, 17, StatementList::RawMaterial);
+    c.acceptsDrops = false;
+    return b.l;
+}
+
+Layout MakeDP() {
+    Builder b;
+    b.l.size = QSize(1125, 610);
+    b.Bar(1125, 21);
+    b.BarText(QRect(0, 0, 1125, 21), "減価償却費の計算", 17);
+    const std::vector<int> widths = {149, 51, 46, 77, 77, 43, 39, 39,
+                                     43,  77, 77, 77, 32, 79, 77, 125};
+    GridPlace& g = b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17,
+                          StatementList::DeprecAssets);
+    g.hint = U("科目を元帳からドラッグして来ます");
+    const GridPlace grid = g;
+    for (int col = 0; col < kDeprecColumns; ++col) {
+        const QRect cell = CellRect(grid, col, 0).translated(grid.rect.topLeft());
+        Item& head = b.Add(QRect(cell.left() - 1, 21, cell.width() + 2, 40), "", 13);
+        head.text = FromSj(DeprecColumnCaption(col));
+        head.wrap = true;
+        // The totals row: one box per column, drawn by the panel (tags 100 to 115).
+        b.Add(QRect(cell.left() - 1, grid.rect.bottom() + 1, cell.width() + 2, 22), "", 13);
+        b.l.boxes.push_back(
+            {100 + col, QRect(cell.left(), grid.rect.bottom() + 2, cell.width(), 20)});
+    }
+
+    // The breakdown tables of the form's page; nothing in them is live but the free text.
+    auto table = [&](int x, int y, const char* title, const char* note,
+                     std::vector<const char*> heads, std::vector<int> ws) {
+        Item& t = b.BarText(QRect(x, y, 280, 20), title, 13);
+        t.background = kGreen;
+        t.align = Qt::AlignLeft | Qt::AlignVCenter;
+        if (note)
+            b.Add(QRect(x + 284, y, 150, 20), note, 13, false).align =
+                Qt::AlignLeft | Qt::AlignVCenter;
+        int cx = x;
+        for (size_t i = 0; i < heads.size(); ++i) {
+            b.Add(QRect(cx, y + 20, ws[i], 32), heads[i], 13).wrap = true;
+            for (int r = 0; r < 2; ++r)
+                b.Add(QRect(cx, y + 52 + 20 * r, ws[i], 20), "");
+            cx += ws[i];
+        }
+    };
+    table(4, 356, "利子割引料の内訳", "(金融機関を除く)",
+          {"支払先の住所氏名", "期末現在の借入金等の金額", "年度中の利子割引料",
+           "左のうち必要経費算入額"},
+          {220, 110, 110, 110});
+    table(4, 454, "地代家賃の内訳", nullptr,
+          {"支払先の住所氏名", "賃借物件", "年度中の賃借料権利金等",
+           "左の賃借料のうち必要経費算入額"},
+          {220, 110, 110, 110});
+    table(570, 356, "税理士・弁護士等の報酬・料金の内訳", nullptr,
+          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額",
+           "源泉徴収税額"},
+          {221, 110, 110, 110});
+    Item& t = b.BarText(QRect(570, 454, 280, 20), "年度中における特殊事情", 13);
+    t.background = kGreen;
+    t.align = Qt::AlignLeft | Qt::AlignVCenter;
+    b.Add(QRect(570, 474, 551, 72), "");
+    b.Field("Memo1", QRect(572, 476, 547, 68), "特になし");
+    return b.l;
+}
+
+Layout MakeHeader() {
+    Builder b;
+    b.l.size = QSize(943, 108);
+    b.l.background = kFace;
+    auto caption = [&](QRect r, const char* text) { b.Add(r, text, 13).wrap = true; };
+    auto box = [&](const char* name, QRect r, const char* text) {
+        b.Add(r, "");
+        b.Field(name, r.adjusted(2, 1, -2, -1), text);
+    };
+    // Left part: the taxpayer.
+    caption(QRect(0, 0, 52, 35), "住　所");
+    box("Memo1", QRect(52, 0, 250, 35), "東京都千代田区千代田1-1");
+    caption(QRect(302, 0, 56, 35), "ﾌﾘｶﾞﾅ 氏名 ");
+    box("Memo2", QRect(358, 0, 247, 35), "ﾐﾎﾝ ﾀﾛｳ\n見本　太郎");
+    caption(QRect(0, 35, 52, 35), "事業所 所在地");
+    box("Memo3", QRect(52, 35, 250, 35), "　同上");
+    caption(QRect(302, 35, 56, 35), "電　話 番　号");
+    box("Memo4", QRect(358, 35, 247, 35), "自宅 03-0000-0000\n事業所 03-0000-0001");
+    caption(QRect(0, 70, 52, 34), "業種名");
+    box("Memo5", QRect(52, 70, 150, 34), "小売業");
+    caption(QRect(202, 70, 40, 34), "屋号");
+    box("Memo6", QRect(242, 70, 140, 34), "見本商店");
+    caption(QRect(382, 70, 56, 34), "加　入 団体名");
+    box("Memo7", QRect(438, 70, 167, 34), "青色申告会");
+    // Right part: the tax accountant.
+    b.Vertical(QRect(605, 0, 20, 104), "依頼税理士等");
+    caption(QRect(625, 0, 60, 35), "事務所 所在地");
+    box("Memo8", QRect(685, 0, 258, 35), "東京都千代田区千代田2-2");
+    caption(QRect(625, 35, 60, 35), "氏  名");
+    box("Memo9", QRect(685, 35, 258, 35), "税理　花子");
+    caption(QRect(625, 70, 60, 34), "電　話  番　号");
+    box("Memo10", QRect(685, 70, 258, 34), "03-0000-0002");
+    return b.l;
+}
+
+void FillGrid(Content& c, const GridPlace& g, const std::function<Cell(int, int)>& cell) {
+    auto& rows = c.grids[g.name];
+    rows.resize(size_t(g.rows));
+    for (int r = 0; r < g.rows; ++r)
+        for (size_t col = 0; col < g.colWidths.size(); ++col)
+            rows[size_t(r)].push_back(cell(int(col), r));
+}
+
+} // namespace
+
+QFont Font(int pixelHeight, bool bold) {
+    QFont f;
+    f.setFamilies({U("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    f.setPixelSize(pixelHeight > 0 ? pixelHeight : 15);
+    f.setBold(bold);
+    return f;
+}
+
+const GridPlace* Layout::Grid(const QString& name) const {
+    for (const GridPlace& g : grids)
+        if (g.name == name)
+            return &g;
+    return nullptr;
+}
+
+const Layout& PLLayout() {
+    static const Layout l = MakePL();
+    return l;
+}
+const Layout& BSLayout() {
+    static const Layout l = MakeBS();
+    return l;
+}
+const Layout& DPLayout() {
+    static const Layout l = MakeDP();
+    return l;
+}
+const Layout& HeaderLayout() {
+    static const Layout l = MakeHeader();
+    return l;
+}
+
+void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align) {
+    p.fillRect(cell, p.brush());
+    const int h = QFontMetrics(p.font()).height();
+    const int top = cell.top() + (cell.height() - h) / 2;
+    const QRect r(cell.left() + 2, top, cell.width() - 4, h);
+    p.save();
+    p.setClipRect(cell, Qt::IntersectClip);
+    p.drawText(r, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine),
+               text);
+    p.restore();
+}
+
+void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) {
+    p.save();
+    p.setFont(Font(cell.fontPx));
+    const QColor bg = selected ? kNavy : kWindow;
+    p.setBrush(bg);
+    p.setPen(selected ? QColor(Qt::white) : cell.color);
+    if (cell.topOffset >= 0) {
+        p.fillRect(rect, bg);
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.drawText(QPoint(rect.left() + 2, rect.top() + cell.topOffset +
+                                               QFontMetrics(p.font()).ascent()),
+                   cell.text);
+    } else {
+        DrawCellText(p, rect, cell.text, cell.align);
+    }
+    p.restore();
+}
+
+QRect CellRect(const GridPlace& g, int col, int row) {
+    int x = 1;
+    for (int c = 0; c < col && c < int(g.colWidths.size()); ++c)
+        x += g.colWidths[size_t(c)] + 1;
+    const int w = col < int(g.colWidths.size()) ? g.colWidths[size_t(col)] : 0;
+    return QRect(x, 1 + row * (g.rowHeight + 1), w, g.rowHeight);
+}
+
+void PaintGridLines(QPainter& p, const GridPlace& g) {
+    p.save();
+    p.setPen(QColor(Qt::black));
+    const int w = g.rect.width(), h = g.rect.height();
+    int x = 0;
+    p.drawLine(0, 0, 0, h - 1);
+    for (int width : g.colWidths) {
+        x += width + 1;
+        p.drawLine(x, 0, x, h - 1);
+    }
+    for (int r = 0; r <= g.rows; ++r) {
+        const int y = r * (g.rowHeight + 1);
+        p.drawLine(0, y, w - 1, y);
+    }
+    p.restore();
+}
+
+void PaintItem(QPainter& p, const Item& it) {
+    p.save();
+    if (it.background.isValid())
+        p.fillRect(it.rect, it.background);
+    if (it.border) {
+        p.setPen(QColor(Qt::black));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(it.rect.adjusted(0, 0, -1, -1));
+    }
+    if (!it.text.isEmpty()) {
+        p.setFont(Font(it.fontPx, it.bold));
+        p.setPen(it.color);
+        const QRect r = it.rect.adjusted(2, 1, -2, -1);
+        if (it.vertical) {
+            // One character a line, spread over the height.
+            QString chars;
+            for (QChar ch : it.text)
+                if (!ch.isSpace())
+                    chars += ch;
+            const int n = int(chars.size());
+            const int lineH = n ? r.height() / n : 0;
+            for (int i = 0; i < n; ++i)
+                p.drawText(QRect(r.left(), r.top() + i * lineH, r.width(), lineH),
+                           int(Qt::AlignCenter), QString(chars[i]));
+        } else {
+            p.drawText(r, int(it.align | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine)),
+                       it.text);
+        }
+    }
+    p.restore();
+}
+
+void PaintBox(QPainter& p, const QRect& rect, const Cell& cell) {
+    p.save();
+    p.setFont(Font(cell.fontPx));
+    p.setBrush(kWindow);
+    p.setPen(cell.color);
+    DrawCellText(p, rect, cell.text, cell.align);
+    p.restore();
+}
+
+void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
+    p.save();
+    p.setFont(Font(place.fontPx));
+    p.setPen(place.color);
+    p.setClipRect(place.rect, Qt::IntersectClip);
+    p.drawText(place.rect,
+               int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)), text);
+    p.restore();
+}
+
+void PaintItems(QPainter& p, const Layout& layout, bool overlay) {
+    for (const Item& it : layout.items)
+        if (it.overlay == overlay)
+            PaintItem(p, it);
+}
+
+void PaintSheet(QPainter& p, const Layout& layout, const Content& content) {
+    p.fillRect(QRect(QPoint(0, 0), layout.size), layout.background);
+    PaintItems(p, layout, false);
+    for (const GridPlace& g : layout.grids) {
+        p.save();
+        p.translate(g.rect.topLeft());
+        p.fillRect(QRect(QPoint(0, 0), g.rect.size()), kWindow);
+        auto it = content.grids.find(g.name);
+        if (it != content.grids.end())
+            for (int r = 0; r < g.rows && r < int(it->second.size()); ++r)
+                for (int c = 0; c < int(it->second[size_t(r)].size()); ++c)
+                    PaintCell(p, CellRect(g, c, r), it->second[size_t(r)][size_t(c)], false);
+        PaintGridLines(p, g);
+        p.restore();
+    }
+    for (const BoxPlace& b : layout.boxes) {
+        auto it = content.boxes.find(b.tag);
+        PaintBox(p, b.rect, it != content.boxes.end() ? it->second : Cell{});
+    }
+    for (const TextPlace& t : layout.texts) {
+        auto it = content.texts.find(t.name);
+        PaintText(p, t, it != content.texts.end() ? it->second : t.text);
+    }
+    PaintItems(p, layout, true);
+}
+
+QStringList BSDesignFontSizes() {
+    return {"9", "9", "9"};
+}
+
+QStringList DPDesignFontSizes() {
+    return {"8", "9", "9", "8", "8", "8", "9", "9", "9", "9", "9", "9", "9", "9", "8", "8"};
+}
+
+namespace {
+std::optional<int> SizeAt(const QStringList& sizes, int col) {
+    if (col < 0 || col >= sizes.size())
+        return std::nullopt;
+    bool ok = false;
+    const int v = sizes[col].trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+} // namespace
+
+SizeEntry BSFontSize(const QStringList& sizes, int col, int gridFontPx) {
+    switch (SizeAt(sizes, col).value_or(0)) {
+    case 8:
+        return {13, 4};
+    case 9:
+        return {15, 3};
+    case 10:
+        return {17, 2};
+    default:
+        return {gridFontPx, 2};
+    }
+}
+
+int DPFontSize(const QStringList& sizes, int col, int gridFontPx) {
+    switch (SizeAt(sizes, col).value_or(0)) {
+    case 7:
+        return 12;
+    case 8:
+        return 13;
+    case 9:
+        return 15;
+    case 10:
+        return 17;
+    default:
+        return gridFontPx;
+    }
+}
+
+Cell AmountCell(Currency amount, bool red) {
+    Cell c;
+    c.text = FromSj(FormatAmount(amount));
+    c.align = Qt::AlignRight;
+    c.color = red ? kRed : QColor(Qt::black);
+    return c;
+}
+
+Cell PLCell(const TSubjectRefList* list, int col, int row) {
+    const StatementRow r = ListRow(list, row);
+    if (!r.subject)
+        return Cell{};
+    if (col == 0)
+        return Cell{FromSj(r.caption), Qt::AlignHCenter};
+    return AmountCell(r.amount);
+}
+
+Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
+    const SizeEntry size = BSFontSize(sizes, col, 17);
+    const StatementRow r = ListRow(list, row);
+    Cell c;
+    c.fontPx = size.fontPx;
+    if (!r.subject) {
+        c.topOffset = size.topOffset;
+        return c;
+    }
+    if (col == 0) {
+        c.text = FromSj(r.caption);
+        c.align = Qt::AlignHCenter;
+    } else {
+        c.text = FromSj(FormatAmount(col == 1 ? r.opening : r.amount));
+        c.align = Qt::AlignRight;
+    }
+    return c;
+}
+
+Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
+    Cell c;
+    c.fontPx = DPFontSize(sizes, col, 17);
+    if (!row.subject) {
+        c.align = Qt::AlignRight;
+        return c;
+    }
+    c.text = FromSj(row.text[size_t(col)]);
+    c.align = AlignOf(DeprecColumnAlign(col));
+    return c;
+}
+
+Cell DPCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
+    return DPCell(DeprecScheduleRow(list, row), col, sizes);
+}
+
+Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today) {
+    Content c;
+    for (const GridPlace& g : PLLayout().grids) {
+        const TSubjectRefList* list = FindStatementList(book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row); });
+    }
+    for (int line : kPLLines)
+        c.boxes[line] = AmountCell(statement.Amount(line));
+    c.texts[U("TodayLabel")] = today;
+    return c;
+}
+
+Content BSContent(const TAccountBook* book, const QStringList& sizes) {
+    Content c;
+    for (const GridPlace& g : BSLayout().grids) {
+        if (g.list == StatementList::RawMaterial)
+            continue; // the manufacturing-cost grid shows only its lines
+        const TSubjectRefList* list = FindStatementList(book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes); });
+    }
+    const BSTotals t = ComputeBSTotals(book);
+    for (int tag : {11, 12, 22, 31, 32})
+        c.boxes[tag] = AmountCell(t.BoxAmount(tag), t.BoxDiffers(tag));
+    c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(t.OpeningDiffers()));
+    c.texts[U("GoukeiLabel2")] = FromSj(BSTotalsLabel(t.ClosingDiffers()));
+    c.texts[U("LastDayLabel")] = FromSj(YearEndTextOf(book));
+    return c;
+}
+
+Content DPContent(const TAccountBook* book, const QStringList& sizes,
+                  const QString& circumstances) {
+    Content c;
+    const DeprecSchedule s = BuildDeprecSchedule(book);
+    const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
+    FillGrid(c, g, [&](int col, int row) { return DPCell(s.rows[size_t(row)], col, sizes); });
+    for (int col = 0; col < kDeprecColumns; ++col)
+        c.boxes[100 + col] = DPTotalCell(s.totals, col);
+    if (!circumstances.isEmpty())
+        c.texts[U("Memo1")] = circumstances;
+    return c;
+}
+
+Content HeaderContent(const std::map<QString, QString>& fields) {
+    Content c;
+    for (const auto& [name, text] : fields)
+        c.texts[name] = text;
+    return c;
+}
+
+Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col) {
+    Cell c;
+    c.fontPx = 13;
+    c.text = FromSj(totals[size_t(col)]);
+    const bool sum = col == 9 || col == 10 || col == 11 || col == 13 || col == 14;
+    c.align = sum ? Qt::AlignRight : Qt::AlignHCenter;
+    return c;
+}
+
+std::string YearEndTextOf(const TAccountBook* book) {
+    return YearEndText(book ? book->Year() : 0);
+}
+
+const QStringList& PageCaptions() {
+    static const QStringList captions = {U("損益計算書等 -1-"), U("月別売上(収入)等 -2-"),
+                                         U("減価償却費等 -3-"), U("貸借対照表，製造原価 -4-")};
+    return captions;
+}
+
+QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
+    QPdfWriter pdf(path);
+    pdf.setCreator(QStringLiteral("Zanflor"));
+    pdf.setTitle(in.title.trimmed());
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    pdf.setResolution(120);
+    QPainter p;
+    if (!p.begin(&pdf))
+        return U("PDFファイルを作成できません: ") + path;
+    const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution()).translated(
+        -pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+
+    PLStatement none;
+    const PLStatement& statement = in.statement ? *in.statement : none;
+    // Each page: the window caption and the page's tab caption, then its sheets scaled to the
+    // page's width (never enlarged).
+    auto pageOf = [&](int index, std::vector<std::pair<const Layout*, Content>> sheets) {
+        if (index > 0)
+            pdf.newPage();
+        p.save();
+        p.setPen(Qt::black);
+        p.setFont(Font(17, true));
+        p.drawText(QRect(0, 0, page.width(), 24), int(Qt::AlignLeft | Qt::AlignVCenter),
+                   in.title.trimmed());
+        p.setFont(Font(15));
+        p.drawText(QRect(0, 24, page.width(), 22), int(Qt::AlignLeft | Qt::AlignVCenter),
+                   PageCaptions()[index]);
+        int width = 0, height = 0;
+        for (const auto& s : sheets) {
+            width = std::max(width, s.first->size.width());
+            height += s.first->size.height() + 8;
+        }
+        const double room = page.height() - 54;
+        double scale = 1.0;
+        if (width > page.width())
+            scale = double(page.width()) / width;
+        if (height * scale > room)
+            scale = room / height;
+        p.translate(0, 54);
+        p.scale(scale, scale);
+        for (const auto& [layout, content] : sheets) {
+            PaintSheet(p, *layout, content);
+            p.translate(0, layout->size.height() + 8);
+        }
+        p.restore();
+    };
+    pageOf(0, {{&HeaderLayout(), HeaderContent(in.header)},
+               {&PLLayout(), PLContent(in.book, statement, in.today)}});
+    pageOf(1, {});
+    pageOf(2, {{&DPLayout(), DPContent(in.book, in.dpSizes, in.circumstances)}});
+    pageOf(3, {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
+    if (!p.end())
+        return U("PDFファイルを書き込めません: ") + path;
+    return {};
+}
+
+} // namespace zf::sheet
