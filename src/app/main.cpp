@@ -6,22 +6,30 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // Qt's own dialogs and buttons in Japanese whatever the locale; a missing file leaves them
+    // in English.
+    QTranslator qtJapanese;
+    if (qtJapanese.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtJapanese);
     zf::InitModel();
     zf::InstallFontSubstitutions();
 
     QPointer<zf::TSplashWindow> splash = new zf::TSplashWindow;
     splash->ShowNow();
 
+    // No display name: Qt would append it to every window title.
     QApplication::setApplicationName("Zanflor");
-    QApplication::setApplicationDisplayName("Zanflor");
     zf::InstallReadErrorWarnings();
 
     int rc = 0;
-    zf::SetupModule = new zf::TSetupModule;
+    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
     zf::SetupModule->SetUp1Create();
     if (zf::FormState* main = zf::SetupModule->MainWindow()) {
         main->Widget()->show();

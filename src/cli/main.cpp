@@ -1,16 +1,21 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/Era.h"
 #include "platform/Sjis.h"
+#include "report/Statements.h"
+#include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
 #ifdef ZANFLOR_CLI_PDF
 #include "PdfCommand.h"
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,39 +26,47 @@ namespace {
 using namespace zf;
 
 const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
-                     "balance FILE [--tsv]\n";
+                     "balance FILE [--tsv]"
+                     " | statements BOOK [--tsv]"
+                     "\n";
 
 struct CliError {
     std::string utf8;
 };
 
+// A regular file in one read into a buffer of its size: streaming a large book through a
+// string stream costs more than reading it.
 std::string Load(const char* path) {
+    std::error_code ec;
+    const bool regular = std::filesystem::is_regular_file(path, ec);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError{std::string("cannot open ") + path};
-    std::ostringstream out;
-    out << in.rdbuf();
+    std::string data;
+    if (regular) {
+        in.seekg(0, std::ios::end);
+        std::streamoff size = in.tellg();
+        in.seekg(0);
+        if (size > 0) {
+            data.resize(size_t(size));
+            in.read(data.data(), std::streamsize(size));
+            if (in.gcount() != std::streamsize(size))
+                throw CliError{std::string("cannot read ") + path};
+        }
+    } else {
+        std::ostringstream out;
+        out << in.rdbuf();
+        data = out.str();
+    }
     if (in.bad())
         throw CliError{std::string("cannot read ") + path};
-    return out.str();
+    return data;
 }
 
-// Through a temporary file and a rename, so that a failed write leaves the old file intact.
+// Through the book files' save: a temporary file beside the target, flushed, renamed over it;
+// a failed write leaves the old file intact, and a file another process holds is not written.
 void Save(const char* path, const std::string& bytes) {
-    std::string tmp = std::string(path) + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(tmp.c_str());
-            throw CliError{std::string("cannot write ") + path};
-        }
-    }
-    if (std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        throw CliError{std::string("cannot write ") + path};
-    }
+    BookFile::SaveTo(path, bytes);
 }
 
 // A data file carries a resource header; a bare component stream is read as well.
@@ -223,6 +236,151 @@ int Balance(const char* path, bool tsv) {
     return 0;
 }
 
+// Shift-JIS bytes equal display columns: pads to `width` columns by the byte count.
+std::string PadSjis(const std::string& sjis, size_t width, bool right = false) {
+    std::string pad(sjis.size() < width ? width - sjis.size() : 0, ' ');
+    return SjisToUtf8(right ? pad + sjis : sjis + pad);
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t begin = text.find_first_not_of(' ');
+    return begin == std::string::npos ? std::string() : text.substr(begin);
+}
+
+// The three statements of the book's year, from the report layer. A missing named subject
+// leaves the profit and loss lines out, with its messages on standard error and exit code 1.
+int Statements(const char* path, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    int rc = 0;
+    const std::string title = SettleTitleText(book->Year());
+
+    const BookFigures figures(book);
+    PLStatement pl;
+    std::vector<std::string> missing = pl.ComputeStatement(book, figures);
+    for (const std::string& m : missing) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
+        rc = 1;
+    }
+    // Computed lines and placed grid rows, by line number.
+    std::vector<std::pair<int, StatementRow>> plRows;
+    if (missing.empty()) {
+        for (const PLLine& l : pl.Lines()) {
+            StatementRow r;
+            r.caption = l.caption;
+            r.amount = l.amount;
+            plRows.push_back({l.line, r});
+        }
+        for (const PLGridInfo& g : PLGrids())
+            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
+                if (r.subject)
+                    plRows.push_back({g.firstLine + r.row, r});
+        std::stable_sort(plRows.begin(), plRows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    BalanceSheet bs = BuildBalanceSheet(book, figures);
+    const BSTotals& t = bs.totals;
+    const std::string leftLabel = BSTotalsLabel(t.OpeningDiffers());
+    const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
+    const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
+    DeprecSchedule dp = BuildDeprecSchedule(book, figures);
+
+    if (tsv) {
+        std::printf("title\t%s\n", SjisToUtf8(title).c_str());
+        for (const auto& [line, r] : plRows)
+            std::printf("pl\t%d\t%s\t%s\n", line, SjisToUtf8(r.caption).c_str(),
+                        FormatYenGrouped(r.amount).c_str());
+        auto sheetRows = [](const char* side, const std::vector<StatementRow>& rows) {
+            for (const StatementRow& r : rows)
+                if (r.subject)
+                    std::printf("bs-%s\t%d\t%s\t%s\t%s\n", side, r.row,
+                                SjisToUtf8(r.caption).c_str(), FormatYenGrouped(r.opening).c_str(),
+                                FormatYenGrouped(r.amount).c_str());
+        };
+        sheetRows("assets", bs.left);
+        sheetRows("debts", bs.right);
+        std::printf("bs-income\t\t%s\t---\t%s\n", SjisToUtf8(incomeCaption).c_str(),
+                    FormatYenGrouped(t.income).c_str());
+        std::printf("bs-total\tassets\t%s\t%s\t%s\n", SjisToUtf8(leftLabel).c_str(),
+                    FormatYenGrouped(t.leftOpening).c_str(),
+                    FormatYenGrouped(t.leftClosing).c_str());
+        std::printf("bs-total\tdebts\t%s\t%s\t%s\n", SjisToUtf8(rightLabel).c_str(),
+                    FormatYenGrouped(t.rightOpening).c_str(),
+                    FormatYenGrouped(t.rightClosing).c_str());
+        std::printf("bs-state\topening\t%s\n", t.OpeningDiffers() ? "differ" : "agree");
+        std::printf("bs-state\tclosing\t%s\n", t.ClosingDiffers() ? "differ" : "agree");
+        auto scheduleLine = [](const char* kind, const std::string& key,
+                               const std::array<std::string, kDeprecColumns>& text) {
+            std::printf("%s\t%s", kind, key.c_str());
+            for (const std::string& cell : text)
+                std::printf("\t%s", SjisToUtf8(Trimmed(cell)).c_str());
+            std::printf("\n");
+        };
+        std::array<std::string, kDeprecColumns> captions;
+        for (int col = 0; col < kDeprecColumns; ++col)
+            captions[size_t(col)] = DeprecColumnCaption(col);
+        scheduleLine("dp-columns", "", captions);
+        for (const DeprecRow& r : dp.rows)
+            if (r.subject)
+                scheduleLine("dp", std::to_string(r.row), r.text);
+        scheduleLine("dp-total", "", dp.totals);
+        for (const DeprecRow& r : dp.rows)
+            if (!r.error.empty())
+                std::printf("dp-error\t%d\t%s\n", r.row, SjisToUtf8(r.error).c_str());
+        return rc;
+    }
+
+    std::printf("%s\n\n%s\n", SjisToUtf8(title).c_str(), SjisToUtf8(sj("損益計算書")).c_str());
+    for (const auto& [line, r] : plRows)
+        std::printf("  %2d %s %s\n", line, PadSjis(r.caption, 30).c_str(),
+                    FormatAmount(r.amount).c_str());
+
+    std::printf("\n%s%s\n", SjisToUtf8(sj("貸借対照表")).c_str(),
+                SjisToUtf8(YearEndText(book->Year())).c_str());
+    auto sheetSide = [](const char* heading, const std::vector<StatementRow>& rows) {
+        std::printf("%s %s %s\n", PadSjis(sj(heading), 35).c_str(),
+                    PadSjis(sj("1月1日期首"), 11, true).c_str(),
+                    PadSjis(sj("12月31日期末"), 11, true).c_str());
+        for (const StatementRow& r : rows)
+            if (r.subject)
+                std::printf("  %2d %s %s %s\n", r.row, PadSjis(r.caption, 30).c_str(),
+                            FormatAmount(r.opening).c_str(), FormatAmount(r.amount).c_str());
+    };
+    sheetSide("資産の部", bs.left);
+    std::printf("     %s %s %s\n", PadSjis(leftLabel, 30).c_str(),
+                FormatAmount(t.leftOpening).c_str(), FormatAmount(t.leftClosing).c_str());
+    sheetSide("負債・資本の部", bs.right);
+    std::printf("     %s %11s %s\n", PadSjis(incomeCaption, 30).c_str(), "---",
+                FormatAmount(t.income).c_str());
+    std::printf("     %s %s %s\n", PadSjis(rightLabel, 30).c_str(),
+                FormatAmount(t.rightOpening).c_str(), FormatAmount(t.rightClosing).c_str());
+
+    std::printf("\n%s\n", SjisToUtf8(sj("減価償却費の計算")).c_str());
+    static const size_t widths[kDeprecColumns] = {20, 6,  6,  11, 11, 6,  3,  6,
+                                                  5,  11, 11, 11, 4,  11, 11, 0};
+    auto scheduleLine = [](const std::string& key,
+                           const std::array<std::string, kDeprecColumns>& text) {
+        std::string line = key;
+        for (int col = 0; col < kDeprecColumns; ++col) {
+            bool left = col == 0 || col == kDeprecColumns - 1;
+            line += " " + PadSjis(text[size_t(col)], widths[col], !left);
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::printf("%s\n", line.c_str());
+    };
+    for (const DeprecRow& r : dp.rows)
+        if (r.subject)
+            scheduleLine((r.row < 10 ? "   " : "  ") + std::to_string(r.row), r.text);
+    scheduleLine("    ", dp.totals);
+    for (const DeprecRow& r : dp.rows)
+        if (!r.error.empty()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "warning: row %d: %s\n", r.row, SjisToUtf8(r.error).c_str());
+        }
+    return rc;
+}
+
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
@@ -240,6 +398,8 @@ int Run(int argc, char** argv) {
         return Dump(argv[2]);
     if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Balance(argv[2], argc == 4);
+    if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
+        return Statements(argv[2], argc == 4);
 #ifdef ZANFLOR_CLI_PDF
     if (cmd == "pdf" && argc == 4)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

@@ -1,8 +1,12 @@
 #pragma once
 // Files shared with other running copies of the program: advisory locks (flock) stand for the
 // sharing modes, and every save replaces the file atomically.
+#include "platform/Errors.h"
+
 #include <cstddef>
+#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -14,6 +18,23 @@ enum class FileLock {
     Shared,    // others may read (lock shared), not write (lock exclusive)
     Exclusive, // others may neither read nor write under a lock
 };
+
+// The lock of the file is held by another open file (another process, as a rule).
+class EFileInUse : public EFileError {
+    using EFileError::EFileError;
+};
+
+// Which file a path names and which version of it: a save by anyone else changes at least the
+// inode (rename) or the size and modification time (a write in place).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const;
+};
+// Of the file the path leads to (links followed); nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
 
 // An open file holding an advisory lock until it is closed. Paths are UTF-8 file-system paths;
 // messages of the errors (EFileError) are Shift-JIS.
@@ -27,7 +48,7 @@ public:
     SharedFile& operator=(const SharedFile&) = delete;
 
     // Opens an existing file; fails when it cannot be opened or when the lock is held by
-    // another open file (never waits).
+    // another open file (EFileInUse; never waits).
     static SharedFile Open(const std::string& path, bool writable, FileLock lock);
     // Opens the file, creating it empty when missing; its content is kept until the next Replace.
     static SharedFile OpenOrCreate(const std::string& path, FileLock lock);
@@ -35,13 +56,20 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     bool Writable() const { return writable_; }
     FileLock Lock() const { return lock_; }
+    // As given to Open.
     const std::string& Path() const { return path_; }
+    // The file that saves replace: Path with symbolic links of its last part followed.
+    const std::string& Target() const { return target_; }
     void Close();
 
     std::string ReadAll() const;
-    // Writes data to a new file beside this one, flushes it to disk and renames it over the path;
-    // the new file carries this file's lock from before the rename, so no other copy can take the
-    // file in between. On failure the file on disk and this handle are as before.
+    // Of the open file.
+    FileIdentity Identity() const;
+    // Writes data to a new file beside the target, flushes it to disk and renames it over the
+    // target; the new file carries this file's lock from before the rename, so no other copy can
+    // take the file in between. On failure before the rename the file on disk and this handle are
+    // as before. A failed flush of the folder after the rename is reported too (EFileError), but
+    // the handle then holds the new file, which is what the path names.
     void Replace(std::string_view data);
 
 private:
@@ -49,22 +77,37 @@ private:
     bool writable_ = false;
     FileLock lock_ = FileLock::None;
     std::string path_;
+    std::string target_;
 };
 
-// Creates or replaces a file atomically (temporary file, fsync, rename); on failure the old file
-// is intact and the temporary file removed.
+// Creates or replaces a file atomically (temporary file, fsync, rename, fsync of the folder); a
+// link is followed to its target. On failure before the rename the old file is intact and the
+// temporary file removed.
 void WriteFileAtomically(const std::string& path, std::string_view data);
 // The whole file; EFileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Absolute and lexically normal ("a/./b/../c" -> "/cwd/a/c").
 std::string ExpandFileName(const std::string& path);
+// The path with symbolic links of its last part followed (the folder part is left as it is).
+std::string FollowLinks(const std::string& path);
 // The folder of the running executable, with a trailing '/'.
 std::string ProgramFolder();
 
-// Test seam: the write(2) every atomic save uses; null restores the real one. A stand-in for a
-// failing device writes part of the data and then fails with ENOSPC.
+// The name a save of `fileName` writes first, in the same folder (".Data1.dfm.<pid>.<n>.tmp"),
+// never longer than nameMax bytes: a long name is cut and told apart by a hash of the whole name.
+std::string TemporaryName(std::string_view fileName, long pid, unsigned counter,
+                          size_t nameMax = 255);
+// Removes the temporary files of saves of the file at `path` that were killed: those whose
+// process is gone and whose lock nobody holds. Answers how many were removed; never fails.
+int RemoveStaleTemporaries(const std::string& path);
+
+// Test seams: the write(2) every atomic save uses, and the fsync(2) of the folder after the
+// rename; null restores the real ones. A stand-in for a failing device writes part of the data
+// and then fails with ENOSPC.
 using FileWriteFn = std::function<ssize_t(int fd, const void* data, size_t size)>;
 void SetFileWriteForTesting(FileWriteFn fn);
+using FolderSyncFn = std::function<int(int folderFd)>;
+void SetFolderSyncForTesting(FolderSyncFn fn);
 
 } // namespace zf

@@ -339,10 +339,12 @@ void SetResolved(const Fixup& f, TComponent* target) {
     }
 }
 
+ReadNameHash g_nameHash = nullptr; // replaced by tests to force collisions
+
 // The components named by one read, by owner and name (ASCII case ignored), in an open-
 // addressing table with the hashes inline: resolving a few hundred thousand references touches
 // little more than the components themselves. A hit is verified against the component's
-// current owner and name length, a miss falls back to FindComponent; the components stay alive from
+// current owner and name; a miss falls back to FindComponent. The components stay alive from
 // their record until the read's references are set, since nothing in between destroys any.
 class ReadNameTable {
 public:
@@ -353,32 +355,53 @@ public:
         ++count_;
     }
 
-    // Asks the memory for the slot of a name, or, once that has arrived, for its component.
-    // Always inlined: a separate call of a function that only prefetches is removed by the
-    // compiler as having no effect.
-    [[gnu::always_inline]] void Prefetch(const TComponent* owner, std::string_view name,
-                                         bool component) const {
-        if (slots_.empty() || name.empty())
+    // Asks the memory for the slot of a hash, then for its component, then for the bytes of the
+    // component's name, one stage per call. Always inlined: a separate call of a function that
+    // only prefetches is removed by the compiler as having no effect.
+    enum class Stage { Slot, Component, Name };
+    [[gnu::always_inline]] void Prefetch(uint64_t hash, Stage stage) const {
+        if (slots_.empty())
             return;
-        const Slot& s = slots_[size_t(Hash(owner, name)) & (slots_.size() - 1)];
-        if (!component)
+        const Slot& s = slots_[size_t(hash) & (slots_.size() - 1)];
+        if (stage == Stage::Slot)
             __builtin_prefetch(&s);
-        else if (s.component)
+        else if (!s.component)
+            return;
+        else if (stage == Stage::Component)
             __builtin_prefetch(s.component);
+        else
+            __builtin_prefetch(s.component->Name().data());
     }
 
-    // The component of exactly that name (ASCII case ignored), comparing the names themselves.
-    TComponent* FindExact(const TComponent* owner, std::string_view name) const {
-        return Probe(owner, name,
-                     [name](const TComponent* c) { return SameTextAscii(c->Name(), name); });
-    }
-
-    // The component's line is needed right after to set the reference; its name's bytes are
-    // not: a 64-bit hash of the name under the same owner, with the length still matching (a
-    // note clears its name at the end of the load), identifies it.
+    // The component of that name under owner (ASCII case ignored). A note clears its name at the
+    // end of the load, so a name is compared as it is now, not as it was stored.
     TComponent* Find(const TComponent* owner, std::string_view name) const {
-        return Probe(owner, name,
-                     [n = name.size()](const TComponent* c) { return c->Name().size() == n; });
+        return Find(owner, name, Hash(owner, name));
+    }
+    TComponent* Find(const TComponent* owner, std::string_view name, uint64_t h) const {
+        if (slots_.empty() || name.empty())
+            return nullptr;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
+            const Slot& s = slots_[i];
+            if (s.hash == h && s.component->Owner() == owner &&
+                SameTextAscii(s.component->Name(), name))
+                return s.component;
+        }
+        return nullptr;
+    }
+
+    static uint64_t Hash(const TComponent* owner, std::string_view name) {
+        if (g_nameHash) {
+            uint64_t h = g_nameHash(owner, name);
+            return h ? h : 1;
+        }
+        uint64_t h = CaseInsensitiveHash{}(name);
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 33; // murmur finaliser
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h ? h : 1;
     }
 
 private:
@@ -386,34 +409,6 @@ private:
         uint64_t hash = 0; // 0: empty
         TComponent* component = nullptr;
     };
-
-    template <class SameName>
-    TComponent* Probe(const TComponent* owner, std::string_view name, SameName sameName) const {
-        if (slots_.empty() || name.empty())
-            return nullptr;
-        uint64_t h = Hash(owner, name);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.component->Owner() == owner && sameName(s.component))
-                return s.component;
-        }
-        return nullptr;
-    }
-
-    static uint64_t Hash(const TComponent* owner, std::string_view name) {
-        uint64_t h = 1469598103934665603ull; // FNV-1a of the lower-case name
-        for (char c : name) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-            h = (h ^ uint8_t(c)) * 1099511628211ull;
-        }
-        h ^= uint64_t(reinterpret_cast<uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 33; // murmur finaliser
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        return h ? h : 1;
-    }
 
     void Place(const Slot& slot) {
         size_t mask = slots_.size() - 1;
@@ -455,18 +450,34 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
         bool haveLast = false;
         const ReadNameTable* table = root == currentRoot ? &names : nullptr;
         // The targets lie anywhere in memory: a few entries ahead, ask for the table slot, then
-        // for the component and its referrer list (only for entries naming the same module).
-        auto prefetch = [&](size_t j, bool component) {
-            if (!table || !haveLast || !lastModule || j >= entries.size())
+        // for the component, then for its name (only for entries naming the same module). Each
+        // entry's hash is computed once, at its first stage, and kept in a ring until it is used.
+        using Stage = ReadNameTable::Stage;
+        constexpr size_t kAhead = 24, kRing = 32;
+        uint64_t ring[kRing] = {};
+        bool ringValid[kRing] = {};
+        auto stageAt = [&](size_t j, Stage stage) {
+            if (j >= entries.size())
                 return;
-            std::string_view text = entries[j].fixup.text;
-            size_t dot = text.find('.');
-            if (text.substr(0, dot) == lastModuleName)
-                table->Prefetch(lastModule, text.substr(dot + 1), component);
+            bool& valid = ringValid[j % kRing];
+            if (stage == Stage::Slot) {
+                valid = false;
+                if (!table || !haveLast || !lastModule)
+                    return;
+                std::string_view text = entries[j].fixup.text;
+                size_t dot = text.find('.');
+                if (text.substr(0, dot) != lastModuleName || dot + 1 >= text.size())
+                    return;
+                ring[j % kRing] = ReadNameTable::Hash(lastModule, text.substr(dot + 1));
+                valid = true;
+            }
+            if (valid)
+                table->Prefetch(ring[j % kRing], stage);
         };
         for (size_t i = 0; i < entries.size(); ++i) {
-            prefetch(i + 16, false);
-            prefetch(i + 8, true);
+            stageAt(i + kAhead, Stage::Slot);
+            stageAt(i + 16, Stage::Component);
+            stageAt(i + 8, Stage::Name);
             PendingRef& e = entries[i];
             Fixup& f = e.fixup;
             if (e.guard && e.guard->gone) {
@@ -486,7 +497,14 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
                 TComponent* target = nullptr;
                 if (SameTextAscii(name, "Owner"))
                     target = module;
-                else if (!table || !(target = table->Find(module, name)))
+                else if (table) {
+                    // A hash in the ring was computed for this same module.
+                    bool known = ringValid[i % kRing];
+                    ringValid[i % kRing] = false;
+                    target = known ? table->Find(module, name, ring[i % kRing])
+                                   : table->Find(module, name);
+                }
+                if (!target)
                     target = module->FindComponent(name);
                 SetResolved(f, target);
                 continue;
@@ -678,7 +696,7 @@ private:
                     // Every sibling came from this read: the read's own table finds a repeat.
                     if (!IsValidIdent(name))
                         ThrowInvalidName(name);
-                    if (names_.FindExact(&parent, name))
+                    if (names_.Find(&parent, name))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(std::string(name));
                 }
@@ -884,6 +902,12 @@ void ReadResourceStream(std::string_view data, TComponent& root) {
     ValueReader header(data);
     header.ReadResourceHeader();
     StreamReader(data, header.Position(), root).Run();
+}
+
+ReadNameHash SetReadNameHash(ReadNameHash hash) {
+    ReadNameHash previous = g_nameHash;
+    g_nameHash = hash;
+    return previous;
 }
 
 size_t PendingReferenceCount() {

@@ -5,6 +5,7 @@
 #include "model/DataCmpo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,10 @@ void ReadResourceStream(std::string_view data, TComponent& root);
 
 // Entries of the process-wide list of cross-module references still waiting for their module.
 size_t PendingReferenceCount();
+
+// The hash of the reader's table of the names it has read, by owner and name; null restores the
+// built-in one. A seam for tests that force collisions. Answers the previous hash.
+using ReadNameHash = uint64_t (*)(const TComponent* owner, std::string_view name);
+ReadNameHash SetReadNameHash(ReadNameHash hash);
 
 } // namespace zf

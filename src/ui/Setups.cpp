@@ -1,22 +1,17 @@
 #include "Setups.h"
 
-#include "entry/InvEdit.h"
-#include "entry/SlpEdtFm.h"
-#include "explorer/SbjExpFm.h"
-#include "explorer/SbjMake.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
-#include "settlement/BSPanel.h"
-#include "settlement/DPPanel.h"
-#include "settlement/PLPanel.h"
-#include "settlement/StlForm.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 #include "toolkit/Text.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <filesystem>
 
 namespace zf {
 
@@ -70,10 +65,12 @@ void TFileDialog::SetDesignDefaults() {
     filter_ = sj("Zanflorデータファイル|*.dfm|すべてのファイル|*.*");
 }
 
-std::optional<QString> TFileDialog::Execute() {
+std::optional<QString> TFileDialog::Execute(const QString& folder) {
     FileDialogOptions o;
     o.title = FromSjis(title_);
     o.fileName = FromSjis(fileName_);
+    if (!folder.isEmpty() && !o.fileName.contains('/'))
+        o.fileName = folder + (folder.endsWith('/') ? "" : "/") + o.fileName;
     o.defaultExt = FromSjis(defaultExt_);
     o.filter = FromSjis(filter_);
     std::optional<QString> chosen = IsSave() ? AppDialogs().SaveFile(o) : AppDialogs().OpenFile(o);
@@ -82,19 +79,7 @@ std::optional<QString> TFileDialog::Execute() {
     return chosen;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Window registry
-
 namespace {
-
-template <class T> WindowClass Entry(const char* cls, const char* name, T*& global) {
-    return WindowClass{cls, name,
-                       [&global]() -> FormState* {
-                           global = new T();
-                           return global;
-                       },
-                       [&global] { global = nullptr; }};
-}
 
 std::string WithSlash(std::string folder) {
     if (folder.empty())
@@ -109,21 +94,60 @@ std::string Utf8Path(const QString& name) {
     return name.toStdString();
 }
 
-} // namespace
-
-const std::vector<WindowClass>& RegisteredWindowClasses() {
-    static const std::vector<WindowClass> classes = {
-        Entry<TSbjExplr>("TSbjExplr", "SbjExplr", SbjExplr),
-        Entry<TBSPanelFm>("TBSPanelFm", "BSPanelFm", BSPanelFm),
-        Entry<TDPPanelFm>("TDPPanelFm", "DPPanelFm", DPPanelFm),
-        Entry<TPLPanelFm>("TPLPanelFm", "PLPanelFm", PLPanelFm),
-        Entry<TSubjectMakeDlg>("TSubjectMakeDlg", "SubjectMakeDlg", SubjectMakeDlg),
-        Entry<TSettleForm>("TSettleForm", "SettleForm", SettleForm),
-        Entry<TSlipEdit>("TSlipEdit", "SlipEdit", SlipEdit),
-        Entry<TInvEditFm>("TInvEditFm", "InvEditFm", InvEditFm),
-    };
-    return classes;
+// A path goes into the caption, the settings file and the messages as Shift-JIS; one that does
+// not survive the conversion would be another path at the next start.
+void RefuseOutsideSjis(const QString& name) {
+    const std::string sjis = ToSjis(name);
+    if (FromSjis(sjis) != name)
+        throw EFileError(sjis + sj(" は使えません（?の文字はシフトJISで表せません）"));
 }
+
+// Warnings of the read in progress; outside a read of the setup module each one is shown.
+struct ReadWarnings {
+    bool inRead = false;
+    bool silent = false;
+    int shown = 0;
+    int notShown = 0;
+};
+ReadWarnings& CurrentReadWarnings() {
+    static ReadWarnings w;
+    return w;
+}
+
+class ReadWarningScope {
+public:
+    ReadWarningScope() : outer_(CurrentReadWarnings()) {
+        CurrentReadWarnings() = ReadWarnings{true, false, 0, 0};
+    }
+    ~ReadWarningScope() {
+        const int notShown = CurrentReadWarnings().notShown;
+        CurrentReadWarnings() = outer_;
+        if (notShown > 0)
+            Guarded([&] {
+                AppDialogs().Message(Qs("表示しなかった警告が") + QString::number(notShown) +
+                                     Qs("件あります"));
+            });
+    }
+    ReadWarningScope(const ReadWarningScope&) = delete;
+    ReadWarningScope& operator=(const ReadWarningScope&) = delete;
+
+private:
+    ReadWarnings outer_;
+};
+
+QString ErrorText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception& ex) {
+        return FromSjis(ex.Message());
+    } catch (const std::exception& ex) {
+        return QString::fromLocal8Bit(ex.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Setup module
@@ -138,8 +162,8 @@ const ClassInfo& TSetupModule::StaticClass() {
     return info;
 }
 
-TSetupModule::TSetupModule(const std::string& folder)
-    : TComponent(nullptr), folder_(WithSlash(folder)) {
+TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> windows)
+    : TComponent(nullptr), folder_(WithSlash(folder)), windowClasses_(std::move(windows)) {
     SetName("SetupModule");
     RegisterStreamClasses({&TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
     CreateDialogs();
@@ -147,10 +171,9 @@ TSetupModule::TSetupModule(const std::string& folder)
 
 TSetupModule::~TSetupModule() {
     CloseBookFile();
-    const auto& classes = RegisteredWindowClasses();
     for (size_t i = windows_.size(); i-- > 0;) {
-        if (i < classes.size())
-            classes[i].clearGlobal();
+        if (i < windowClasses_.size() && windowClasses_[i].clearGlobal)
+            windowClasses_[i].clearGlobal();
         delete windows_[i]->Widget();
     }
     windows_.clear();
@@ -187,11 +210,29 @@ QString TSetupModule::DumDataFile() const {
 }
 
 TSetupModule::Binding TSetupModule::BookBinding() const {
-    if (!bookStream_.IsOpen())
+    switch (bookStream_.Mode()) {
+    case BookFile::Access::Unbound:
         return Binding::Unbound;
-    if (!bookStream_.Writable())
+    case BookFile::Access::ReadWrite:
+        return Binding::ReadWrite;
+    case BookFile::Access::ReadOnly:
         return Binding::ReadOnly;
-    return bindExclusive_ ? Binding::Exclusive : Binding::ReadWrite;
+    case BookFile::Access::Exclusive:
+        return Binding::Exclusive;
+    }
+    return Binding::Unbound;
+}
+
+QString TSetupModule::DialogFolder() const {
+    const std::string last = SjisToUtf8(dumDataFile_);
+    const size_t slash = last.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = last.substr(0, slash);
+        std::error_code ec;
+        if (std::filesystem::is_directory(folder, ec))
+            return QString::fromStdString(folder);
+    }
+    return QString::fromStdString(folder_);
 }
 
 FormState* TSetupModule::FindWindow(const QString& className) const {
@@ -220,6 +261,7 @@ void TSetupModule::LoadSettings() {
                 Components(ComponentCount() - 1)->Free();
             openDialog_ = nullptr;
             saveDialog_ = nullptr;
+            ReadWarningScope warnings;
             ReadResourceStream(data, *this);
         } catch (const std::exception&) {
             // Reported once; start-up goes on with the defaults.
@@ -241,42 +283,62 @@ void TSetupModule::LoadSettings() {
     SetName("SetupModule");
 }
 
-void TSetupModule::SaveSettings() {
+std::optional<QString> TSetupModule::WriteSettings() {
     try {
         WriteFileAtomically(SettingsFileName(), WriteResourceStream(*this));
+        return std::nullopt;
     } catch (...) {
-        // Failures are swallowed without a message.
+        return ErrorText(std::current_exception());
     }
 }
 
-void TSetupModule::CloseBookFile() {
-    bookStream_.Close();
-    bindExclusive_ = false;
+void TSetupModule::SaveSettings() {
+    if (std::optional<QString> failure = WriteSettings())
+        AppDialogs().Error(*failure);
 }
 
-void TSetupModule::ReadBoundBook() {
-    const std::string data = bookStream_.ReadAll();
-    ReplaceCurrentBook();
-    ReadResourceStream(data, *CurrentBook);
+void TSetupModule::CloseBookFile() {
+    bookStream_.Release();
+}
+
+void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
+    try {
+        ReplaceCurrentBook();
+        ReloadAllWindows();
+        fill(*CurrentBook);
+    } catch (...) {
+        Guarded([&] { ReloadAllWindows(); });
+        throw;
+    }
     ReloadAllWindows();
 }
 
+void TSetupModule::ReadBoundBook() {
+    const std::string data = bookStream_.Read();
+    ReplaceBook([&](TAccountBook& book) {
+        ReadWarningScope warnings;
+        ReadResourceStream(data, book);
+    });
+}
+
 void TSetupModule::OpenBook(const QString& fileName) {
+    RefuseOutsideSjis(fileName);
     const std::string path = ExpandFileName(Utf8Path(fileName));
     CloseBookFile();
     if (FileExists(path)) {
         try {
-            bookStream_ = SharedFile::Open(path, true, FileLock::Exclusive);
+            bookStream_.OpenReadWrite(path);
             ReadBoundBook();
         } catch (const std::exception&) {
             CloseBookFile();
-            bookStream_ = SharedFile::Open(path, false, FileLock::None); // not caught here
+            bookStream_.OpenReadOnly(path); // not caught here
             AppDialogs().Message(Qs("読み出し専用で開きます"));
             try {
                 ReadBoundBook();
             } catch (const std::exception&) {
                 AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません"));
                 CloseBookFile();
+                bookStream_.Forget();
                 return;
             }
         }
@@ -284,16 +346,18 @@ void TSetupModule::OpenBook(const QString& fileName) {
         return;
     }
     if (AppDialogs().YesNo(Qs("データファイルが既にあれば指定して下さい"))) {
-        if (std::optional<QString> chosen = openDialog_->Execute()) {
+        if (std::optional<QString> chosen = openDialog_->Execute(DialogFolder())) {
+            RefuseOutsideSjis(*chosen);
             dumDataFile_ = ToSjis(*chosen);
             const std::string chosenPath = Utf8Path(*chosen);
             if (FileExists(chosenPath)) {
-                bookStream_ = SharedFile::Open(chosenPath, true, FileLock::Exclusive); // not caught
+                bookStream_.OpenReadWrite(chosenPath); // not caught here
                 try {
                     ReadBoundBook();
                 } catch (const std::exception&) {
                     AppDialogs().Error(DumDataFile() + Qs(" を開けません"));
                     CloseBookFile();
+                    bookStream_.Forget();
                 }
                 return;
             }
@@ -305,38 +369,41 @@ void TSetupModule::OpenBook(const QString& fileName) {
 
 void TSetupModule::NewBook() {
     CloseBookFile();
-    NewDefaultBook();
-    ReloadAllWindows();
+    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book); });
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {
+    RefuseOutsideSjis(fileName);
     const std::string path = ExpandFileName(Utf8Path(fileName));
     CloseBookFile();
     // The file is created when missing but not cut: its old content stays until a save
     // replaces it whole.
-    bookStream_ = SharedFile::OpenOrCreate(path, FileLock::Exclusive);
-    bindExclusive_ = true;
+    bookStream_.Bind(path);
     dumDataFile_ = Utf8ToSjis(path);
 }
 
 bool TSetupModule::SaveBook() {
-    if (bookStream_.IsOpen()) {
-        bookStream_.Replace(WriteResourceStream(*CurrentBook));
+    if (bookStream_.Bound()) {
+        // A read-only binding refuses the save below, whatever the answer would be.
+        if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
+            !AppDialogs().OkCancel(QString::fromStdString(bookStream_.Path()) +
+                                   Qs(" は読み込んだ後に変更されています．上書きしますか？")))
+            return false;
+        bookStream_.Save(WriteResourceStream(*CurrentBook));
         return true;
     }
-    std::optional<QString> chosen = saveDialog_->Execute();
+    std::optional<QString> chosen = saveDialog_->Execute(DialogFolder());
     if (!chosen)
         return false;
+    RefuseOutsideSjis(*chosen);
     const std::string path = ExpandFileName(Utf8Path(*chosen));
+    // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
+    // be what was read of that very file before its read failed).
+    if (FileExists(path) &&
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？")))
+        return false;
     dumDataFile_ = Utf8ToSjis(path);
-    const std::string data = WriteResourceStream(*CurrentBook);
-    if (FileExists(path)) {
-        // Refused while another copy of the program holds the file.
-        SharedFile target = SharedFile::Open(path, true, FileLock::Exclusive);
-        target.Replace(data);
-    } else {
-        WriteFileAtomically(path, data);
-    }
+    BookFile::SaveTo(path, WriteResourceStream(*CurrentBook));
     return true;
 }
 
@@ -353,7 +420,7 @@ std::vector<ObjectRecord> TSetupModule::ReadStateFile() const {
         const std::string data = SharedFile::Open(path, false, FileLock::Shared).ReadAll();
         ValueReader r(data);
         std::vector<ObjectRecord> records;
-        for (const WindowClass& cls : RegisteredWindowClasses()) {
+        for (const WindowClass& cls : windowClasses_) {
             r.ReadSignature();
             ObjectRecord rec = ReadRecord(r);
             if (rec.className != cls.className || rec.name != cls.objectName)
@@ -377,18 +444,14 @@ void TSetupModule::CreateRegisteredWindow(const WindowClass& cls, const ObjectRe
 
 void TSetupModule::CreateWindows() {
     const std::vector<ObjectRecord> states = ReadStateFile();
-    const auto& classes = RegisteredWindowClasses();
-    for (size_t i = 0; i < classes.size(); ++i)
-        CreateRegisteredWindow(classes[i], states.empty() ? nullptr : &states[i]);
+    for (size_t i = 0; i < windowClasses_.size(); ++i)
+        CreateRegisteredWindow(windowClasses_[i], states.empty() ? nullptr : &states[i]);
 }
 
 void TSetupModule::SaveWindowStates() {
-    for (const char* name : {"TBSPanelFm", "TDPPanelFm", "TPLPanelFm"})
-        if (auto* panel = dynamic_cast<TStatementPanelFm*>(FindWindow(name)))
-            panel->TakeBackPanel();
-    for (const char* name : {"TSlipEdit", "TInvEditFm"})
-        if (FormState* w = FindWindow(name))
-            w->Widget()->hide();
+    // Every window first, so that none is written while another still shows its parts.
+    for (FormState* window : windows_)
+        window->PrepareStateWrite();
     ValueWriter w;
     for (FormState* window : windows_)
         window->WriteStateStream(w);
@@ -396,16 +459,35 @@ void TSetupModule::SaveWindowStates() {
 }
 
 void TSetupModule::OrderlyEnd() {
+    // The book is the user's work; these files are not. Their failures are told, the end goes on.
+    QStringList failures;
     if (FormState* main = MainWindow())
         main->PrepareOrderlyEnd();
-    SaveSettings();
-    SaveWindowStates();
+    if (std::optional<QString> failure = WriteSettings())
+        failures << *failure;
+    try {
+        SaveWindowStates();
+    } catch (...) {
+        failures << ErrorText(std::current_exception());
+    }
+    if (!failures.isEmpty())
+        AppDialogs().Error(failures.join('\n') + '\n' + Qs("このまま終了します"));
     QCoreApplication::quit();
 }
 
 void InstallReadErrorWarnings() {
-    SetReadErrorPresenter(
-        [](const std::string& message) { AppDialogs().Warning(FromSjis(message)); });
+    SetReadErrorPresenter([](const std::string& message) {
+        ReadWarnings& w = CurrentReadWarnings();
+        if (w.silent) {
+            ++w.notShown;
+            return;
+        }
+        AppDialogs().Warning(FromSjis(message));
+        if (w.inRead && ++w.shown % kReadWarningsPerOffer == 0 &&
+            AppDialogs().YesNo(
+                Qs("警告が続いています．このファイルの残りの警告を表示しないようにしますか？")))
+            w.silent = true;
+    });
 }
 
 } // namespace zf

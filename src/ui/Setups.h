@@ -3,6 +3,7 @@
 // file, the registered windows and their kept states.
 #include "model/DataCmpo.h"
 #include "platform/SharedFile.h"
+#include "storage/BookFile.h"
 #include "storage/ValueStream.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 namespace zf {
 
 class FormState;
+class TAccountBook;
 
 // A file dialog as the settings file keeps it; texts are Shift-JIS.
 class TFileDialog : public TComponent {
@@ -32,8 +34,9 @@ public:
     // "Data1.dfm", ".dfm", "Zanflorデータファイル|*.dfm|すべてのファイル|*.*".
     void SetDesignDefaults();
 
-    // Shows the dialog through AppDialogs(); on OK FileName becomes the chosen name.
-    std::optional<QString> Execute();
+    // Shows the dialog through AppDialogs(); on OK FileName becomes the chosen name. A FileName
+    // without a folder starts the dialog in `folder` (when given).
+    std::optional<QString> Execute(const QString& folder = {});
 
 protected:
     virtual bool IsSave() const = 0;
@@ -68,9 +71,9 @@ struct WindowClass {
     std::function<FormState*()> create;
     std::function<void()> clearGlobal;
 };
-// TSbjExplr, TBSPanelFm, TDPPanelFm, TPLPanelFm, TSubjectMakeDlg, TSettleForm, TSlipEdit,
-// TInvEditFm: this order is the order of the streams in the window-state file.
-const std::vector<WindowClass>& RegisteredWindowClasses();
+// The application's windows in registry order, which is the order of the streams in the
+// window-state file; defined by the start-up unit (AppWindows.cpp), not by the setup module.
+const std::vector<WindowClass>& ApplicationWindows();
 
 class TSetupModule : public TComponent {
     ZF_CLASS(TSetupModule)
@@ -78,26 +81,33 @@ public:
     enum class Binding { Unbound, ReadWrite, ReadOnly, Exclusive };
 
     // folder: where the settings, window-state and default data files lie (with or without a
-    // trailing '/'); the program folder unless a test gives another. Nothing is read yet.
-    explicit TSetupModule(const std::string& folder = ProgramFolder());
+    // trailing '/'); the program folder unless a test gives another. windows: what CreateWindows
+    // makes, in registry order. Nothing is read yet.
+    explicit TSetupModule(const std::string& folder = ProgramFolder(),
+                          std::vector<WindowClass> windows = ApplicationWindows());
 
     // Start-up: settings, the book, the windows. A failure is shown with the error dialog and
     // ends start-up there (MainWindow() may then be null).
     void SetUp1Create();
 
+    // A name with characters that Shift-JIS cannot hold is refused before anything changes. After
+    // every replacement of CurrentBook, also one that fails halfway, the windows are reloaded.
     virtual void OpenBook(const QString& fileName);
     virtual void NewBook();
     virtual void CloseBookFile();
     virtual void BindBookFile(const QString& fileName);
-    // True when the book was written; false when the save dialog was cancelled.
+    // True when the book was written; false when the save dialog or a question about replacing
+    // a file was cancelled (an existing file from an unbound book, a file changed since read).
     virtual bool SaveBook();
     virtual void ReloadAllWindows();
+    // A failure is shown once with the error dialog.
     virtual void SaveSettings();
     virtual void LoadSettings();
     virtual void CreateWindows();
     virtual void SaveWindowStates();
-    // Empties the main window's views (PrepareOrderlyEnd), SaveSettings, SaveWindowStates, and
-    // asks the application to quit.
+    // Empties the main window's views (PrepareOrderlyEnd), writes the settings and the window
+    // states and asks the application to quit; what could not be written is said in one error
+    // dialog, and the end goes on.
     void OrderlyEnd();
 
     // The full path of the current data file; kept when no file is bound.
@@ -128,6 +138,14 @@ private:
     void FindDialogs();
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
+    // Discards CurrentBook, fills a new one and reloads the windows, also when filling fails;
+    // they are reloaded on the empty book before it is filled too, so that none keeps pointers
+    // into the old book while the read shows its warnings.
+    void ReplaceBook(const std::function<void(TAccountBook&)>& fill);
+    // The settings file written; the failure's text, if any.
+    std::optional<QString> WriteSettings();
+    // Where a file dialog starts: the folder of DumDataFile, else the program's.
+    QString DialogFolder() const;
     // The window-state file parsed whole: one record per registered window, or nothing when it
     // is missing or cannot be read.
     std::vector<ObjectRecord> ReadStateFile() const;
@@ -137,14 +155,18 @@ private:
     std::string dumDataFile_;
     TOpenDialog* openDialog_ = nullptr;
     TSaveDialog* saveDialog_ = nullptr;
-    SharedFile bookStream_;
-    bool bindExclusive_ = false; // bound by BindBookFile
+    BookFile bookStream_;
+    std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
 };
 
 extern TSetupModule* SetupModule;
 
-// Recoverable stream reading errors are shown as warnings through AppDialogs().
+// Recoverable stream reading errors are shown as warnings through AppDialogs(). Within a read of
+// the setup module, every few warnings the user is offered to see no more of that read; how many
+// were not shown is said when it ends.
 void InstallReadErrorWarnings();
+// Warnings shown before each offer.
+constexpr int kReadWarningsPerOffer = 5;
 
 } // namespace zf

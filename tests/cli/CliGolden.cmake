@@ -4,8 +4,9 @@
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
-function(golden name)
-  execute_process(COMMAND ${CLI} ${ARGN} WORKING_DIRECTORY ${DATA}
+# Runs COMMAND... in folder `where` (the fixtures' folder for golden()).
+function(golden_in where name)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${where}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(actual "exit ${rc}\n--- stdout\n${out}--- stderr\n${err}")
   set(file ${DATA}/${name}.golden)
@@ -20,6 +21,10 @@ function(golden name)
   endif()
 endfunction()
 
+function(golden name)
+  golden_in(${DATA} ${name} ${CLI} ${ARGN})
+endfunction()
+
 golden(check-small check small.dfm)
 golden(balance-small balance small.dfm)
 golden(balance-small-tsv balance small.dfm --tsv)
@@ -30,6 +35,11 @@ golden(check-truncated check truncated.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
+golden(statements statements statements.dfm)
+golden(statements-tsv statements statements.dfm --tsv)
+golden(statements-mismatch statements statements-mismatch.dfm)
+golden(statements-missing statements no-such-file.dfm)
+golden(statements-bad-option statements statements.dfm --csv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
@@ -43,4 +53,27 @@ execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_
 if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
    OR NOT out STREQUAL "year 1998, 64 subjects, 0 slips, 0 allot notes\n")
   message(SEND_ERROR "new + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+endif()
+
+# new and resave never write a book that another process holds (flock(1) holds it while the
+# command runs): a clear refusal, exit 1, the file as it was.
+set(held ${WORK}/held)
+file(REMOVE_RECURSE ${held})
+file(MAKE_DIRECTORY ${held})
+file(COPY ${DATA}/small.dfm DESTINATION ${held})
+golden_in(${held} resave-held flock -n small.dfm ${CLI} resave small.dfm small.dfm)
+golden_in(${held} new-held flock -n small.dfm ${CLI} new small.dfm)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${held}/small.dfm
+                RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "a held book was written")
+endif()
+# Once free, it is replaced with its mode kept and nothing left beside it.
+file(CHMOD ${held}/small.dfm PERMISSIONS OWNER_READ OWNER_WRITE)
+execute_process(COMMAND ${CLI} new small.dfm WORKING_DIRECTORY ${held} RESULT_VARIABLE rc)
+execute_process(COMMAND stat -c %a small.dfm WORKING_DIRECTORY ${held} OUTPUT_VARIABLE mode
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(GLOB left RELATIVE ${held} ${held}/* ${held}/.*)
+if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "small.dfm")
+  message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
 endif()

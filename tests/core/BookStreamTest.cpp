@@ -262,6 +262,53 @@ TEST_F(BookStream, ReferenceTextsAndTheirResolution) {
     EXPECT_EQ(PendingReferenceCount(), 0u);
 }
 
+// Every name lands on one hash: a reference must still resolve to the component it names,
+// whatever its case, and a repeated name must still be found among siblings.
+TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
+    ReadNameHash previous = SetReadNameHash([](const TComponent*, std::string_view) {
+        return uint64_t(42);
+    });
+    struct Restore {
+        ReadNameHash hash;
+        ~Restore() { SetReadNameHash(hash); }
+    } restore{previous};
+
+    std::string first = WriteResourceStream(*RichBook());
+    std::vector<std::string> slipNames;
+    for (int i = 0; i < SlipFolder(CurrentBook)->SlipCount(); ++i)
+        slipNames.push_back(SlipFolder(CurrentBook)->GetSlip(i)->Name());
+    TAccountBook* book = ReplaceCurrentBook();
+    ReadResourceStream(first, *book);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(WriteResourceStream(*book) == first); // bytes too long to print
+    TSlipFolder* folder = SlipFolder(book);
+    ASSERT_EQ(folder->SlipCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        TSlip* slip = folder->GetSlip(i);
+        EXPECT_EQ(slip->Name(), slipNames[size_t(i)]);
+        ASSERT_EQ(slip->NoteCount(), 2) << i;
+        EXPECT_EQ(slip->GetNote(0)->Slip(), slip);
+    }
+
+    auto entry = [](std::string text) {
+        return Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(std::move(text))}});
+    };
+    ObjectRecord root = Rec(
+        "TAccountBook", "Book", {},
+        {Rec("TAcntLedger", "Ledger", {}, {Rec("TAcntProperty", "Ab"), Rec("TAcntProperty", "Ba")}),
+         Rec("TSubjectRefList", "L", {}, {entry("ledger.BA"), entry("Ledger.ab"), entry("Ledger.Ac")}),
+         Rec("TAcntProfit", "X", {}, {Rec("TAcntProfit", "Sa"), Rec("TAcntProfit", "SA")})});
+    book = Read(StreamOf(root));
+    auto* list = As<TSubjectRefList>(book->FindComponent("L"));
+    ASSERT_TRUE(list);
+    TAcntSubject* ledger = Ledger(book);
+    EXPECT_EQ(list->SubjectOf(0), ledger->FindComponent("Ba"));
+    EXPECT_EQ(list->SubjectOf(1), ledger->FindComponent("Ab"));
+    EXPECT_EQ(list->SubjectOf(2), nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "ｺﾝﾎﾟｰﾈﾝﾄ名 SA はすでに使われています");
+}
+
 TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     auto entry = [](const char* text) {
         return Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(text)}});

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "../ScratchDir.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 using namespace zf;
@@ -41,9 +43,9 @@ protected:
     }
 
     // One run of the program up to its message loop.
-    TSetupModule& Start() {
+    TSetupModule& Start(std::vector<WindowClass> windows = ApplicationWindows()) {
         Stop();
-        module = new TSetupModule(dir.string());
+        module = new TSetupModule(dir.string(), std::move(windows));
         SetupModule = module;
         module->SetUp1Create();
         return *module;
@@ -88,6 +90,24 @@ std::vector<QString> ClassesOf(const TSetupModule& m) {
     return out;
 }
 
+// A device that is full from the first byte.
+void FailEveryWrite() {
+    SetFileWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+}
+
+// Every subject of the book, as the tree keeps them (pointers compared, never followed).
+std::set<const void*> SubjectsOf(const TComponent* c) {
+    std::set<const void*> out;
+    if (auto* s = dynamic_cast<const TAcntSubject*>(c))
+        out.insert(s);
+    for (int i = 0; i < c->ComponentCount(); ++i)
+        out.merge(SubjectsOf(c->Components(i)));
+    return out;
+}
+
 const std::vector<QString> kRegistryOrder = {"TSbjExplr",  "TBSPanelFm",      "TDPPanelFm",
                                              "TPLPanelFm", "TSubjectMakeDlg", "TSettleForm",
                                              "TSlipEdit",  "TInvEditFm"};
@@ -114,7 +134,8 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     const QString mine = QString::fromStdString((dir / "Mine").string());
     ScriptedDialogs& s = Script().AnswerSaveFile(mine).AnswerSaveFile(std::nullopt);
     EXPECT_TRUE(m.SaveBook());
-    EXPECT_EQ(s.fileDialogs.at(0).fileName, "Data1.dfm");
+    // In the folder of the last data file, not in the process's working folder.
+    EXPECT_EQ(s.fileDialogs.at(0).fileName, QString::fromStdString((dir / "Data1.dfm").string()));
     EXPECT_EQ(s.fileDialogs.at(0).defaultExt, ".dfm");
     EXPECT_EQ(s.fileDialogs.at(0).filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
     EXPECT_EQ(m.DumDataFile(), mine + ".dfm");
@@ -302,7 +323,8 @@ TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
     // The same through the save dialog onto an existing file.
     budget = 10;
     m.NewBook();
-    ScriptedDialogs& e = Script().AnswerSaveFile(QString::fromStdString(dataFile));
+    ScriptedDialogs& e =
+        Script().AnswerSaveFile(QString::fromStdString(dataFile)).AnswerConfirm(DialogResult::Ok);
     EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
     EXPECT_EQ(e.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
     EXPECT_EQ(Read(dataFile), before);
@@ -442,4 +464,250 @@ TEST(SplashWindow, ReleasesItselfWhenAnotherWindowIsActivated) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(splash.isNull());
     delete splash;
+}
+
+TEST_F(SetupTest, AfterAFailedOpenTheWindowsShowOnlyTheCurrentBook) {
+    const std::string good = BookBytes(2004);
+    Put(dataFile, good);
+    Script();
+    TSetupModule& m = Start();
+    auto* tree = SbjExplr->findChild<QTreeWidget*>("TreeView1");
+    ASSERT_NE(tree, nullptr);
+    const std::string bad = (dir / "bad.dfm").string();
+    for (const std::string& bytes : {good.substr(0, good.size() * 2 / 3), std::string("garbage")}) {
+        SCOPED_TRACE(bytes.size());
+        m.OpenBook(QString::fromStdString(dataFile));
+        // A subject deep in the tree is shown when the open fails.
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == Qs("現金"))
+                tree->setCurrentItem(*it);
+        ASSERT_EQ(SbjExplr->StatusText(0).isEmpty(), false);
+        Put(bad, bytes);
+        ScriptedDialogs& d = Script();
+        m.OpenBook(QString::fromStdString(bad));
+        ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+
+        const std::set<const void*> current = SubjectsOf(CurrentBook);
+        EXPECT_TRUE(current.count(SbjExplr->ShownSubject()) || !SbjExplr->ShownSubject());
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const void* s = (*it)->data(0, Qt::UserRole).value<void*>();
+            ASSERT_TRUE(current.count(s)) << (*it)->text(0).toStdString() << " of a discarded book";
+            tree->setCurrentItem(*it); // the explorer follows the selection into the book
+        }
+        for (int row = 0; row < SbjExplr->LedgerModel()->rowCount(); ++row)
+            if (const TAcntSubject* o = SbjExplr->LedgerModel()->Row(row)->object)
+                EXPECT_TRUE(SubjectsOf(CurrentBook).count(o));
+    }
+}
+
+TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
+    fs::create_directory(dir / "books");
+    const std::string good = (dir / "books" / "good.dfm").string();
+    const std::string bad = (dir / "books" / "bad.dfm").string();
+    const std::string goodBytes = BookBytes(2020);
+    Put(good, goodBytes);
+    Put(dataFile, goodBytes);
+    Script();
+    TSetupModule& m = Start();
+    m.OpenBook(QString::fromStdString(good));
+    const std::string damaged = goodBytes.substr(0, goodBytes.size() / 2);
+    Put(bad, damaged);
+    Script();
+    m.OpenBook(QString::fromStdString(bad)); // read as far as it goes, bound to nothing
+    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+
+    const QString badName = QString::fromStdString(bad);
+    const QString asked = badName + Qs(" は既に存在します．上書きしますか？");
+    ScriptedDialogs& no = Script().AnswerSaveFile(badName).AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(m.SaveBook());
+    EXPECT_EQ(no.ShownOf(ScriptedDialogs::Kind::Confirm), (std::vector<QString>{asked}));
+    EXPECT_EQ(no.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    // The dialog starts in the folder of the last data file.
+    EXPECT_EQ(no.fileDialogs.at(0).fileName,
+              QString::fromStdString((dir / "books" / "Data1.dfm").string()));
+    EXPECT_EQ(Read(bad), damaged);
+
+    ScriptedDialogs& yes = Script().AnswerSaveFile(badName).AnswerConfirm(DialogResult::Ok);
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(yes.Done());
+    EXPECT_EQ(Read(bad), WriteResourceStream(*CurrentBook));
+
+    // A name that is free is written without a question.
+    const QString fresh = QString::fromStdString((dir / "books" / "fresh.dfm").string());
+    ScriptedDialogs& free = Script().AnswerSaveFile(fresh);
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(free.ShownOf(ScriptedDialogs::Kind::Confirm).empty());
+}
+
+TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
+    Put(dataFile, BookBytes(2011));
+    auto firstCopy =
+        std::make_unique<SharedFile>(SharedFile::Open(dataFile, true, FileLock::Exclusive));
+    Script();
+    TSetupModule& m = Start(); // read only beside the first copy
+    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    const std::string newer = BookBytes(2012);
+    firstCopy->Replace(newer); // the first copy saves and ends
+    firstCopy.reset();
+
+    CurrentBook->SetYear(2013);
+    m.BindBookFile(QString::fromStdString(dataFile)); // save as under the same name
+    const QString asked = QString::fromStdString(dataFile) +
+                          Qs(" は読み込んだ後に変更されています．上書きしますか？");
+    ScriptedDialogs& cancel = Script().AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(m.SaveBook());
+    EXPECT_EQ(cancel.shown, (std::vector<QString>{asked}));
+    EXPECT_EQ(cancel.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    EXPECT_EQ(Read(dataFile), newer);
+
+    Script().AnswerConfirm(DialogResult::Ok);
+    EXPECT_TRUE(m.SaveBook());
+    const std::string mine = Read(dataFile);
+    EXPECT_EQ(mine, WriteResourceStream(*CurrentBook));
+    ScriptedDialogs& own = Script(); // its own version now: no question
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(own.shown.empty());
+
+    // Bound read-write, and another program replaces the file all the same.
+    m.OpenBook(QString::fromStdString(dataFile));
+    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    WriteFileAtomically(dataFile, newer);
+    Script().AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(m.SaveBook());
+    EXPECT_EQ(Read(dataFile), newer);
+}
+
+TEST_F(SetupTest, PathsThatShiftJisCannotHoldAreRefusedBeforeAnythingChanges) {
+    Put(dataFile, BookBytes(2014));
+    Script();
+    TSetupModule& m = Start();
+    const fs::path uber = dir / "\xC3\x9C"
+                                "ber"; // Über
+    fs::create_directory(uber);
+    Put((uber / "book.dfm").string(), BookBytes(2015));
+    const QString existing = QString::fromStdString((uber / "book.dfm").string());
+    const QString fresh = QString::fromStdString((uber / "new.dfm").string());
+    TAccountBook* const book = CurrentBook;
+
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+    };
+    const std::vector<Case> cases = {
+        {"open", [&] { m.OpenBook(existing); }},
+        {"save as", [&] { m.BindBookFile(fresh); }},
+        {"save as over a file", [&] { m.BindBookFile(existing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedDialogs& d = Script();
+        EXPECT_FALSE(Guarded(c.command));
+        ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+        EXPECT_TRUE(d.shown[0].contains(Qs("シフトJIS"))) << d.shown[0].toStdString();
+        EXPECT_EQ(CurrentBook, book);
+        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+    }
+    m.NewBook();
+    ScriptedDialogs& d = Script().AnswerSaveFile(fresh);
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+    EXPECT_EQ(int(std::distance(fs::directory_iterator(uber), {})), 1);
+}
+
+TEST_F(SetupTest, ManyReadWarningsOfferToShowNoMoreAndSayHowManyFollowed) {
+    // A book with twelve properties the reader does not know: twelve warnings.
+    const std::string plain = BookBytes(1998);
+    ValueReader r(plain);
+    r.ReadResourceHeader();
+    r.ReadSignature();
+    ObjectRecord root = ReadRecord(r);
+    for (int i = 0; i < 12; ++i)
+        root.props.emplace_back("Unknown" + std::to_string(i), Value::Integer(i));
+    ValueWriter w;
+    const size_t at = w.BeginResourceHeader("TAccountBook");
+    w.WriteSignature();
+    WriteRecord(w, root);
+    w.EndResourceHeader(at);
+    Put(dataFile, w.Bytes());
+
+    using K = ScriptedDialogs::Kind;
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerConfirm(DialogResult::Yes);
+    TSetupModule& m = Start();
+    std::vector<K> kinds;
+    for (const auto& shown : d.log)
+        kinds.push_back(shown.kind);
+    std::vector<K> expected(5, K::Warning);
+    expected.push_back(K::Confirm);
+    expected.insert(expected.end(), 5, K::Warning);
+    expected.push_back(K::Confirm);
+    expected.push_back(K::Message);
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(d.ShownOf(K::Message), (std::vector<QString>{Qs("表示しなかった警告が2件あります")}));
+    EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+
+    // The next read starts counting again.
+    ScriptedDialogs& again = Script().AnswerConfirm(DialogResult::Yes);
+    m.OpenBook(QString::fromStdString(dataFile));
+    EXPECT_EQ(again.ShownOf(K::Warning).size(), 5u);
+    EXPECT_EQ(again.ShownOf(K::Message),
+              (std::vector<QString>{Qs("表示しなかった警告が7件あります")}));
+}
+
+TEST_F(SetupTest, SettingsAndWindowStatesThatCannotBeWrittenAreToldAndTheEndGoesOn) {
+    Put(dataFile, BookBytes(2016));
+    Script();
+    TSetupModule& m = Start();
+    FailEveryWrite();
+    ScriptedDialogs& once = Script();
+    m.SaveSettings();
+    ASSERT_EQ(once.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_TRUE(once.shown[0].startsWith(QString::fromStdString(m.SettingsFileName())));
+    EXPECT_TRUE(once.shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+
+    ScriptedDialogs& end = Script();
+    EXPECT_NO_THROW(m.OrderlyEnd());
+    ASSERT_EQ(end.shown.size(), 1u);
+    EXPECT_EQ(end.log[0].kind, ScriptedDialogs::Kind::Error);
+    const QStringList lines = end.shown[0].split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QString::fromStdString(m.SettingsFileName())));
+    EXPECT_TRUE(lines[1].startsWith(QString::fromStdString(m.StateFileName())));
+    EXPECT_EQ(lines[2], Qs("このまま終了します"));
+    EXPECT_EQ(FilesInDir(), 1); // the book only, nothing half written beside it
+}
+
+namespace {
+// A window that logs when it is prepared and when its state is written.
+class ProbeForm : public TForm {
+public:
+    ProbeForm(const char* name, std::vector<std::string>& log) : TForm(name), log_(log) {}
+    void PrepareStateWrite() override { log_.push_back(std::string("prepare ") + Name()); }
+    void SaveState(ObjectRecord& r) const override {
+        TForm::SaveState(r);
+        log_.push_back(std::string("write ") + Name());
+    }
+
+private:
+    std::string Name() const { return objectName().toStdString(); }
+    std::vector<std::string>& log_;
+};
+} // namespace
+
+TEST_F(SetupTest, EveryWindowIsPreparedBeforeAnyStateIsWritten) {
+    std::vector<std::string> log;
+    auto probe = [&log](const char* name) {
+        return WindowClass{"TForm", name,
+                           [&log, name]() -> FormState* { return new ProbeForm(name, log); },
+                           nullptr};
+    };
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start({probe("First"), probe("Second")});
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    ASSERT_EQ(m.WindowRegistry().size(), 2u);
+    m.SaveWindowStates();
+    EXPECT_EQ(log, (std::vector<std::string>{"prepare First", "prepare Second", "write First",
+                                             "write Second"}));
 }

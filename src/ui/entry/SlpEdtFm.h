@@ -1,5 +1,19 @@
 #pragma once
+// The transfer slip editor: a date, a summary, the slip number and eight lines of debit subject,
+// amount and credit subject; saves a new slip or the slip being edited.
+#include "model/AcntCls.h"
+#include "report/SlipLines.h"
 #include "toolkit/Form.h"
+
+#include <array>
+
+class QCheckBox;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QPushButton;
 
 namespace zf {
 
@@ -7,6 +21,79 @@ class TSlipEdit : public TForm {
     Q_OBJECT
 public:
     explicit TSlipEdit(QWidget* parent = nullptr);
+    // Closed before the window states are written.
+    void PrepareStateWrite() override { hide(); }
+    ~TSlipEdit() override;
+
+    // Null: new-slip mode.
+    TSlip* EditedSlip() const { return editedSlip_; }
+    void EditSlip(TSlip* slip);
+    void SendSubjectToSlip(TAcntSubject* s, TDrCr side);
+    // True while the grid holds only the first lines of a slip too long for it.
+    bool ShowsPartOfSlip() const { return partLines_ > 0; }
+
+    void LoadState(const ObjectRecord& record) override;
+
+    QLineEdit* DateEdit;
+    QLineEdit* SummEdit;
+    QLineEdit* SlipNoEdit;
+    QPushButton* CallByNoBtn;
+    QCheckBox* ByCodeChk;
+    QFrame* GridPanel;
+    QLabel* VLabelL;
+    QLabel* VLabelR;
+    QLabel* PartLabel;
+    QPushButton* TakeOverBtn;
+    QPushButton* SaveNewBtn;
+    QPushButton* SaveCloseBtn;
+    QPushButton* CloseBtn;
+    QPushButton* NewBtn;
+    QPushButton* Button1;
+    // Edit00..Edit07, Edit10..Edit17, Edit20..Edit27 by line.
+    std::array<QLineEdit*, kSlipLines> DebitEdits{};
+    std::array<QLineEdit*, kSlipLines> AmountEdits{};
+    std::array<QLineEdit*, kSlipLines> CreditEdits{};
+
+public slots:
+    void SaveNewBtnClick();
+    void SaveCloseBtnClick();
+    void CloseBtnClick();
+    void NewBtnClick();
+    void TakeOverBtnClick();
+    void CallByNoBtnClick();
+    void ByCodeChkClick();
+    void Button1Click();
+    void EditLRVExit();
+    void DelBtnClick();
+    void ShowSlipLines();
+    void SaveSlip();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    class SlipWatch;
+    enum Column { colDebit = 0, colAmount = 1, colCredit = 2 };
+    void BuildControls();
+    void SetEditedSlip(TSlip* slip);
+    void SlipDestroyed();
+    QLineEdit* LineField(int column, int line) const;
+    // Column and line (0-based) of a line field; false for any other widget.
+    bool FindLineField(const QObject* o, int& column, int& line) const;
+    bool KeyDown(QWidget* w, QKeyEvent* e);
+    bool MoveFocus(int column, int line, QKeyEvent* e);
+    void SubjectDrop(QLineEdit* field, TDrCr side, const QMimeData* mime);
+    void ApplyInputModes();
+    void ShowPart(int placedLines);
+    SlipGrid GridTexts() const;
+
+    TSlip* editedSlip_ = nullptr;
+    SlipWatch* watch_ = nullptr;
+    unsigned editGeneration_ = 0; // counts EditedSlip changes
+    int partLines_ = 0;           // placed lines of the partly shown slip, else 0
 };
 
 extern TSlipEdit* SlipEdit;

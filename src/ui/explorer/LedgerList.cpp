@@ -108,6 +108,10 @@ Qt::ItemFlags LedgerListModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+QMimeData* LedgerListModel::mimeData(const QModelIndexList& indexes) const {
+    return dragMime_ && !indexes.isEmpty() ? dragMime_() : nullptr;
+}
+
 int LedgerListModel::ColumnWidth(int column) {
     return column >= 0 && column < 6 ? kColumns[column].width : 0;
 }

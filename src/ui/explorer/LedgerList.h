@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include <functional>
 #include <vector>
 
 namespace zf {
@@ -20,6 +21,9 @@ public:
     const LedgerRow* Row(int i) const;
     // The picture list, by index (0 unused).
     void SetPictures(std::vector<QIcon> pictures) { pictures_ = std::move(pictures); }
+    // What a drag of the selected rows carries; no drag without it.
+    void SetDragMime(std::function<QMimeData*()> make) { dragMime_ = std::move(make); }
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,6 +37,7 @@ public:
 private:
     std::vector<LedgerRow> rows_;
     std::vector<QIcon> pictures_;
+    std::function<QMimeData*()> dragMime_;
 };
 
 // The picture list, by LedgerPicture: 1 subject, 2 entry, 3 total.

@@ -1,6 +1,7 @@
 #include "explorer/SbjExpFm.h"
 
 #include "Setups.h"
+#include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
@@ -78,6 +79,7 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
     BuildMenus();
     BuildPanes();
     BuildStatusBar();
+    BindCommands();
     KeepControls(
         {"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1", "ShowViewLine"});
     ApplyMonthMode();
@@ -148,29 +150,28 @@ void TSbjExplr::BuildMenus() {
     ShowYear1->setChecked(true);
     ShowViewLine->setChecked(true);
 
-    // The subject and entry commands come with their own handlers.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    SendToL = action(PopupMenu1, "SendToL", "伝票の借方へ送る");
-    SendToR = action(PopupMenu1, "SendToR", "伝票の貸方へ送る");
-    MakeChild = action(PopupMenu1, "MakeChild", "子科目の作成");
-    Delete1 = action(PopupMenu1, "Delete1", "削除");
+    SendToL = action(PopupMenu1, "SendToL", "伝票の借方へ送る", &TSbjExplr::SendtoClick);
+    SendToR = action(PopupMenu1, "SendToR", "伝票の貸方へ送る", &TSbjExplr::SendtoClick);
+    MakeChild = action(PopupMenu1, "MakeChild", "子科目の作成", &TSbjExplr::MakeChildClick);
+    Delete1 = action(PopupMenu1, "Delete1", "削除", &TSbjExplr::Delete1Click);
     GoTo1Menu = menu(PopupMenu1, "GoTo1Menu", "移動");
     GoTo1 = GoTo1Menu->menuAction();
     GoTo1->setObjectName("GoTo1");
-    GotoTop = action(GoTo1Menu, "GotoTop", "一番上へ");
-    GoUp = action(GoTo1Menu, "GoUp", "ひとつ上へ");
-    GoDown = action(GoTo1Menu, "GoDown", "ひとつ下へ");
-    GotoBottom = action(GoTo1Menu, "GotoBottom", "一番下へ");
-    Rename1 = action(PopupMenu1, "Rename1", "名前の変更");
-    SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定");
-    MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入");
-    MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集");
+    GotoTop = action(GoTo1Menu, "GotoTop", "一番上へ", &TSbjExplr::GotoTopClick);
+    GoUp = action(GoTo1Menu, "GoUp", "ひとつ上へ", &TSbjExplr::GoUpClick);
+    GoDown = action(GoTo1Menu, "GoDown", "ひとつ下へ", &TSbjExplr::GoDownClick);
+    GotoBottom = action(GoTo1Menu, "GotoBottom", "一番下へ", &TSbjExplr::GotoBottomClick);
+    Rename1 = action(PopupMenu1, "Rename1", "名前の変更", &TSbjExplr::Rename1Click);
+    SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
+    MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
+    MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
-    Edit1 = action(PopupMenu2, "Edit1", "データの編集");
-    DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除");
+    Edit1 = action(PopupMenu2, "Edit1", "データの編集", &TSbjExplr::Edit1Click);
+    DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除", &TSbjExplr::DeleteNoteClick);
 }
 
 void TSbjExplr::BuildPanes() {
@@ -551,8 +552,15 @@ void TSbjExplr::Rename2Click() {
 }
 
 void TSbjExplr::OrderlyEnd() {
-    SetupModule->OrderlyEnd();
+    // Set first: quit() closes every window through its close event, which must not ask the
+    // close question of a window that is ending anyway.
     ending_ = true;
+    try {
+        SetupModule->OrderlyEnd();
+    } catch (...) {
+        ending_ = false;
+        throw;
+    }
     close();
 }
 
@@ -573,7 +581,10 @@ bool TSbjExplr::FormCloseQuery() {
     // The window closes even when the save dialog is cancelled; a failed save keeps it open.
     if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
         return false;
-    return Guarded([&] { SetupModule->OrderlyEnd(); });
+    ending_ = true; // the close events of quit() ask nothing more
+    if (!Guarded([&] { SetupModule->OrderlyEnd(); }))
+        ending_ = false;
+    return ending_;
 }
 
 void TSbjExplr::closeEvent(QCloseEvent* e) {
@@ -598,6 +609,11 @@ void TSbjExplr::YearEdit1Click() {
     ChangeBookYear(CurrentBook, year);
     FillLedger();
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
+}
+
+void TSbjExplr::N1Click() {
+    if (SlipEdit)
+        SlipEdit->EditSlip(nullptr);
 }
 
 } // namespace zf

@@ -3,6 +3,7 @@
 // by month, the status bar, and the book, file and year commands of the main menu.
 #include "explorer/LedgerList.h"
 #include "report/LedgerRows.h"
+#include "toolkit/DragPayload.h"
 #include "toolkit/Form.h"
 
 #include <QIcon>
@@ -130,11 +131,38 @@ public slots:
     void Close1Click();
     void Exit1Click();
     void YearEdit1Click();
+    void N1Click();
     void PrintSetup1Click();
     void Print1Click();
-    // Later commands: the items exist, the handlers do nothing yet.
-    void N1Click() {}
     void ShowSettleClick();
+
+    // Subject and entry commands.
+    void SendtoClick();
+    void MakeChildClick();
+    void Delete1Click();
+    void GotoTopClick();
+    void GoUpClick();
+    void GoDownClick();
+    void GotoBottomClick();
+    void Rename1Click();
+    void SetSbjCodeClick();
+    void MakeCarryClick();
+    void MkInvntClick();
+    void PopupMenu2Popup();
+    void Edit1Click();
+    void DeleteNoteClick();
+    void ListView1DblClick();
+    void ListView1KeyDown(int key);
+    // The end of an in-place edit of a node's text (not called when the edit is cancelled).
+    void TreeView1Edited(QTreeWidgetItem* node, const QString& text);
+
+public:
+    // What a drag from the tree or the list carries.
+    DragPayload ViewsStartDrag(const QWidget* view) const;
+    bool TreeView1DragOver(const DragPayload& payload) const;
+    void TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* target);
+    // The selected rows of the list in display order.
+    std::vector<const LedgerRow*> SelectedRows() const;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -142,7 +170,11 @@ protected:
 
 private:
     class ShownWatch;
+    class CommandEvents;
     void BuildMenus();
+    // Popup of the list, double click, Delete key, in-place edits, drags and drops.
+    void BindCommands();
+    void MoveShown(int how);
     void BuildPanes();
     void BuildStatusBar();
     void SetShownSubject(TAcntSubject* s);
@@ -161,6 +193,7 @@ private:
     bool ending_ = false;
     TAcntSubject* shownSubject_ = nullptr;
     ShownWatch* watch_ = nullptr;
+    CommandEvents* commandEvents_ = nullptr;
     LedgerListModel* ledgerModel_;
     std::vector<QIcon> pictures_;
     std::vector<std::pair<QWidget*, QString>> hints_;

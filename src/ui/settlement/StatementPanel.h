@@ -28,6 +28,7 @@ public:
 
     // Gives Panel1 back to this window when another window shows it.
     void TakeBackPanel();
+    void PrepareStateWrite() override { TakeBackPanel(); }
     // Rebuilds the panel's links and repaints it from CurrentBook; the sender is ignored.
     virtual void RefreshPage(QObject* sender) = 0;
     // Whether the last refresh showed a message.

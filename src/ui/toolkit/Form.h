@@ -41,7 +41,8 @@ public:
     // Before an orderly end writes the settings and window states (the explorer empties its
     // subject tree here so that no book data goes into the window-state file).
     virtual void PrepareOrderlyEnd() {}
-    // Called on every registered window before the window states are written.
+    // Before any window's state is written: a window that shows parts of another hands them
+    // back, one that should not come back open closes.
     virtual void PrepareStateWrite() {}
 
     ObjectRecord StateRecord() const;

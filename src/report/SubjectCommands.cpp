@@ -1,0 +1,141 @@
+#include "report/SubjectCommands.h"
+
+#include "model/BookText.h"
+#include "platform/Errors.h"
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace zf {
+
+namespace {
+
+// A subject cannot go below itself: it would leave the ledger tree together with its new owner.
+void RefuseIntoItself(const TAcntSubject* moved, const TAcntSubject* target) {
+    if (target->IsOwnedBy(moved))
+        throw Exception(sj("科目をそれ自身またはその子科目の下へは移動できません"));
+}
+
+void MoveTo(TAcntSubject* object, TAcntSubject* target) {
+    if (TComponent* owner = object->Owner())
+        owner->RemoveComponent(object);
+    target->InsertComponent(object);
+}
+
+} // namespace
+
+LedgerRowKind RowKindOf(const TAcntSubject* shown, const LedgerRow* row) {
+    if (!row || !row->object)
+        return LedgerRowKind::None;
+    if (row->object == shown)
+        return LedgerRowKind::Opening;
+    if (As<TAllotNote>(row->object))
+        return LedgerRowKind::Entry;
+    return LedgerRowKind::Child;
+}
+
+ListCommandStates ListCommandsFor(const TAcntSubject* shown, const LedgerRow* firstSelected) {
+    ListCommandStates s;
+    switch (RowKindOf(shown, firstSelected)) {
+    case LedgerRowKind::Entry:
+        s.edit1 = s.deleteNote = true;
+        break;
+    case LedgerRowKind::Opening:
+        s.edit1 = true;
+        break;
+    default:
+        break;
+    }
+    return s;
+}
+
+void MoveAmongSiblings(TAcntSubject* s, SiblingMove move) {
+    TComponent* owner = s ? s->Owner() : nullptr;
+    if (!owner)
+        return;
+    const int n = owner->ComponentCount();
+    const int i = s->ComponentIndex();
+    switch (move) {
+    case SiblingMove::Top:
+        s->SetComponentIndex(0);
+        break;
+    case SiblingMove::Up:
+        if (i > 0)
+            s->SetComponentIndex(i - 1);
+        break;
+    case SiblingMove::Down:
+        if (i < n - 1)
+            s->SetComponentIndex(i + 1);
+        break;
+    case SiblingMove::Bottom:
+        s->SetComponentIndex(n - 1);
+        break;
+    }
+}
+
+void SetSubjectCode(TAcntSubject* s, const std::string& code) {
+    if (!s)
+        return;
+    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    TAcntSubject* holder = ledger && !code.empty() ? FindSubjectByCode(ledger, code) : nullptr;
+    if (holder && holder != s)
+        throw Exception(sj("コード") + code + sj(" は既に使われています"));
+    s->SetCode(code);
+}
+
+std::string CarriedValueText(const TAcntSubject* s) {
+    std::string text = FormatYenGrouped(s->CarriedValue());
+    return text == "0" ? std::string() : text; // "#," shows nothing for zero
+}
+
+void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
+    s->SetCarriedValue(AmountTextToCurr(text));
+}
+
+void RecomputePrivateCapital(TAcntPrivateCapital* capital) {
+    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    if (!capital || !ledger)
+        return;
+    capital->SetCarriedValue(Currency());
+    capital->SetCarriedValue(ledger->OpeningBalance());
+}
+
+int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects) {
+    // Slips first, each once: deleting one takes every entry of it along, in any subject.
+    std::vector<TSlip*> slips;
+    std::unordered_set<TSlip*> seen;
+    for (TAcntSubject* o : objects)
+        if (auto* note = As<TAllotNote>(o))
+            if (TSlip* slip = note->Slip(); slip && seen.insert(slip).second)
+                slips.push_back(slip);
+    for (TSlip* slip : slips)
+        slip->Delete();
+    return int(slips.size());
+}
+
+void DropSubjectOnSubject(TAcntSubject* source, TAcntSubject* target) {
+    if (!source || !target)
+        return;
+    RefuseIntoItself(source, target);
+    if (!source->InheritsFrom(target->ClassType()))
+        throw Exception(sj("受け側の科目と送り側の科目の種類が違います"));
+    MoveTo(source, target);
+    source->SetComponentIndex(0);
+}
+
+void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
+                       const std::vector<TAcntSubject*>& objects) {
+    if (!shown || !target)
+        return;
+    if (target == shown)
+        throw Exception(sj("受け側の科目と送り側の科目が同じです"));
+    for (TAcntSubject* o : objects)
+        if (o && !As<TAllotNote>(o))
+            RefuseIntoItself(o, target);
+    for (TAcntSubject* o : objects)
+        if (o)
+            MoveTo(o, target);
+}
+
+} // namespace zf

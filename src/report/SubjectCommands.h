@@ -1,0 +1,59 @@
+#pragma once
+// The explorer's commands on subjects and entries as operations on the book: moves among
+// siblings, names and codes, opening balances, deleting and moving entries, and the checks of a
+// drop onto the subject tree. Failures throw with the text the user is shown; the book is then
+// unchanged.
+
+#include "model/AcntCls.h"
+#include "report/LedgerRows.h"
+
+#include <string>
+#include <vector>
+
+namespace zf {
+
+// What a row of the shown subject's ledger stands for.
+enum class LedgerRowKind { None, Entry, Opening, Child };
+// Opening: the row whose object is the shown subject itself (the year's, or January's, first row).
+LedgerRowKind RowKindOf(const TAcntSubject* shown, const LedgerRow* row);
+
+// Enabled state of the ledger list's popup commands for its first selected row (null: none).
+struct ListCommandStates {
+    bool edit1 = false;
+    bool deleteNote = false;
+};
+ListCommandStates ListCommandsFor(const TAcntSubject* shown, const LedgerRow* firstSelected);
+
+enum class SiblingMove { Top, Up, Down, Bottom };
+// Positions count every owned child of the subject's owner, entries included.
+void MoveAmongSiblings(TAcntSubject* s, SiblingMove move);
+
+// Refuses a code that another subject or entry of the ledger already carries ("コード" + code
+// + " は既に使われています"); the subject's own code again and an empty code are accepted.
+void SetSubjectCode(TAcntSubject* s, const std::string& code);
+
+// The opening balance as the editor shows it: whole yen with separators, empty for zero.
+std::string CarriedValueText(const TAcntSubject* s);
+// The typed amount; a text that is no amount throws the conversion error, the value unchanged.
+void SetCarriedValueText(TAcntSubject* s, const std::string& text);
+// 元入金 becomes the amount by which the other opening debits exceed the opening credits, so the
+// ledger's opening balance is zero afterwards.
+void RecomputePrivateCapital(TAcntPrivateCapital* capital);
+
+// Deletes the whole slip of every entry among the objects, each slip once, and answers how many
+// slips went. Objects that are not entries are left alone.
+int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects);
+
+// A subject dragged within the tree becomes the target's first child. Refused when the target is
+// the subject itself or lies below it, and when the subject's class does not derive from the
+// target's ("受け側の科目と送り側の科目の種類が違います").
+void DropSubjectOnSubject(TAcntSubject* source, TAcntSubject* target);
+
+// Rows dragged from the ledger of `shown` (entries, child subjects, or `shown` itself) become the
+// target's last children in the order given; an entry keeps its slip, side and amount. Refused
+// when the target is `shown` ("受け側の科目と送り側の科目が同じです"), and when it is one of the
+// dragged subjects or lies below one; nothing moves then.
+void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
+                       const std::vector<TAcntSubject*>& objects);
+
+} // namespace zf

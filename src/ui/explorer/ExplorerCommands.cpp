@@ -1,0 +1,398 @@
+// The explorer's commands on subjects and entries: the two popup menus, double click and Delete
+// key in the list, in-place naming in the tree, and drag and drop onto the tree. The decisions
+// are the core's (report/SubjectCommands); these handlers read the views, call it and refresh.
+#include "entry/InvEdit.h"
+#include "entry/SlpEdtFm.h"
+#include "explorer/EditForm.h"
+#include "explorer/SbjExpFm.h"
+#include "explorer/SbjMake.h"
+#include "explorer/SubjectTree.h"
+#include "model/AcntCls.h"
+#include "report/SubjectCommands.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace zf {
+
+namespace {
+
+const char* const kWindow = "SbjExplr";
+
+// Hands the text of a finished in-place edit to the explorer once the editor has closed, so a
+// refusal's message box cannot take the focus from a live editor and commit it a second time.
+// The node's text is the explorer's to change: a refused name leaves it as it was.
+class SubjectNameDelegate : public QStyledItemDelegate {
+public:
+    SubjectNameDelegate(TSbjExplr* explorer) : QStyledItemDelegate(explorer), explorer_(explorer) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            return;
+        const QString text = line->text();
+        void* subject = index.data(Qt::UserRole).value<void*>();
+        QPointer<TSbjExplr> explorer = explorer_;
+        QTimer::singleShot(0, explorer_, [explorer, subject, text] {
+            if (!explorer)
+                return;
+            QTreeWidgetItem* node =
+                SubjectNode(explorer->TreeView1, static_cast<TAcntSubject*>(subject));
+            if (node)
+                Guarded([&] { explorer->TreeView1Edited(node, text); });
+        });
+    }
+
+private:
+    TSbjExplr* explorer_;
+};
+
+} // namespace
+
+// Key, mouse and drag events of the tree and the list.
+class TSbjExplr::CommandEvents : public QObject {
+public:
+    explicit CommandEvents(TSbjExplr* explorer) : QObject(explorer), x_(explorer) {}
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == x_->ListView1 && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Delete) {
+                Guarded([&] { x_->ListView1KeyDown(key); });
+                return true;
+            }
+            return false;
+        }
+        if (watched != x_->TreeView1->viewport())
+            return false;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            pressed_ = m->button() == Qt::LeftButton &&
+                       x_->TreeView1->itemAt(m->position().toPoint()) != nullptr;
+            pressPos_ = m->position().toPoint();
+            return false;
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (!pressed_ || !(m->buttons() & Qt::LeftButton) ||
+                (m->position().toPoint() - pressPos_).manhattanLength() <
+                    QApplication::startDragDistance())
+                return false;
+            pressed_ = false;
+            auto* drag = new QDrag(x_->TreeView1);
+            drag->setMimeData(NewDragMime(x_->ViewsStartDrag(x_->TreeView1)));
+            drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            pressed_ = false;
+            return false;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            std::optional<DragPayload> p = DragPayloadOf(d->mimeData());
+            if (p && x_->TreeView1DragOver(*p) &&
+                (e->type() == QEvent::DragEnter || x_->TreeView1->itemAt(d->position().toPoint())))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            std::optional<DragPayload> p = DragPayloadOf(d->mimeData());
+            TAcntSubject* target = SubjectOf(x_->TreeView1->itemAt(d->position().toPoint()));
+            if (!p || !target || !x_->TreeView1DragOver(*p)) {
+                d->ignore();
+                return true;
+            }
+            d->setDropAction(Qt::CopyAction); // the list must not remove the dragged rows
+            d->accept();
+            // After the drag's own loop has ended: the drop may show a message box.
+            QPointer<TSbjExplr> x = x_;
+            QTimer::singleShot(0, x_, [x, payload = *p, target] {
+                if (!x)
+                    return;
+                if (QTreeWidgetItem* node = SubjectNode(x->TreeView1, target))
+                    Guarded([&] { x->TreeView1DragDrop(payload, node); });
+            });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TSbjExplr* x_;
+    bool pressed_ = false;
+    QPoint pressPos_;
+};
+
+void TSbjExplr::BindCommands() {
+    commandEvents_ = new CommandEvents(this);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setItemDelegate(new SubjectNameDelegate(this));
+    TreeView1->setAcceptDrops(true);
+    TreeView1->viewport()->installEventFilter(commandEvents_);
+    ListView1->installEventFilter(commandEvents_);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { Guarded([&] { PopupMenu2Popup(); }); });
+    connect(ListView1, &QTableView::doubleClicked, this,
+            [this] { Guarded([&] { ListView1DblClick(); }); });
+    ledgerModel_->SetDragMime([this] { return NewDragMime(ViewsStartDrag(ListView1)); });
+}
+
+std::vector<const LedgerRow*> TSbjExplr::SelectedRows() const {
+    std::vector<int> indexes;
+    for (const QModelIndex& i : ListView1->selectionModel()->selectedRows())
+        indexes.push_back(i.row());
+    std::sort(indexes.begin(), indexes.end());
+    std::vector<const LedgerRow*> rows;
+    for (int i : indexes)
+        if (const LedgerRow* r = ledgerModel_->Row(i))
+            rows.push_back(r);
+    return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree's popup
+
+void TSbjExplr::SendtoClick() {
+    if (!shownSubject_ || !SlipEdit)
+        return;
+    SlipEdit->SendSubjectToSlip(shownSubject_, sender() == SendToR ? dcCreditor : dcDebtor);
+}
+
+void TSbjExplr::MakeChildClick() {
+    QTreeWidgetItem* parent = TreeView1->currentItem();
+    TAcntSubject* s = SubjectOf(parent);
+    if (!s || !SubjectMakeDlg)
+        return;
+    TAcntSubject* child = SubjectMakeDlg->CreateChildSubject(s);
+    if (!child)
+        return;
+    QTreeWidgetItem* node = NewSubjectNode(QString(), child, pictures_[lpSubject]);
+    parent->addChild(node);
+    parent->setExpanded(true);
+    FillLedger();
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    TreeView1->editItem(node, 0);
+}
+
+void TSbjExplr::Rename1Click() {
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node)
+        return;
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    TreeView1->editItem(node, 0);
+}
+
+void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
+    TAcntSubject* s = SubjectOf(node);
+    if (!s)
+        return;
+    s->SetSubjectName(ToSjis(text)); // a refused name: its message, the node keeps its text
+    node->setText(0, text);
+    FillLedger();
+}
+
+void TSbjExplr::Delete1Click() {
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    TAcntSubject* s = SubjectOf(node);
+    if (!s)
+        return;
+    if (!AppDialogs().OkCancel(Qs("科目:") + node->text(0) +
+                               Qs("と，関係する取引データを削除します")))
+        return;
+    s->Delete();
+    delete node; // the tree selects another node, which refills the list
+}
+
+void TSbjExplr::MoveShown(int how) {
+    if (!shownSubject_)
+        return;
+    MoveAmongSiblings(shownSubject_, SiblingMove(how));
+    RebuildTree();
+}
+
+void TSbjExplr::GotoTopClick() {
+    MoveShown(int(SiblingMove::Top));
+}
+
+void TSbjExplr::GoUpClick() {
+    MoveShown(int(SiblingMove::Up));
+}
+
+void TSbjExplr::GoDownClick() {
+    MoveShown(int(SiblingMove::Down));
+}
+
+void TSbjExplr::GotoBottomClick() {
+    MoveShown(int(SiblingMove::Bottom));
+}
+
+void TSbjExplr::SetSbjCodeClick() {
+    if (!shownSubject_)
+        return;
+    TEditForm editor(this);
+    editor.setWindowTitle(Qs("科目コード設定"));
+    editor.Value = FromSjis(shownSubject_->Code());
+    editor.MoveTopLeftTo(QCursor::pos());
+    if (editor.exec() != QDialog::Accepted || !shownSubject_)
+        return;
+    SetSubjectCode(shownSubject_, ToSjis(editor.Value));
+    FillLedger();
+}
+
+void TSbjExplr::MakeCarryClick() {
+    if (!shownSubject_)
+        return;
+    if (auto* capital = As<TAcntPrivateCapital>(shownSubject_)) {
+        if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します")))
+            return;
+        RecomputePrivateCapital(capital);
+        FillLedger();
+        return;
+    }
+    TEditForm editor(this);
+    editor.setWindowTitle(Qs("期首残高の記入"));
+    editor.Value = FromSjis(CarriedValueText(shownSubject_));
+    editor.CentreOnScreen();
+    if (editor.exec() != QDialog::Accepted || !shownSubject_)
+        return;
+    SetCarriedValueText(shownSubject_, ToSjis(editor.Value));
+    FillLedger();
+}
+
+void TSbjExplr::MkInvntClick() {
+    if (InvEditFm)
+        InvEditFm->EditInventory(shownSubject_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list's popup, double click and Delete key
+
+void TSbjExplr::PopupMenu2Popup() {
+    const std::vector<const LedgerRow*> rows = SelectedRows();
+    const ListCommandStates s = ListCommandsFor(shownSubject_, rows.empty() ? nullptr : rows[0]);
+    Edit1->setEnabled(s.edit1);
+    DeleteNote->setEnabled(s.deleteNote);
+}
+
+void TSbjExplr::Edit1Click() {
+    const std::vector<const LedgerRow*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    switch (RowKindOf(shownSubject_, rows[0])) {
+    case LedgerRowKind::Entry:
+        if (SlipEdit)
+            SlipEdit->EditSlip(static_cast<TAllotNote*>(rows[0]->object)->Slip());
+        break;
+    case LedgerRowKind::Opening:
+        if (MakeCarry->isEnabled())
+            MakeCarryClick();
+        else
+            AppDialogs().Message(Qs("このデータは編集できません"));
+        break;
+    default:
+        break;
+    }
+}
+
+void TSbjExplr::ListView1DblClick() {
+    const std::vector<const LedgerRow*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    switch (RowKindOf(shownSubject_, rows[0])) {
+    case LedgerRowKind::Entry:
+    case LedgerRowKind::Opening:
+        Edit1Click();
+        break;
+    case LedgerRowKind::Child:
+        if (QTreeWidgetItem* node = SubjectNode(TreeView1, rows[0]->object))
+            TreeView1->setCurrentItem(node);
+        break;
+    default:
+        break;
+    }
+}
+
+void TSbjExplr::DeleteNoteClick() {
+    const std::vector<const LedgerRow*> rows = SelectedRows();
+    if (rows.empty())
+        return;
+    if (!AppDialogs().OkCancel(Qs("選択した取引データを削除します")))
+        return;
+    std::vector<TAcntSubject*> objects;
+    for (const LedgerRow* r : rows)
+        objects.push_back(r->object);
+    DeleteEntrySlips(objects);
+    FillLedger();
+}
+
+void TSbjExplr::ListView1KeyDown(int key) {
+    if (key == Qt::Key_Delete)
+        DeleteNoteClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop
+
+DragPayload TSbjExplr::ViewsStartDrag(const QWidget* view) const {
+    if (view != ListView1)
+        return SubjectDrag(kWindow, "TreeView1", shownSubject_);
+    DragPayload p = SubjectDrag(kWindow, "ListView1", shownSubject_);
+    for (const LedgerRow* r : SelectedRows())
+        if (RowKindOf(shownSubject_, r) == LedgerRowKind::Entry)
+            p.entries.push_back(EntryOf(static_cast<const TAllotNote*>(r->object)));
+    return p;
+}
+
+bool TSbjExplr::TreeView1DragOver(const DragPayload& payload) const {
+    return payload.From(kWindow, "ListView1") || payload.From(kWindow, "TreeView1");
+}
+
+void TSbjExplr::TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* target) {
+    TAcntSubject* t = SubjectOf(target);
+    TAcntSubject* source = PayloadSubject(payload);
+    if (!t || !source)
+        return;
+    if (payload.From(kWindow, "ListView1")) {
+        // The entries come with the drag; the other rows (child subjects, the opening row of the
+        // shown subject) are the list's selection, which still belongs to the dragged ledger.
+        std::vector<TAcntSubject*> objects;
+        if (source == shownSubject_)
+            for (const LedgerRow* r : SelectedRows())
+                if (r->object && RowKindOf(shownSubject_, r) != LedgerRowKind::Entry)
+                    objects.push_back(r->object);
+        for (TAllotNote* note : PayloadEntries(payload))
+            objects.push_back(note);
+        DropRowsOnSubject(source, t, objects);
+        if (!objects.empty())
+            RebuildTree();
+    } else if (payload.From(kWindow, "TreeView1")) {
+        DropSubjectOnSubject(source, t);
+        RebuildTree();
+    }
+}
+
+} // namespace zf

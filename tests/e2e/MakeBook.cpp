@@ -1,0 +1,62 @@
+// Writes a data file for the window scenarios: the built-in default book plus one slip per
+// posting given on the command line.
+//   zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...
+// Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
+#include "model/AcntCls.h"
+#include "model/DefaultBook.h"
+#include "platform/DateTime.h"
+#include "platform/Errors.h"
+#include "platform/SharedFile.h"
+#include "platform/Sjis.h"
+#include "storage/BookStream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+using namespace zf;
+
+namespace {
+
+TAcntSubject* Subject(const char* utf8) {
+    TAcntSubject* s = FindSubject(Ledger(CurrentBook), Utf8ToSjis(utf8));
+    if (!s) {
+        std::fprintf(stderr, "no subject %s\n", utf8);
+        std::exit(2);
+    }
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || (argc - 2) % 5 != 0) {
+        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+        return 2;
+    }
+    try {
+        InitModel();
+        NewDefaultBook();
+        for (int i = 2; i + 4 < argc; i += 5) {
+            int month = 0, day = 0;
+            if (std::sscanf(argv[i + 3], "%d/%d", &month, &day) != 2)
+                throw std::runtime_error(std::string("not a date: ") + argv[i + 3]);
+            TSlip* slip = NewSlip(nullptr, Subject(argv[i]), Subject(argv[i + 1]),
+                                  Currency::FromYen(std::atoll(argv[i + 2])));
+            slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
+            slip->SetSummary(Utf8ToSjis(argv[i + 4]));
+            SlipFolder(CurrentBook)->InsertSlip(slip);
+        }
+        WriteFileAtomically(argv[1], WriteResourceStream(*CurrentBook));
+        DoneModel();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "zanflor_e2e_book: %s\n", SjisToUtf8(e.Message()).c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zanflor_e2e_book: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

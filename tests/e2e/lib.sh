@@ -1,0 +1,277 @@
+# Helpers for the window scenarios: the built program in a scratch folder under its own Xvfb.
+#
+# A scenario is a file scenarios/NN_name.sh, registered with CTest as e2e_NN_name and run by
+# run.sh with this file sourced and `set -euo pipefail` on. It starts with its own X server
+# running and a fresh program folder $E2E_DIR holding zanflor and zanflor-cli (the program keeps
+# its settings and window-state files there). Windows are found by title (a grep -E pattern,
+# case-insensitive) among those shown by the copy $E2E_PID.
+#   e2e_book [DEBIT CREDIT YEN MM/DD SUMMARY]...  writes $E2E_DIR/Data1.dfm: default chart + slips
+#   e2e_start                 starts zanflor (pid in E2E_PID; call again for a second copy)
+#   w=$(e2e_window REGEX)     waits for a window whose title matches, prints its id
+#   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
+#                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
+#   w=$(e2e_file_dialog)      waits for the next file dialog
+#   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
+#   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
+#   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
+#   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
+#   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
+# Every wait gives up after E2E_TIMEOUT seconds (default 60). A failure names the scenario and
+# keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>; E2E_KEEP=1
+# keeps it after a pass too.
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
+E2E_PIDS=()
+E2E_PID=
+E2E_XVFB_PID=
+
+e2e_fail() {
+    echo "e2e_$E2E_NAME: FAILED: $*" >&2
+    exit 1
+}
+
+e2e_log() {
+    echo "[$(date +%T)] $*" >>"$E2E_WORK/steps.log"
+}
+
+e2e_begin() {
+    local scenario=$1 tool
+    E2E_NAME=$(basename "$scenario" .sh)
+    : "${ZANFLOR_BIN:?}" "${ZANFLOR_CLI:?}" "${E2E_OUT:?}"
+    for tool in Xvfb xdotool xprop xwininfo xwd; do
+        command -v "$tool" >/dev/null || e2e_fail "$tool is missing: run tools/setup.sh"
+    done
+    E2E_WORK=$E2E_OUT/$E2E_NAME
+    E2E_DIR=$E2E_WORK/prog
+    rm -rf "$E2E_WORK"
+    mkdir -p "$E2E_DIR"
+    : >"$E2E_WORK/seen"
+    # A link where possible: the program folder is the folder of the path it was started by.
+    ln -f "$ZANFLOR_BIN" "$E2E_DIR/zanflor" 2>/dev/null || cp "$ZANFLOR_BIN" "$E2E_DIR/zanflor"
+    cp "$ZANFLOR_CLI" "$E2E_DIR/zanflor-cli"
+    trap '_e2e_finish $?' EXIT
+    trap 'exit 143' TERM INT
+    _e2e_start_x
+    e2e_log "begin $E2E_NAME on $DISPLAY"
+}
+
+e2e_end() {
+    e2e_log "end"
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+_e2e_start_x() {
+    local numfile=$E2E_WORK/display deadline
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" \
+        >"$E2E_WORK/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until grep -q '^[0-9]' "$numfile"; do
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "Xvfb gave no display"
+        sleep 0.05
+    done
+    export DISPLAY=:$(head -n1 "$numfile")
+}
+
+_e2e_finish() {
+    local rc=$1 pid
+    trap - EXIT
+    if [ "$rc" -ne 0 ]; then
+        e2e_shot failure 2>/dev/null || true
+        _e2e_windows_report >"$E2E_WORK/windows.txt" 2>&1 || true
+    fi
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+    fi
+    if [ "$rc" -eq 0 ]; then
+        [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"
+        echo "e2e_$E2E_NAME: passed"
+    else
+        echo "e2e_$E2E_NAME: FAILED (exit $rc); screenshots, logs and files kept in $E2E_WORK" >&2
+        echo "--- last steps" >&2
+        tail -n 15 "$E2E_WORK/steps.log" >&2 2>/dev/null || true
+        echo "--- program output" >&2
+        tail -n 40 "$E2E_WORK/zanflor.log" >&2 2>/dev/null || true
+    fi
+    exit "$rc"
+}
+
+_e2e_windows_report() {
+    local w
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        echo "$w pid=$(xdotool getwindowpid "$w" 2>/dev/null) [$(xdotool getwindowname "$w")]" \
+            "$(xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | sed 's/.*= //')"
+    done
+}
+
+e2e_shot() {
+    local out=$E2E_WORK/${1:-shot}
+    xwd -root -silent -out "$out.xwd" || return 1
+    if command -v xwdtopnm >/dev/null && command -v pnmtopng >/dev/null &&
+        xwdtopnm "$out.xwd" 2>/dev/null | pnmtopng >"$out.png" 2>/dev/null; then
+        rm -f "$out.xwd"
+    fi
+    e2e_log "screenshot ${1:-shot}"
+}
+
+# The data file of the program folder: the default chart and one slip per posting.
+e2e_book() {
+    "${ZANFLOR_BOOK:?}" "$E2E_DIR/Data1.dfm" "$@" || e2e_fail "cannot write the book"
+}
+
+e2e_start() {
+    mkdir -p -m 700 "$E2E_WORK/runtime"
+    (cd "$E2E_DIR" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+        LANG="${E2E_LANG:-C.UTF-8}" TZ=UTC ./zanflor) \
+        >>"$E2E_WORK/zanflor.log" 2>&1 &
+    E2E_PID=$!
+    E2E_PIDS+=("$E2E_PID")
+    e2e_log "started zanflor, pid $E2E_PID"
+}
+
+e2e_running() {
+    kill -0 "$E2E_PID" 2>/dev/null
+}
+
+e2e_cli() {
+    (cd "$E2E_DIR" && LANG=C.UTF-8 TZ=UTC ./zanflor-cli "$@")
+}
+
+e2e_expect() {
+    local what=$1
+    shift
+    "$@" || e2e_fail "$what"
+}
+
+# Shown windows of the copy E2E_PID whose title matches $1 (and whose type includes $2).
+_e2e_find() {
+    local w
+    for w in $(xdotool search --all --onlyvisible --pid "$E2E_PID" --name "$1" 2>/dev/null); do
+        if [ -n "${2:-}" ]; then
+            xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_NET_WM_WINDOW_TYPE_$2" ||
+                continue
+        fi
+        echo "$w"
+    done
+}
+
+_e2e_wait_for() { # regex type only-new description
+    local regex=$1 type=$2 new=$3 what=$4 deadline w
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    while :; do
+        for w in $(_e2e_find "$regex" "$type"); do
+            if [ "$new" = 1 ]; then
+                grep -qx "$w" "$E2E_WORK/seen" && continue
+                echo "$w" >>"$E2E_WORK/seen"
+            fi
+            e2e_log "window $w: $what [$(xdotool getwindowname "$w" 2>/dev/null)]"
+            echo "$w"
+            return 0
+        done
+        e2e_running || e2e_fail "the program ended (waiting for $what)"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no $what within ${E2E_TIMEOUT}s"
+        sleep 0.1
+    done
+}
+
+e2e_window() {
+    _e2e_wait_for "$1" NORMAL 0 "window /$1/"
+}
+
+# Message boxes and questions carry the application's name as their title.
+e2e_dialog() {
+    local w
+    w=$(_e2e_wait_for '^Zanflor$' DIALOG 1 "message box")
+    e2e_keys "$w" "$@"
+    e2e_wait_gone "$w"
+}
+
+e2e_file_dialog() {
+    _e2e_wait_for '' DIALOG 1 "file dialog"
+}
+
+e2e_wait_gone() {
+    local w=$1 deadline
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    while xwininfo -id "$w" 2>/dev/null | grep -q IsViewable; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "window $w still shown after ${E2E_TIMEOUT}s"
+        sleep 0.1
+    done
+    e2e_log "window $w gone"
+}
+
+# Keyboard focus: there is no window manager, so the window is given the input focus directly.
+_e2e_focus() {
+    local w=$1 i
+    for i in 1 2 3 4 5; do
+        timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null && return 0
+        sleep 0.2
+    done
+    e2e_fail "cannot focus window $w"
+}
+
+e2e_keys() {
+    local w=$1
+    shift
+    _e2e_focus "$w"
+    e2e_log "keys to $w: $*"
+    xdotool key --clearmodifiers --delay 60 "$@"
+}
+
+e2e_type() {
+    _e2e_focus "$1"
+    e2e_log "type to $1: $2"
+    xdotool type --clearmodifiers --delay 60 "$2"
+}
+
+e2e_click() {
+    _e2e_focus "$1"
+    e2e_log "click in $1 at $2,$3"
+    xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+}
+
+# A menu is an override-redirect window of the program (its type hint is not reliable).
+_e2e_popup_shown() {
+    local w
+    for w in $(_e2e_find ''); do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+e2e_menu() {
+    local w=$1 menu=$2 item=$3 deadline
+    e2e_keys "$w" "alt+$menu"
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until _e2e_popup_shown; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "menu alt+$menu did not open"
+        sleep 0.05
+    done
+    e2e_log "menu alt+$menu, item $item"
+    xdotool key --clearmodifiers "$item"
+}
+
+# Waits for E2E_PID to end with exit code $1 (default 0). Any dialog shown meanwhile fails the
+# scenario: an end that asks something is not the end that was asked for.
+e2e_exit() {
+    local expected=${1:-0} deadline rc=0 d
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    while e2e_running; do
+        d=$(_e2e_find '' DIALOG)
+        [ -z "$d" ] || e2e_fail "a dialog [$(xdotool getwindowname $d | head -n1)] shown while ending"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "the program did not end within ${E2E_TIMEOUT}s"
+        sleep 0.1
+    done
+    wait "$E2E_PID" || rc=$?
+    e2e_log "pid $E2E_PID ended with $rc"
+    [ "$rc" -eq "$expected" ] || e2e_fail "the program ended with exit code $rc, not $expected"
+}
