@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# Clang build with AddressSanitizer and UBSan: the core tests, then the stream reader's fuzzer
-# for 60 seconds on its seed corpus. Any failure or crash fails the script.
+# Clang build with AddressSanitizer and UBSan: the core tests, then the book reader's fuzzer for
+# 60 seconds and the settings and window-state readers' for 10 seconds each, on their seed
+# corpora. Any failure or crash fails the script. tools/fuzz-long.sh runs them for longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-clang
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZANFLOR_GUI=OFF -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON -DZANFLOR_FUZZ=ON
-cmake --build "$dir" -j "$(nproc)" --target zanflor_core_tests zanflor-cli zanflor_stream_fuzz
+cmake --build "$dir" -j "$(nproc)" --target zanflor_core_tests zanflor-cli \
+    zanflor_stream_fuzz zanflor_settings_fuzz zanflor_windows_fuzz
 export LANG=C.UTF-8 TZ=UTC ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 # Readable stacks in a report (llvm-14 is installed by the set-up).
 if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
-# The fuzzer adds what it finds to a scratch copy of the corpus; the committed seeds stay as they are.
-work="$dir/fuzz-corpus"
-rm -rf "$work" && mkdir -p "$work" && cp tests/fuzz/corpus/* "$work/"
-"$dir/tests/zanflor_stream_fuzz" -max_total_time=60 -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 "$work"
+# A fuzzer adds what it finds to a scratch copy of its corpus; the committed seeds stay as they are.
+# Its log goes to a file (the readers' warnings go to standard error), shown in part on failure.
+fuzz() { # target seconds seed-folder
+    local work="$dir/fuzz-$1" log="$dir/fuzz-$1.log"
+    rm -rf "$work" && mkdir -p "$work" && cp "$3"/* "$work/"
+    echo "fuzzing $1 for $2 s"
+    if ! "$dir/tests/zanflor_$1_fuzz" -max_total_time="$2" -max_len=65536 -rss_limit_mb=2048 \
+        -timeout=10 -print_final_stats=1 "$work" >"$log" 2>&1; then
+        grep -v '^\(INFO\|#\)' "$log" | tail -60
+        echo "fuzzer $1 failed; full log in $log" >&2
+        return 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
+}
+fuzz stream 60 tests/fuzz/corpus
+fuzz settings 10 tests/fuzz/settings
+fuzz windows 10 tests/fuzz/windows

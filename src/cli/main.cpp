@@ -1,7 +1,9 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Pool.h"
 #include "platform/Era.h"
+#include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "report/Statements.h"
 #include "storage/BookFile.h"
@@ -12,10 +14,11 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,46 +37,27 @@ struct CliError {
     std::string utf8;
 };
 
-// A regular file in one read into a buffer of its size: streaming a large book through a
-// string stream costs more than reading it.
-std::string Load(const char* path) {
-    std::error_code ec;
-    const bool regular = std::filesystem::is_regular_file(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CliError{std::string("cannot open ") + path};
-    std::string data;
-    if (regular) {
-        in.seekg(0, std::ios::end);
-        std::streamoff size = in.tellg();
-        in.seekg(0);
-        if (size > 0) {
-            data.resize(size_t(size));
-            in.read(data.data(), std::streamsize(size));
-            if (in.gcount() != std::streamsize(size))
-                throw CliError{std::string("cannot read ") + path};
-        }
-    } else {
-        std::ostringstream out;
-        out << in.rdbuf();
-        data = out.str();
-    }
-    if (in.bad())
-        throw CliError{std::string("cannot read ") + path};
-    return data;
-}
-
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
 void Save(const char* path, const std::string& bytes) {
     BookFile::SaveTo(path, bytes);
 }
 
+// The file mapped, not copied: the reader views its bytes while it reads.
+MappedFile Map(const char* path) {
+    MappedFile file;
+    if (!file.Open(path))
+        throw CliError{std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
+                       path};
+    return file;
+}
+
 // A data file carries a resource header; a bare component stream is read as well.
 TAccountBook* ReadBook(const char* path) {
-    std::string data = Load(path);
+    MappedFile file = Map(path);
+    std::string_view data = file.Bytes();
     TAccountBook* book = ReplaceCurrentBook();
-    if (data.compare(0, 4, "TPF0") == 0)
+    if (data.substr(0, 4) == "TPF0")
         ReadComponentStream(data, *book);
     else
         ReadResourceStream(data, *book);
@@ -182,7 +166,8 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
-    std::string data = Load(path);
+    MappedFile file = Map(path);
+    std::string_view data = file.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
         ResourceHeader h = r.ReadResourceHeader();
@@ -427,7 +412,17 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zanflor-cli: %s\n", e.what());
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "zanflor-cli: cannot write the output\n");
+        rc = 1;
+    }
+#ifndef ZF_POOL_POISON
+    // Everything is said: the book's memory goes with the process, not object by object (which
+    // would take longer than the read). A sanitizer build tears down, so that the teardown is
+    // checked too.
+    std::fflush(stderr);
+    std::_Exit(rc);
+#endif
     SetReadErrorPresenter(nullptr);
     DoneModel();
     return rc;

@@ -64,6 +64,8 @@ bool CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) co
 bool SameTextAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) // the usual case: the same bytes
+        return true;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'A' && x <= 'Z')
@@ -121,8 +123,9 @@ void ClassInfo::Build() const {
     for (const PropInfo* p : all_) {
         byLowerName_.emplace(AsciiLower(p->name), p); // first declared wins
         if (p->IsClassTyped())
-            hasClassTyped_ = true;
+            classTyped_.push_back(p);
     }
+    hasClassTyped_ = !classTyped_.empty();
     built_ = true;
 }
 
@@ -141,6 +144,11 @@ const PropInfo* ClassInfo::FindProp(std::string_view name, bool caseSensitive) c
     }
     auto it = byLowerName_.find(AsciiLower(name));
     return it == byLowerName_.end() ? nullptr : it->second;
+}
+
+const std::vector<const PropInfo*>& ClassInfo::ClassTypedProps() const {
+    Build();
+    return classTyped_;
 }
 
 bool ClassInfo::HasClassTypedProps() const {
@@ -599,9 +607,7 @@ void TDataComponent::SetReference(TDataComponent*& field, TDataComponent* target
 }
 
 void TDataComponent::ReleaseReferences() {
-    for (const PropInfo* p : ClassType().Props()) {
-        if (!p->IsClassTyped())
-            continue;
+    for (const PropInfo* p : ClassType().ClassTypedProps()) {
         if (auto* target = As<TDataComponent>(p->ObjectOf(*this)))
             target->RemoveReferrer(this);
     }
@@ -615,10 +621,10 @@ TConstraintKind TDataComponent::ConstraintKindOf(TDataComponent* target) {
 }
 
 const PropInfo* TDataComponent::FindReferenceProperty(TDataComponent* target) const {
-    if (!target || !ClassType().HasClassTypedProps())
+    if (!target)
         return nullptr;
-    for (const PropInfo* p : ClassType().Props())
-        if (p->IsClassTyped() && p->ObjectOf(*this) == target)
+    for (const PropInfo* p : ClassType().ClassTypedProps())
+        if (p->ObjectOf(*this) == target)
             return p;
     return nullptr;
 }
@@ -634,6 +640,23 @@ void TDataComponent::Delete() {
     Destroying();
     ReleaseReferences();
     Free();
+}
+
+void TDataComponent::BeforeDestruction() {
+    // An owner destroys what it owns last first whatever refers to what: a book's slips go before
+    // the notes that refer to them, and a damaged book may hold the notes last. Neither side may
+    // keep pointing at the other once one is gone: a notice reaching the survivor would look at
+    // its references.
+    if (!referrers_.empty()) {
+        std::vector<TDataComponent*> referrers = std::move(referrers_);
+        referrers_ = {};
+        for (TDataComponent* r : referrers)
+            if (const PropInfo* p = r->FindReferenceProperty(this); p && p->set)
+                p->set(*r, PropValue(static_cast<TPersistent*>(nullptr)));
+    }
+    if (ClassType().HasClassTypedProps())
+        ReleaseReferences();
+    TComponent::BeforeDestruction();
 }
 
 void TDataComponent::RemoveReferrer(TDataComponent* referrer) {

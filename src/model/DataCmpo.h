@@ -79,9 +79,12 @@ struct ClassInfo {
     // Case-insensitive (ASCII) look-up, or exact when caseSensitive.
     const PropInfo* FindProp(std::string_view name, bool caseSensitive = false) const;
     bool HasClassTypedProps() const;
+    // The Reference and Object properties among Props(), in the same order.
+    const std::vector<const PropInfo*>& ClassTypedProps() const;
 
 private:
     mutable std::vector<const PropInfo*> all_;
+    mutable std::vector<const PropInfo*> classTyped_;
     mutable std::unordered_map<std::string, const PropInfo*> byLowerName_;
     mutable bool built_ = false;
     mutable bool hasClassTyped_ = false;
@@ -304,6 +307,9 @@ public:
     void RemoveReferrer(TDataComponent* referrer);
 
     void Notification(TComponent* c, TOperation op) override;
+
+protected:
+    void BeforeDestruction() override;
 
 private:
     // Held in the component: a slip's notes are attached by the hundred thousand while a book

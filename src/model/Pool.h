@@ -6,6 +6,22 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZF_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZF_POOL_POISON 1
+#endif
+#endif
+#ifdef ZF_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#define ZF_POISON ASAN_POISON_MEMORY_REGION
+#define ZF_UNPOISON ASAN_UNPOISON_MEMORY_REGION
+#else
+#define ZF_POISON(addr, size) ((void)(addr), (void)(size))
+#define ZF_UNPOISON(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace zf {
 
 class FixedPool {
@@ -17,14 +33,17 @@ public:
     FixedPool(const FixedPool&) = delete;
     FixedPool& operator=(const FixedPool&) = delete;
     ~FixedPool() {
-        for (char* b : blocks_)
+        for (char* b : blocks_) {
+            ZF_UNPOISON(b, (kBlockBytes / size_) * size_);
             ::operator delete(b);
+        }
     }
 
     void* Allocate() {
         if (!free_)
             Refill();
         Node* n = free_;
+        ZF_UNPOISON(n, size_);
         free_ = n->next;
         --freeCount_;
         return n;
@@ -52,10 +71,12 @@ private:
     };
     static constexpr size_t kBlockBytes = 64 * 1024;
     void Push(void* p) {
+        ZF_UNPOISON(p, size_);
         Node* n = static_cast<Node*>(p);
         n->next = free_;
         free_ = n;
         ++freeCount_;
+        ZF_POISON(p, size_); // the link is read only after unpoisoning
     }
     void PushBlock(char* block) {
         for (size_t i = kBlockBytes / size_; i-- > 0;)
@@ -82,19 +103,8 @@ private:
     std::vector<char*> blocks_;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZF_POOL_DISABLED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZF_POOL_DISABLED 1
-#endif
-#endif
-
 // Class-specific new/delete through a pool for exactly this class; derived classes of another
-// size fall back to the global heap. Off under AddressSanitizer, which must see every free.
-#ifdef ZF_POOL_DISABLED
-#define ZF_POOLED(T)
-#else
+// size fall back to the global heap.
 #define ZF_POOLED(T)                                                                               \
 public:                                                                                            \
     static void* operator new(size_t n) {                                                          \
@@ -112,6 +122,5 @@ private:                                                                        
         static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */   \
         return *pool;                                                                              \
     }
-#endif
 
 } // namespace zf

@@ -564,8 +564,12 @@ public:
         local_.clear();
         // The root first, then every object in the order its record ended.
         root_.Loaded();
-        for (TComponent* c : loaded_)
-            c->Loaded();
+        // The objects were made long ago in this read: ask for them a few steps ahead.
+        for (size_t i = 0, n = loaded_.size(); i < n; ++i) {
+            if (i + 8 < n)
+                __builtin_prefetch(loaded_[i + 8]);
+            loaded_[i]->Loaded();
+        }
         Pending().Append(&root_, std::move(pending_));
         ResolvePending(&root_, names_);
     }

@@ -309,6 +309,47 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
     EXPECT_EQ(warnings[0], "ｺﾝﾎﾟｰﾈﾝﾄ名 SA はすでに使われています");
 }
 
+// A list entry nested in a note refers back to the note's subject: the entry's removal notice
+// reaches the note while its book is torn down, after the slips (the folder comes later in the
+// book) or before them (the folder first). Neither side keeps pointing at the other once it is
+// gone; a sanitizer build sees any look at a destroyed slip or note (tests/fuzz/corpus has the
+// same files).
+TEST_F(BookStream, EntryInANoteTornDownInEitherOrder) {
+    for (bool folderFirst : {false, true}) {
+        SCOPED_TRACE(folderFirst ? "folder first" : "ledger first");
+        ObjectRecord entry = Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident("Ledger.S")}});
+        ObjectRecord note =
+            Rec("TAllotNote", "", {{"Slip", Value::Ident("SlipFolder.X")}}, {entry});
+        ObjectRecord ledger = Rec("TAcntLedger", "Ledger", {}, {Rec("TAcntProperty", "S", {}, {note})});
+        ObjectRecord folder =
+            Rec("TSlipFolder", "SlipFolder", {}, {Rec("TSlip", "X", {{"SlipNo", Value::Integer(1)}})});
+        std::vector<ObjectRecord> children = {ledger, folder};
+        if (folderFirst)
+            std::swap(children[0], children[1]);
+        std::string stream = StreamOf(Rec("TAccountBook", "Book", {}, children));
+
+        TAccountBook* book = Read(stream);
+        EXPECT_TRUE(warnings.empty());
+        auto* s = As<TAcntSubject>(Ledger(book)->FindComponent("S"));
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->NoteCount(), 1);
+        TAllotNote* readNote = s->GetNote(0);
+        TSlip* slip = SlipFolder(book)->GetSlip(0);
+        ASSERT_EQ(readNote->Slip(), slip);
+        ASSERT_EQ(slip->NoteCount(), 1);
+        if (folderFirst) {
+            s->Free(); // the note goes first
+            EXPECT_EQ(slip->NoteCount(), 0);
+        } else {
+            SlipFolder(book)->Free(); // the slip goes first
+            EXPECT_EQ(readNote->Slip(), nullptr);
+        }
+        ReplaceCurrentBook();
+        Read(stream);
+        ReplaceCurrentBook(); // the whole book in its own order
+    }
+}
+
 TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     auto entry = [](const char* text) {
         return Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(text)}});

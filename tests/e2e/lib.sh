@@ -13,6 +13,8 @@
 #   w=$(e2e_file_dialog)      waits for the next file dialog
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
+#   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
+#   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
 #   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
@@ -138,6 +140,12 @@ e2e_start() {
     e2e_log "started zanflor, pid $E2E_PID"
 }
 
+_e2e_ended_unasked() {
+    local rc=0
+    wait "$E2E_PID" || rc=$?
+    e2e_fail "the program ended unexpectedly with exit code $rc"
+}
+
 e2e_running() {
     kill -0 "$E2E_PID" 2>/dev/null
 }
@@ -170,8 +178,9 @@ _e2e_wait_for() { # regex type only-new description
     while :; do
         for w in $(_e2e_find "$regex" "$type"); do
             if [ "$new" = 1 ]; then
-                grep -qx "$w" "$E2E_WORK/seen" && continue
-                echo "$w" >>"$E2E_WORK/seen"
+                # Window ids are reused by the next copy of the program.
+                grep -qx "$E2E_PID:$w" "$E2E_WORK/seen" && continue
+                echo "$E2E_PID:$w" >>"$E2E_WORK/seen"
             fi
             e2e_log "window $w: $what [$(xdotool getwindowname "$w" 2>/dev/null)]"
             echo "$w"
@@ -214,6 +223,7 @@ _e2e_focus() {
     local w=$1 i
     for i in 1 2 3 4 5; do
         timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null && return 0
+        e2e_running || _e2e_ended_unasked
         sleep 0.2
     done
     e2e_fail "cannot focus window $w"
@@ -246,6 +256,16 @@ _e2e_popup_shown() {
         xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
     done
     return 1
+}
+
+e2e_close() {
+    e2e_log "close box of $1"
+    "${ZANFLOR_CLOSE:?}" "$1" || e2e_fail "cannot close window $1"
+}
+
+e2e_pixel() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width 1 -height 1 |
+        pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
 
 e2e_menu() {

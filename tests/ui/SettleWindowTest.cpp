@@ -90,7 +90,9 @@ TEST_F(SettleWindowTest, VisiblePageRefreshesOnActivationPageChangeAndUpdateButN
         return fresh;
     };
     size_t seen = 0;
-    w->ReloadData();
+    w->ReloadData(); // hidden: nothing is computed, so nothing is said, until it is shown
+    EXPECT_TRUE(shownSince(seen).empty());
+    w->show();
     EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
     // Closing the message activates the window again: that activation shows nothing.
     w->FormActivate();

@@ -73,10 +73,21 @@ public:
     explicit CommandEvents(TSbjExplr* explorer) : QObject(explorer), x_(explorer) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == x_->ListView1 && e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Delete) {
-                Guarded([&] { x_->ListView1KeyDown(key); });
+        if (e->type() == QEvent::KeyPress &&
+            (watched == x_->ListView1 || watched == x_->TreeView1)) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Shift+F10 opens the popup as the menu key does, where the current row or node is.
+            if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier) {
+                auto* view = static_cast<QAbstractItemView*>(watched);
+                QPoint at = view->visualRect(view->currentIndex()).center();
+                if (!view->currentIndex().isValid())
+                    at = QPoint(0, 0);
+                QMenu* popup = watched == x_->TreeView1 ? x_->PopupMenu1 : x_->PopupMenu2;
+                popup->popup(view->viewport()->mapToGlobal(at));
+                return true;
+            }
+            if (watched == x_->ListView1 && k->key() == Qt::Key_Delete) {
+                Guarded([&] { x_->ListView1KeyDown(k->key()); });
                 return true;
             }
             return false;
@@ -153,7 +164,9 @@ void TSbjExplr::BindCommands() {
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setItemDelegate(new SubjectNameDelegate(this));
     TreeView1->setAcceptDrops(true);
+    TreeView1->viewport()->setAcceptDrops(true); // drag events go to widgets that accept drops
     TreeView1->viewport()->installEventFilter(commandEvents_);
+    TreeView1->installEventFilter(commandEvents_);
     ListView1->installEventFilter(commandEvents_);
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { Guarded([&] { PopupMenu2Popup(); }); });
     connect(ListView1, &QTableView::doubleClicked, this,

@@ -141,6 +141,10 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
     }
     pagePanels_[size_t(page)] = panel;
     pageHandlers_[size_t(page)] = [panel](QObject* sender) { panel->RefreshPage(sender); };
+    // A hidden window is brought up to date when shown (showEvent reloads): refreshing it now
+    // would only put the statements' messages over a window nobody sees, at every book change.
+    if (!isVisible())
+        return;
     panel->RefreshPage(this);
     if (panel->RefreshShowedMessages())
         skipActivation_ = true;
