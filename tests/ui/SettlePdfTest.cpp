@@ -63,7 +63,7 @@ TEST_F(SettlePdfTest, SavesEveryCaptionAndFigureOfTheFourPagesAsText) {
     car->Deprec()->SetAcquisitionDate(EncodeDate(1998, 4, 15));
     PlaceOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), car, 0);
 
-    SettleForm->ReloadData();
+    SettleForm->show(); // shown: reloaded
     SettleForm->HeaderField("Memo1")->setPlainText(Qs("札幌市中央区北一条"));
     DPPanelFm->FieldNamed("Memo1")->setPlainText(Qs("店舗改装"));
     // The balance sheet scrolled: the PDF still holds the whole statement.
