@@ -1,7 +1,7 @@
 // The depreciation entry dialog: what it shows, its buttons, Escape, and the dialog shown again
 // after an error.
-#include "SettleFixture.h"
 #include "ModalHelpers.h"
+#include "SettleFixture.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
 

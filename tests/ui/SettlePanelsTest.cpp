@@ -1,7 +1,7 @@
 // The three statement panels on the default book: drops from the explorer, deletions, the lists
 // they create, the totals they paint and what they keep in the window state.
-#include "SettleFixture.h"
 #include "ModalHelpers.h"
+#include "SettleFixture.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
 
@@ -44,14 +44,10 @@ TEST_F(SettlePanelsTest, ProfitAndLossGridsAcceptTheirClassesFromTheSubjectTreeO
         const char* control;
         bool accepted;
     } cases[] = {
-        {pl->Grid1, "租税公課", "TreeView1", true},
-        {pl->Grid2, "雑費", "TreeView1", true},
-        {pl->Grid4, "専従者給与", "TreeView1", true},
-        {pl->Grid1, "商品の売上", "TreeView1", false},
-        {pl->Grid3, "商品の売上", "TreeView1", true},
-        {pl->Grid3, "租税公課", "TreeView1", false},
-        {pl->Grid1, "現金", "TreeView1", false},
-        {pl->Grid1, "租税公課", "ListView1", false},
+        {pl->Grid1, "租税公課", "TreeView1", true},   {pl->Grid2, "雑費", "TreeView1", true},
+        {pl->Grid4, "専従者給与", "TreeView1", true}, {pl->Grid1, "商品の売上", "TreeView1", false},
+        {pl->Grid3, "商品の売上", "TreeView1", true}, {pl->Grid3, "租税公課", "TreeView1", false},
+        {pl->Grid1, "現金", "TreeView1", false},      {pl->Grid1, "租税公課", "ListView1", false},
     };
     for (const Case& c : cases) {
         auto mime = Drag(S(c.subject), c.control);

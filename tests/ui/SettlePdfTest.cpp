@@ -77,8 +77,12 @@ TEST_F(SettlePdfTest, SavesEveryCaptionAndFigureOfTheFourPagesAsText) {
     const QString text = PdfText(path);
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    QStringList expected = {Squeezed(SettleForm->windowTitle()), Qs("札幌市中央区北一条"),
-                            Qs("店舗改装"), Qs("1,234,567"), Qs("43,210"), Qs("車両運搬具"),
+    QStringList expected = {Squeezed(SettleForm->windowTitle()),
+                            Qs("札幌市中央区北一条"),
+                            Qs("店舗改装"),
+                            Qs("1,234,567"),
+                            Qs("43,210"),
+                            Qs("車両運搬具"),
                             Qs("貸借合計が違います")};
     for (const QString& caption : sheet::PageCaptions())
         expected << Squeezed(caption);

@@ -118,8 +118,8 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
 
-    QWidget* order[] = {Edit1, Edit2, Edit3, ComboBox5, Edit6,   Edit7,           Edit8,
-                        Edit9, Edit10, OkBtn, OnlyNoteSummary, CancelBtn};
+    QWidget* order[] = {Edit1, Edit2, Edit3,  ComboBox5, Edit6,           Edit7,
+                        Edit8, Edit9, Edit10, OkBtn,     OnlyNoteSummary, CancelBtn};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }

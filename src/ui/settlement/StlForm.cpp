@@ -13,11 +13,11 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QShowEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
