@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace zf {
@@ -132,6 +133,25 @@ TEST_F(SettlePanelsTest, GridsFollowAReplacedBookWithoutTheirRefresh) {
     SetupModule->NewBook(); // the old lists are freed
     EXPECT_EQ(PLPanelFm->Grid1->List(), List(StatementList::Expense0));
     PLPanelFm->Sheet->grab(); // painting reaches only the current book
+}
+
+TEST_F(SettlePanelsTest, GridsSelectWholeRowsAndRangesWhereTheyMay) {
+    struct Case {
+        TStatementGrid* grid;
+        int top, bottom; // after a click on row 2, a shift-click on row 4 and shift+Down
+    } cases[] = {{PLPanelFm->Grid1, 2, 5}, {BSPanelFm->GridL, 2, 5}, {DPPanelFm->DPGrid, 5, 5}};
+    for (const Case& c : cases) {
+        TStatementGrid* g = c.grid;
+        QTest::mouseClick(g, Qt::LeftButton, Qt::NoModifier, RowPoint(g, 2));
+        EXPECT_EQ(g->Selection().top, 2);
+        QTest::mouseClick(g, Qt::LeftButton, Qt::ShiftModifier, RowPoint(g, 4));
+        QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);
+        const TStatementGrid::GridRect r = g->Selection();
+        EXPECT_EQ(r.top, c.top) << g->objectName().toStdString();
+        EXPECT_EQ(r.bottom, c.bottom) << g->objectName().toStdString();
+        EXPECT_EQ(r.left, 0);
+        EXPECT_EQ(r.right, g->ColCount() - 1);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,11 +8,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zf {
@@ -139,6 +141,9 @@ template <class F> void TDPEditFm::Run(F&& command) {
 bool TDPEditFm::EditDeprec() {
     CheckDeprecEntry(CurrentBook);
     ShowDeprec();
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) // centred on the screen
+        move(screen->availableGeometry().center() - rect().center());
     for (;;) {
         escaped_ = nullptr;
         setResult(0);

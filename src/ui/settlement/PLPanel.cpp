@@ -67,8 +67,7 @@ void TPLPanelFm::ComputeStatement() {
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {
-    sheet::Content c = sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
-    return c;
+    return sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
 }
 
 void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
