@@ -305,6 +305,7 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
     EXPECT_EQ(list->SubjectOf(0), ledger->FindComponent("Ba"));
     EXPECT_EQ(list->SubjectOf(1), ledger->FindComponent("Ab"));
     EXPECT_EQ(list->SubjectOf(2), nullptr);
+    EXPECT_EQ(list->SubjectOf(3), nullptr); // an empty text names nothing
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "ｺﾝﾎﾟｰﾈﾝﾄ名 SA はすでに使われています");
 }
@@ -357,7 +358,8 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     ObjectRecord root =
         Rec("TWhatever", "Book", {},
             {Rec("TAcntIncome", "Income"),
-             Rec("TSubjectRefList", "L", {}, {entry("income"), entry("nothing"), entry("OWNER")})});
+             Rec("TSubjectRefList", "L", {},
+                 {entry("income"), entry("nothing"), entry("OWNER"), entry("")})});
     TAccountBook* book = Read(StreamOf(root));
     auto* list = As<TSubjectRefList>(book->FindComponent("L"));
     ASSERT_TRUE(list);
@@ -365,6 +367,7 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     EXPECT_EQ(list->SubjectOf(1), nullptr);
     // "Owner" is the book, which is no subject: refused as a value of the wrong class.
     EXPECT_EQ(list->SubjectOf(2), nullptr);
+    EXPECT_EQ(list->SubjectOf(3), nullptr); // an empty text names nothing
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "TSubjectRefContainer.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です");
 }
