@@ -905,10 +905,15 @@ private:
         if (p->kind == PropKind::Reference) {
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
-                std::string_view text = texts_.Keep(ReadIdentView());
-                if (propName != lastPropName_)
-                    lastPropName_ = texts_.Keep(propName);
-                Fixup f(&obj, target, p, lastPropName_, text);
+                // Copied only when the caller lets the bytes behind the reader go.
+                std::string_view text = ReadIdentView();
+                if (progress_) {
+                    text = texts_.Keep(text);
+                    if (propName != lastPropName_)
+                        lastPropName_ = texts_.Keep(propName);
+                    propName = lastPropName_;
+                }
+                Fixup f(&obj, target, p, propName, text);
                 if (text.find('.') == std::string_view::npos)
                     local_.push_back(f);
                 else
