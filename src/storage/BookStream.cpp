@@ -1,5 +1,6 @@
 #include "storage/BookStream.h"
 
+#include "model/Pool.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 #include "storage/ValueStream.h"
@@ -299,6 +300,8 @@ struct PendingRef {
     }
 };
 
+using PendingRefs = LargeVector<PendingRef>;
+
 void ReleaseGuard(PendingRef& e) {
     if (TPendingGuard* guard = e.Guard()) {
         guard->Free();
@@ -309,11 +312,11 @@ void ReleaseGuard(PendingRef& e) {
 // The process-wide list of references with a full stop, grouped by the root of their read so
 // that dropping a root's entries costs one hash look-up. Read order is kept across roots.
 struct PendingList {
-    std::unordered_map<const TComponent*, std::vector<PendingRef>> byRoot;
+    std::unordered_map<const TComponent*, PendingRefs> byRoot;
     std::vector<const TComponent*> rootOrder; // may name roots already dropped
     size_t count = 0;
 
-    void Append(const TComponent* root, std::vector<PendingRef>&& entries) {
+    void Append(const TComponent* root, PendingRefs&& entries) {
         if (entries.empty())
             return;
         auto [it, added] = byRoot.try_emplace(root);
@@ -331,7 +334,7 @@ struct PendingList {
         auto it = byRoot.find(root);
         if (it == byRoot.end())
             return;
-        std::vector<PendingRef> entries = std::move(it->second);
+        PendingRefs entries = std::move(it->second);
         byRoot.erase(it);
         count -= entries.size();
         for (PendingRef& e : entries)
@@ -446,14 +449,14 @@ private:
     }
 
     void Grow() {
-        std::vector<Slot> old = std::move(slots_);
+        LargeVector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
         for (const Slot& s : old)
             if (s.hash)
                 Place(s);
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     size_t count_ = 0;
 };
 
@@ -467,10 +470,10 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
         auto it = list.byRoot.find(root);
         if (it == list.byRoot.end())
             continue;
-        std::vector<PendingRef> entries = std::move(it->second);
+        PendingRefs entries = std::move(it->second);
         list.byRoot.erase(it);
         list.count -= entries.size();
-        std::vector<PendingRef> kept;
+        PendingRefs kept;
         // Most entries name the same module: the registry does not change while they are set.
         std::string_view lastModuleName;
         TComponent* lastModule = nullptr;
@@ -952,10 +955,10 @@ private:
 
     ValueReader r_;
     TComponent& root_;
-    std::vector<TComponent*> loaded_; // record-end order, the root not included
+    LargeVector<TComponent*> loaded_; // record-end order, the root not included
     std::vector<InProgress> inProgress_;
     std::vector<Fixup> local_;
-    std::vector<PendingRef> pending_;
+    PendingRefs pending_;
     TextArena texts_;
     std::string_view lastPropName_;
     const ReadProgress& progress_;
