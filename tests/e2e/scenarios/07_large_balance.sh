@@ -4,8 +4,12 @@ e2e_book 現金 借入金 499964 02/01 借入 事業主貸 当座預金 17273337
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 # The window lies at 0,0; tree rows are 19 pixels apart. A selected row has the colour the root's
-# row has at the start.
-selected=$(e2e_pixel 180 55)
+# row has at the start, once the tree is painted.
+painted() {
+    selected=$(e2e_pixel 180 55)
+    [ "$selected" != "0 0 0" ] && [ "$selected" != "$(e2e_pixel 180 74)" ]
+}
+e2e_until "the tree painted with its root selected" painted
 row_selected() { [ "$(e2e_pixel 180 "$1")" = "$selected" ]; }
 e2e_click "$w" 100 112 # 現金
 e2e_until "現金 selected" row_selected 112
