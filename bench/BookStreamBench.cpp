@@ -10,7 +10,6 @@
 
 #include "BenchBooks.h"
 #include "ModelBenchMain.h"
-#include "SlipBook.h"
 
 #include <cstdio>
 #include <cstring>

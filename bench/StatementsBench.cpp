@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchBooks.h"
 #include "ModelBenchMain.h"
-#include "SlipBook.h"
 
 #include <cstdio>
 #include <fstream>
@@ -28,7 +28,7 @@ zf::TAccountBook* StatementBook() {
     int row = 0;
     for (const char* name : {"建物", "建物付属設備", "機械装置", "車両運搬具", "工具器具備品"})
         list->AddReference(zf::FindSubject(zf::Ledger(book), zf::sj(name)), 0, row++);
-    FillBook(book, kSlips);
+    zf::bench::FillBook(book, kSlips);
     return book;
 }
 

@@ -27,6 +27,8 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
 }
 
 TSubjectRefList* EnsureRefList(TAccountBook* book, const std::string& collectionName) {
+    if (!book)
+        return nullptr;
     if (TSubjectRefList* found = FindRefList(book, collectionName))
         return found;
     auto* list = new TSubjectRefList(book);

@@ -69,9 +69,7 @@ protected:
     static QPoint RowPoint(const TStatementGrid* g, int row) {
         return g->CellRect(0, row).center();
     }
-    static QString Amount(int64_t yen) {
-        return FromSjis(FormatAmount(Currency::FromYen(yen)));
-    }
+    static QString Amount(int64_t yen) { return FromSjis(FormatAmount(Currency::FromYen(yen))); }
     std::vector<QString> Messages() const { return d.ShownOf(ScriptedDialogs::Kind::Message); }
 };
 

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -169,6 +171,17 @@ TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {
 TEST(PrintedRect, ScalesEachAxisByItsResolution) {
     EXPECT_EQ(PrintedRect({990, 600}, {96, 96}, {600, 300}), QRect(0, 0, 6188, 1875));
     EXPECT_EQ(PrintedRect({120, 120}, {120, 120}, {120, 120}), QRect(0, 0, 120, 120));
+}
+
+TEST(QtPrinting, PrintsOnThePrinterItKeeps) {
+    QTemporaryDir dir;
+    QtPrinting printing;
+    const QString out = dir.filePath("page.pdf");
+    printing.Printer().setOutputFileName(out); // what a set-up dialog would choose
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    printing.PrintImage(image, {96, 96});
+    EXPECT_GT(QFileInfo(out).size(), 0);
 }
 
 TEST_F(SettleWindowTest, ExplorerShowsTheWindowWithoutBlockingAndPrintsItsOwnClientArea) {

@@ -71,9 +71,7 @@ TBSPanelFm::TBSPanelFm(QWidget* parent) : TStatementPanelFm("BSPanelFm", parent)
         g->DragOver = [this, g](const QMimeData* m, const QPoint& at) {
             return BSGridDragOver(g, m, at);
         };
-        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) {
-            GridDragDrop(g, m, at);
-        };
+        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) { GridDragDrop(g, m, at); };
     }
     for (int tag : {11, 12, 22, 31, 32})
         BoxTagged(tag)->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
@@ -109,7 +107,8 @@ void TBSPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
         GoukeiLabel1->setText(FromSjis(BSTotalsLabel(t.OpeningDiffers())));
     if (box->Tag == 32)
         GoukeiLabel2->setText(FromSjis(BSTotalsLabel(t.ClosingDiffers())));
-    sheet::PaintBox(p, box->rect(), sheet::AmountCell(t.BoxAmount(box->Tag), t.BoxDiffers(box->Tag)));
+    sheet::PaintBox(p, box->rect(),
+                    sheet::AmountCell(t.BoxAmount(box->Tag), t.BoxDiffers(box->Tag)));
 }
 
 bool TBSPanelFm::BSGridDragOver(TStatementGrid* grid, const QMimeData* source, const QPoint&) {

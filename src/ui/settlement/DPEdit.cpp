@@ -8,11 +8,13 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zf {
@@ -118,8 +120,8 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
 
-    QWidget* order[] = {Edit1, Edit2, Edit3, ComboBox5, Edit6,   Edit7,           Edit8,
-                        Edit9, Edit10, OkBtn, OnlyNoteSummary, CancelBtn};
+    QWidget* order[] = {Edit1, Edit2, Edit3,  ComboBox5, Edit6,           Edit7,
+                        Edit8, Edit9, Edit10, OkBtn,     OnlyNoteSummary, CancelBtn};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -139,6 +141,9 @@ template <class F> void TDPEditFm::Run(F&& command) {
 bool TDPEditFm::EditDeprec() {
     CheckDeprecEntry(CurrentBook);
     ShowDeprec();
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) // centred on the screen
+        move(screen->availableGeometry().center() - rect().center());
     for (;;) {
         escaped_ = nullptr;
         setResult(0);

@@ -48,9 +48,7 @@ TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent)
     };
     DPGrid->DragDrop = [this](const QMimeData* m, const QPoint& at) { DPGridDragDrop(m, at); };
     for (int col = 0; col < kDeprecColumns; ++col)
-        BoxTagged(100 + col)->OnPaint = [this](TPaintBox* b, QPainter& p) {
-            PaintBoxPaint(b, p);
-        };
+        BoxTagged(100 + col)->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
 }
 
 const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
@@ -77,8 +75,7 @@ sheet::Content TDPPanelFm::SheetContent() const {
     return sheet::DPContent(CurrentBook, ColFontSizeQuery1, FieldNamed("Memo1")->toPlainText());
 }
 
-void TDPPanelFm::DPGridDrawCell(QPainter& p, int col, int row, const QRect& rect,
-                                bool selected) {
+void TDPPanelFm::DPGridDrawCell(QPainter& p, int col, int row, const QRect& rect, bool selected) {
     const std::vector<DeprecRow>& rows = PaintRows();
     sheet::Cell cell = sheet::DPCell(rows[size_t(row)], col, ColFontSizeQuery1);
     if (!rows[size_t(row)].subject)

@@ -39,9 +39,7 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
         g->DragOver = [this, g](const QMimeData* m, const QPoint& at) {
             return GridDragOver(g, m, at);
         };
-        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) {
-            GridDragDrop(g, m, at);
-        };
+        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) { GridDragDrop(g, m, at); };
     }
     for (int line : kPLLines)
         if (TPaintBox* box = BoxTagged(line))
@@ -69,8 +67,7 @@ void TPLPanelFm::ComputeStatement() {
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {
-    sheet::Content c = sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
-    return c;
+    return sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
 }
 
 void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {

@@ -26,15 +26,13 @@ TStatementGrid::TStatementGrid(const sheet::GridPlace& place, QWidget* parent)
 
 void TStatementGrid::SetSelection(GridRect r) {
     selection_ = r;
+    anchor_ = current_ = r.top;
     update();
 }
 
 void TStatementGrid::SelectRows(int top, int bottom) {
-    if (top > bottom)
-        std::swap(top, bottom);
-    top = std::clamp(top, 0, RowCount() - 1);
-    bottom = std::clamp(bottom, 0, RowCount() - 1);
-    SetSelection({0, top, ColCount() - 1, bottom});
+    MoveTo(top, false);
+    MoveTo(bottom, true);
 }
 
 bool TStatementGrid::InSelection(int col, int row) const {
@@ -87,12 +85,15 @@ void TStatementGrid::mousePressEvent(QMouseEvent* e) {
     const int row = RowAt(e->position().toPoint());
     if (row < 0)
         return;
-    if (RangeSelect && (e->modifiers() & Qt::ShiftModifier)) {
-        SelectRows(anchor_, row);
-    } else {
-        anchor_ = row;
-        SelectRows(row, row);
-    }
+    MoveTo(row, RangeSelect && (e->modifiers() & Qt::ShiftModifier));
+}
+
+void TStatementGrid::MoveTo(int row, bool extend) {
+    current_ = std::clamp(row, 0, RowCount() - 1);
+    if (!extend)
+        anchor_ = current_;
+    selection_ = {0, std::min(anchor_, current_), ColCount() - 1, std::max(anchor_, current_)};
+    update();
 }
 
 void TStatementGrid::mouseMoveEvent(QMouseEvent* e) {
@@ -100,7 +101,7 @@ void TStatementGrid::mouseMoveEvent(QMouseEvent* e) {
         return;
     const int row = RowAt(e->position().toPoint());
     if (row >= 0)
-        SelectRows(RangeSelect ? anchor_ : row, row);
+        MoveTo(row, RangeSelect);
 }
 
 void TStatementGrid::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -109,21 +110,14 @@ void TStatementGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TStatementGrid::keyPressEvent(QKeyEvent* e) {
-    const int current = selection_.top == anchor_ ? selection_.bottom : selection_.top;
-    int row = current;
+    int step = 0;
     if (e->key() == Qt::Key_Up)
-        row = current - 1;
+        step = -1;
     else if (e->key() == Qt::Key_Down)
-        row = current + 1;
+        step = 1;
     else
         return QWidget::keyPressEvent(e);
-    row = std::clamp(row, 0, RowCount() - 1);
-    if (RangeSelect && (e->modifiers() & Qt::ShiftModifier)) {
-        SelectRows(anchor_, row);
-    } else {
-        anchor_ = row;
-        SelectRows(row, row);
-    }
+    MoveTo(current_ + step, RangeSelect && (e->modifiers() & Qt::ShiftModifier));
 }
 
 void TStatementGrid::focusInEvent(QFocusEvent* e) {

@@ -75,9 +75,12 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    // Moves the cursor to the row, selecting from the anchor when extending.
+    void MoveTo(int row, bool extend);
     sheet::GridPlace place_;
     GridRect selection_;
-    int anchor_ = 0;
+    int anchor_ = 0;  // where a range selection started
+    int current_ = 0; // the row the keyboard moves from
     std::optional<StatementList> link_;
     std::vector<std::vector<QString>> cells_;
 };

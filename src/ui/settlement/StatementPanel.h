@@ -58,12 +58,4 @@ private:
     std::map<QString, QPlainTextEdit*> fields_;
 };
 
-// The grid of a context menu's command: the one on which the menu was opened.
-inline TStatementGrid* PopupGrid(const std::vector<TStatementGrid*>& grids, QObject* last) {
-    for (TStatementGrid* g : grids)
-        if (g == last)
-            return g;
-    return nullptr;
-}
-
 } // namespace zf

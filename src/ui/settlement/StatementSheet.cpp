@@ -166,14 +166,13 @@ Layout MakeBS() {
     b.Bar(1017, 22);
     b.BarText(QRect(10, 0, 190, 22), "貸　借　対　照　表", 17, true);
     b.BarText(QRect(200, 0, 100, 22), "(資産負債調)", 15);
-    b.Text("LastDayLabel", QRect(300, 0, 220, 22), "(平成9年12月31日現在)", 13).color =
-        Qt::white;
+    b.Text("LastDayLabel", QRect(300, 0, 220, 22), "(平成9年12月31日現在)", 13).color = Qt::white;
     b.BarText(QRect(725, 0, 292, 22), "製造原価の計算", 17);
 
     // Assets.
     b.Add(QRect(0, 22, 362, 22), "資　　産　　の　　部");
-    GridPlace& l = b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17,
-                          StatementList::Assets);
+    GridPlace& l =
+        b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17, StatementList::Assets);
     (void)l;
     b.Add(QRect(2, 44, 174, 22), "科　目").overlay = true;
     b.Add(QRect(176, 44, 93, 22), "1月１日期首", 13).overlay = true;
@@ -187,8 +186,7 @@ Layout MakeBS() {
 
     // Liabilities and capital, the income line and the right totals.
     b.Add(QRect(362, 22, 360, 22), "負　債　・　資　本　の　部");
-    b.Grid("GridR", {362, 44}, {172, 93, 90}, kBSRightRows, 21, 17,
-           StatementList::DebtsCapital);
+    b.Grid("GridR", {362, 44}, {172, 93, 90}, kBSRightRows, 21, 17, StatementList::DebtsCapital);
     b.Add(QRect(362, 44, 173, 22), "科　目").overlay = true;
     b.Add(QRect(535, 44, 94, 22), "1月１日期首", 13).overlay = true;
     b.Add(QRect(629, 44, 91, 22), "12月31日期末", 13).overlay = true;
@@ -220,8 +218,8 @@ Layout MakeDP() {
     b.BarText(QRect(0, 0, 1133, 21), "減価償却費の計算", 17);
     const std::vector<int> widths = {149, 51, 46, 77, 77, 43, 39, 39,
                                      43,  77, 77, 77, 32, 79, 77, 125};
-    GridPlace& g = b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17,
-                          StatementList::DeprecAssets);
+    GridPlace& g =
+        b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17, StatementList::DeprecAssets);
     g.hint = U("科目を元帳からドラッグして来ます");
     const GridPlace grid = g;
     for (int col = 0; col < kDeprecColumns; ++col) {
@@ -261,8 +259,7 @@ Layout MakeDP() {
            "左の賃借料のうち必要経費算入額"},
           {220, 110, 110, 110});
     table(570, 356, "税理士・弁護士等の報酬・料金の内訳", nullptr,
-          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額",
-           "源泉徴収税額"},
+          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額", "源泉徴収税額"},
           {221, 110, 110, 110});
     Item& t = b.BarText(QRect(570, 454, 280, 20), "年度中における特殊事情", 13);
     t.background = kGreen;
@@ -369,9 +366,9 @@ void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) 
     if (cell.topOffset >= 0) {
         p.fillRect(rect, bg);
         p.setClipRect(rect, Qt::IntersectClip);
-        p.drawText(QPoint(rect.left() + 2, rect.top() + cell.topOffset +
-                                               QFontMetrics(p.font()).ascent()),
-                   cell.text);
+        p.drawText(
+            QPoint(rect.left() + 2, rect.top() + cell.topOffset + QFontMetrics(p.font()).ascent()),
+            cell.text);
     } else {
         DrawCellText(p, rect, cell.text, cell.align);
     }
@@ -449,8 +446,8 @@ void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.setFont(Font(place.fontPx));
     p.setPen(place.color);
     p.setClipRect(place.rect, Qt::IntersectClip);
-    p.drawText(place.rect,
-               int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)), text);
+    p.drawText(place.rect, int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)),
+               text);
     p.restore();
 }
 
@@ -662,8 +659,10 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     QPainter p;
     if (!p.begin(&pdf))
         return U("PDFファイルを作成できません: ") + path;
-    const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution()).translated(
-        -pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+    const QRect page =
+        pdf.pageLayout()
+            .paintRectPixels(pdf.resolution())
+            .translated(-pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
 
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;

@@ -161,8 +161,7 @@ std::string YearEndTextOf(const TAccountBook* book);
 // Whole contents, for drawing a sheet at once.
 Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today);
 Content BSContent(const TAccountBook* book, const QStringList& sizes);
-Content DPContent(const TAccountBook* book, const QStringList& sizes,
-                  const QString& circumstances);
+Content DPContent(const TAccountBook* book, const QStringList& sizes, const QString& circumstances);
 // The taxpayer block's field texts by field name; missing names take the design texts.
 Content HeaderContent(const std::map<QString, QString>& fields);
 
@@ -171,13 +170,13 @@ const QStringList& PageCaptions();
 
 struct PdfInput {
     const TAccountBook* book = nullptr;
-    QString title;                         // the window caption
-    std::map<QString, QString> header;     // taxpayer fields; missing: design texts
-    QString today;                         // the profit and loss statement's date line
+    QString title;                          // the window caption
+    std::map<QString, QString> header;      // taxpayer fields; missing: design texts
+    QString today;                          // the profit and loss statement's date line
     const PLStatement* statement = nullptr; // amounts of the profit and loss lines
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
-    QString circumstances;                 // "年度中における特殊事情"; empty: the design text
+    QString circumstances; // "年度中における特殊事情"; empty: the design text
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

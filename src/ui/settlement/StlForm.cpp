@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -191,7 +192,8 @@ void TSettleForm::R1Click() {
 
 void TSettleForm::showEvent(QShowEvent* e) {
     TForm::showEvent(e);
-    Guarded([&] { ReloadData(); });
+    if (!e->spontaneous()) // not when the window manager restores a minimised window
+        Guarded([&] { ReloadData(); });
 }
 
 void TSettleForm::changeEvent(QEvent* e) {
@@ -215,10 +217,12 @@ QString TSettleForm::WritePdf(const QString& path) const {
     in.title = windowTitle();
     for (QPlainTextEdit* f : headerFields_)
         in.header[f->objectName()] = f->toPlainText();
-    if (PLPanelFm) {
-        in.today = PLPanelFm->TodayLabel->text();
-        in.statement = &PLPanelFm->Statement();
-    }
+    // The figures of now, like the other statements; when a named subject is missing the
+    // statement keeps the amounts the window shows.
+    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
+    statement.ComputeStatement(CurrentBook);
+    in.statement = &statement;
+    in.today = FromSjis(DayText(Today()));
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {
