@@ -51,11 +51,17 @@ Book& TheBook() {
     return book;
 }
 
+// What one screen of the list asks for: the first rows' texts.
+void Screen(const zf::LedgerView& v) {
+    for (size_t i = 0; i < 40 && i < v.rows.size(); ++i)
+        benchmark::DoNotOptimize(v.rows[i].text[4].data());
+}
+
 void RowsOfLeafByYear(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
         zf::LedgerView v = zf::BuildLedgerView(b.cash, false, 0);
-        benchmark::DoNotOptimize(v.rows.data());
+        Screen(v);
     }
     state.SetItemsProcessed(state.iterations() * 50000);
 }
@@ -65,7 +71,7 @@ void RowsOfLeafByMonth(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
         zf::LedgerView v = zf::BuildLedgerView(b.cash, true, 6);
-        benchmark::DoNotOptimize(v.rows.data());
+        Screen(v);
     }
 }
 BENCHMARK(RowsOfLeafByMonth)->Unit(benchmark::kMillisecond);
@@ -74,7 +80,7 @@ void RowsOfParentByMonth(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
         zf::LedgerView v = zf::BuildLedgerView(b.assets, true, 6);
-        benchmark::DoNotOptimize(v.rows.data());
+        Screen(v);
     }
 }
 BENCHMARK(RowsOfParentByMonth)->Unit(benchmark::kMillisecond);

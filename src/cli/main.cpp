@@ -57,10 +57,12 @@ TAccountBook* ReadBook(const char* path) {
     MappedFile file = Map(path);
     std::string_view data = file.Bytes();
     TAccountBook* book = ReplaceCurrentBook();
+    // What the reader has passed need not stay in memory beside the book it makes.
+    ReadProgress release = [&file](size_t position) { file.Release(position); };
     if (data.substr(0, 4) == "TPF0")
-        ReadComponentStream(data, *book);
+        ReadComponentStream(data, *book, release);
     else
-        ReadResourceStream(data, *book);
+        ReadResourceStream(data, *book, release);
     return book;
 }
 

@@ -232,7 +232,6 @@ private:
     std::string name_;
     // Keyed by views of the children's names; stale (and empty) after SetLoadedName on a child.
     mutable std::unique_ptr<NameMap<TComponent*>> nameIndex_;
-    mutable bool indexStale_ = false;
     void EnsureIndex() const;
     void IndexAdd(TComponent* c) const;
     // Free-notification partners; allocated on the first link (most components have none).
@@ -247,6 +246,7 @@ private:
     bool destroying_ = false;
     bool referenced_ = false;
     bool freed_ = false;
+    mutable bool indexStale_ = false; // with the flags: a book holds components by the million
 };
 
 // Owns a root component for tests and tools: Free() on reset.
@@ -332,10 +332,11 @@ protected:
 
 private:
     friend class TModuleRegistry;
-    uint64_t seq_ = 0;
+    // One word for both: subjects, notes among them, are by far the most numerous components.
+    uint64_t seq_ : 63 = 0;
+    uint64_t registered_ : 1 = 0;
     TCollectionModule* prev_ = nullptr;
     TCollectionModule* next_ = nullptr;
-    bool registered_ = false;
 };
 
 // Every live collection module in order of construction, with a case-insensitive name index.

@@ -32,12 +32,7 @@ public:
     }
     FixedPool(const FixedPool&) = delete;
     FixedPool& operator=(const FixedPool&) = delete;
-    ~FixedPool() {
-        for (char* b : blocks_) {
-            ZF_UNPOISON(b, (kBlockBytes / size_) * size_);
-            ::operator delete(b);
-        }
-    }
+    ~FixedPool(); // pools live as long as the process: for tests of the pool itself
 
     void* Allocate() {
         if (!free_)
@@ -83,10 +78,17 @@ private:
             Push(block + i * size_);
     }
     void Refill() {
-        char* block = static_cast<char*>(::operator new((kBlockBytes / size_) * size_));
+        char* block = NewBlock();
         blocks_.push_back(block);
         PushBlock(block);
     }
+    // Past the first few blocks, blocks are cut from 2 MiB chunks the kernel may back with one
+    // huge page each: a large book is made with a few hundred page faults instead of tens of
+    // thousands.
+    char* NewBlock();
+    char* chunk_ = nullptr;
+    size_t chunkLeft_ = 0;
+    std::vector<char*> chunks_;
     void Reorder() {
         free_ = nullptr;
         freeCount_ = 0;

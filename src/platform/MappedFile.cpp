@@ -1,5 +1,6 @@
 #include "platform/MappedFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,6 +14,7 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
         Close();
         map_ = o.map_;
         mapSize_ = o.mapSize_;
+        released_ = o.released_;
         copy_ = std::move(o.copy_);
         bytes_ = map_ ? o.bytes_ : std::string_view(copy_);
         o.map_ = nullptr;
@@ -60,11 +62,23 @@ bool MappedFile::Open(const std::string& path) {
     return ok;
 }
 
+void MappedFile::Release(size_t upTo) {
+    if (!map_)
+        return;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    upTo = std::min(upTo, mapSize_) / page * page;
+    if (upTo <= released_)
+        return;
+    ::madvise(static_cast<char*>(map_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+}
+
 void MappedFile::Close() {
     if (map_)
         ::munmap(map_, mapSize_);
     map_ = nullptr;
     mapSize_ = 0;
+    released_ = 0;
     copy_.clear();
     bytes_ = {};
 }

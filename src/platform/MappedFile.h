@@ -23,10 +23,13 @@ public:
     void Close();
 
     std::string_view Bytes() const { return bytes_; }
+    // Lets the pages below the offset leave memory; read again, they come back from the file.
+    void Release(size_t upTo);
 
 private:
     void* map_ = nullptr;
     size_t mapSize_ = 0;
+    size_t released_ = 0;
     std::string copy_; // when the file could not be mapped
     std::string_view bytes_;
 };

@@ -45,7 +45,8 @@ std::string OppositeSubjects(const TAllotNote* entry, const TSlip* slip,
 struct EntryKey {
     TAllotNote* note;
     int64_t day;
-    bool otherSide; // false sorts first: the shown subject's side
+    Currency change; // the entry's effect on the shown subject's balance
+    bool otherSide;  // false sorts first: the shown subject's side
 };
 
 } // namespace
@@ -107,7 +108,9 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
             if (monthly && note->ChangeBetween(first, last).IsZero())
                 continue;
             TDateTime date = note->EntryDate();
-            entries.push_back({note, int64_t(std::nearbyint(date)), note->GetDrCr() != shownSide});
+            Currency v = note->V();
+            bool other = note->GetDrCr() != shownSide;
+            entries.push_back({note, int64_t(std::nearbyint(date)), other ? -v : v, other});
         } else {
             subjects.push_back(c);
         }
@@ -118,8 +121,11 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
         return a.otherSide < b.otherSide;
     });
 
-    view.rows.reserve(subjects.size() + entries.size() + 3);
-    view.rows.push_back(std::move(opening));
+    LedgerRows& rows = view.rows;
+    rows.shown_ = shown;
+    rows.listVersion_ = shown->ListVersion();
+    rows.head_.reserve(subjects.size() + 1);
+    rows.head_.push_back(std::move(opening));
     Currency running = view.start;
     Currency debitSum, creditSum;
 
@@ -148,31 +154,21 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
         creditSum += credit;
         running = c->GetDrCr() == shownSide ? running + change : running - change;
         row.text[4] = FormatYenGrouped(running);
-        view.rows.push_back(std::move(row));
+        rows.head_.push_back(std::move(row));
     }
 
+    // Entries: the running balance now, the texts when the row is asked for.
+    rows.entries_.reserve(entries.size());
     for (const EntryKey& e : entries) {
-        TAllotNote* note = e.note;
-        LedgerRow row;
-        row.imageIndex = lpEntry;
-        row.object = note;
-        row.caption = MonthDay(note->EntryDate());
-        const TSlip* slip = note->Slip();
-        row.text[0] = slip->Summary();
-        row.text[1] = OppositeSubjects(note, slip, shown);
-        // An entry's figures are its own amount on its own side.
-        Currency change = note->V();
-        if (note->DrCr() == dcCreditor) {
-            row.text[3] = FormatYenGrouped(change);
-            creditSum += change;
-        } else {
-            row.text[2] = FormatYenGrouped(change);
-            debitSum += change;
-        }
-        running = note->GetDrCr() == shownSide ? running + change : running - change;
-        row.text[4] = FormatYenGrouped(running);
-        view.rows.push_back(std::move(row));
+        // A note's own side is the shown subject's unless it stands on the other side.
+        const bool credit = (shownSide == dcCreditor) != e.otherSide;
+        (credit ? creditSum : debitSum) += e.otherSide ? -e.change : e.change;
+        running += e.change;
+        rows.entries_.push_back({e.note, running});
     }
+    rows.made_.resize(rows.entries_.size());
+    entries.clear();
+    entries.shrink_to_fit();
 
     LedgerRow change;
     change.caption = sj("集計 ");
@@ -184,14 +180,14 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
     if (delta > Currency())
         change.text[4] = "+";
     change.text[4] += FormatYenGrouped(delta);
-    view.rows.push_back(std::move(change));
+    rows.tail_.push_back(std::move(change));
 
     LedgerRow closing;
     closing.caption = sj("集計  ");
     closing.imageIndex = lpTotal;
     closing.text[0] = monthly ? Dec(month) + sj("月の月末残高") : sj("期末残高");
     closing.text[4] = FormatYenGrouped(running);
-    view.rows.push_back(std::move(closing));
+    rows.tail_.push_back(std::move(closing));
 
     view.running = running;
     view.debitSum = debitSum;
@@ -210,6 +206,37 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
     if (monthly)
         view.monthLabel = Dec(year) + "/" + Dec(month) + sj("月分");
     return view;
+}
+
+const LedgerRow& LedgerRows::operator[](size_t i) const {
+    if (i < head_.size())
+        return head_[i];
+    i -= head_.size();
+    if (i >= entries_.size())
+        return tail_[i - entries_.size()];
+    if (!made_[i]) {
+        if (shown_->ListVersion() != listVersion_) {
+            static const LedgerRow stale;
+            return stale;
+        }
+        made_[i] = std::make_unique<LedgerRow>(MakeEntryRow(entries_[i]));
+    }
+    return *made_[i];
+}
+
+LedgerRow LedgerRows::MakeEntryRow(const Entry& e) const {
+    TAllotNote* note = e.note;
+    LedgerRow row;
+    row.imageIndex = lpEntry;
+    row.object = note;
+    row.caption = MonthDay(note->EntryDate());
+    const TSlip* slip = note->Slip();
+    row.text[0] = slip->Summary();
+    row.text[1] = OppositeSubjects(note, slip, shown_);
+    // An entry's figures are its own amount on its own side.
+    row.text[note->DrCr() == dcCreditor ? 3 : 2] = FormatYenGrouped(note->V());
+    row.text[4] = FormatYenGrouped(e.running);
+    return row;
 }
 
 TreeCommandStates TreeCommandsFor(const TAcntSubject* shown) {

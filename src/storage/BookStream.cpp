@@ -4,7 +4,9 @@
 #include "platform/Sjis.h"
 #include "storage/ValueStream.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -530,10 +532,36 @@ void InstallHookOnce() {
     }
 }
 
+// Copies of the texts a read keeps until its end (reference texts, property names), side by side
+// in large chunks, so that the reader needs no byte of the stream behind its position.
+class TextArena {
+public:
+    std::string_view Keep(std::string_view s) {
+        if (s.size() > left_) {
+            size_t size = std::max(kChunk, s.size());
+            chunks_.push_back(std::make_unique<char[]>(size));
+            at_ = chunks_.back().get();
+            left_ = size;
+        }
+        std::memcpy(at_, s.data(), s.size());
+        std::string_view kept(at_, s.size());
+        at_ += s.size();
+        left_ -= s.size();
+        return kept;
+    }
+
+private:
+    static constexpr size_t kChunk = size_t(1) << 20;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* at_ = nullptr;
+    size_t left_ = 0;
+};
+
 class StreamReader {
 public:
-    StreamReader(std::string_view data, size_t position, TComponent& root)
-        : r_(data, position), root_(root) {
+    StreamReader(std::string_view data, size_t position, TComponent& root,
+                 const ReadProgress& progress)
+        : r_(data, position), root_(root), progress_(progress) {
         // A book's records are some 90 bytes each, most with one cross-module reference: room
         // for them up front spares the lists' regrowth on large books.
         size_t records = std::min<size_t>(data.size() / 90, size_t(1) << 22);
@@ -713,6 +741,10 @@ private:
         }
         if (!name.empty())
             names_.Add(obj, name);
+        if (progress_ && r_.Position() >= nextProgress_) {
+            progress_(r_.Position());
+            nextProgress_ = r_.Position() + kProgressStep;
+        }
         inProgress_.push_back({obj, loaded_.size()});
         ReadBody(*obj, depth);
         inProgress_.pop_back();
@@ -845,7 +877,10 @@ private:
         if (p->kind == PropKind::Reference) {
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
-                Fixup f{&obj, target, p, propName, ReadIdentView()};
+                std::string_view text = texts_.Keep(ReadIdentView());
+                if (propName != lastPropName_)
+                    lastPropName_ = texts_.Keep(propName);
+                Fixup f{&obj, target, p, lastPropName_, text};
                 if (f.text.find('.') == std::string_view::npos)
                     local_.push_back(f);
                 else
@@ -888,6 +923,11 @@ private:
     std::vector<InProgress> inProgress_;
     std::vector<Fixup> local_;
     std::vector<PendingRef> pending_;
+    TextArena texts_;
+    std::string_view lastPropName_;
+    const ReadProgress& progress_;
+    static constexpr size_t kProgressStep = size_t(4) << 20;
+    size_t nextProgress_ = kProgressStep;
     ReadNameTable names_;
     std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
     std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>>
@@ -898,14 +938,14 @@ private:
 
 } // namespace
 
-void ReadComponentStream(std::string_view data, TComponent& root) {
-    StreamReader(data, 0, root).Run();
+void ReadComponentStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
+    StreamReader(data, 0, root, progress).Run();
 }
 
-void ReadResourceStream(std::string_view data, TComponent& root) {
+void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
     ValueReader header(data);
     header.ReadResourceHeader();
-    StreamReader(data, header.Position(), root).Run();
+    StreamReader(data, header.Position(), root, progress).Run();
 }
 
 ReadNameHash SetReadNameHash(ReadNameHash hash) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,14 @@ std::string WriteResourceStream(const TComponent& root);
 // HandleReadError of the data component being read and reading goes on; fatal errors throw
 // EReadError after the objects read completely have been finished (their Loaded called), the
 // object being read has been discarded and the pending references of the read dropped.
-void ReadComponentStream(std::string_view data, TComponent& root);
+// progress, when given, is called now and then with the position below which the reader needs no
+// byte of the data any more (what it keeps it has copied): a mapped file's pages behind it may go.
+using ReadProgress = std::function<void(size_t position)>;
+void ReadComponentStream(std::string_view data, TComponent& root,
+                         const ReadProgress& progress = {});
 // Skips a resource header (checked: FF 0A 00), then reads the component stream.
-void ReadResourceStream(std::string_view data, TComponent& root);
+void ReadResourceStream(std::string_view data, TComponent& root,
+                        const ReadProgress& progress = {});
 
 // Entries of the process-wide list of cross-module references still waiting for their module.
 size_t PendingReferenceCount();

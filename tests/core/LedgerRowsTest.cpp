@@ -57,6 +57,26 @@ struct LedgerFixture : ::testing::Test {
     }
 };
 
+// Entry rows are made when asked for; once the shown subject's notes change (a refill is due),
+// a row not made yet comes out empty instead of reading a note that may be gone, and the rows
+// made before keep their texts and addresses.
+TEST_F(LedgerFixture, EntryRowsMadeWhenAskedForAndNeverFromChangedNotes) {
+    LedgerView v = BuildLedgerView(cash, false, 0);
+    ASSERT_EQ(v.rows.size(), 6u);
+    const LedgerRow* first = &v.rows[1];
+    EXPECT_EQ(&v.rows[1], first);
+    EXPECT_EQ(SjisToUtf8(first->text[0]), "預入");
+    EXPECT_EQ(SjisToUtf8(v.rows.back().text[0]), "期末残高"); // totals before the entries made
+    TSlip* repaid = cash->GetNote(0)->Slip();
+    ASSERT_EQ(SjisToUtf8(repaid->Summary()), "返済");
+    repaid->Delete();
+    EXPECT_EQ(v.rows[3].object, nullptr);
+    EXPECT_TRUE(v.rows[3].text[0].empty());
+    EXPECT_EQ(&v.rows[1], first);
+    EXPECT_EQ(SjisToUtf8(v.rows[1].text[0]), "預入");
+    EXPECT_EQ(BuildLedgerView(cash, false, 0).rows.size(), 5u);
+}
+
 TEST_F(LedgerFixture, WholeYearOfALeafOrdersEntriesByDateThenOwnSideFirst) {
     LedgerView v = BuildLedgerView(cash, false, 0);
     std::vector<Cells> expected = {

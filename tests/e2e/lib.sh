@@ -11,7 +11,9 @@
 #   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
 #   w=$(e2e_file_dialog)      waits for the next file dialog
+#   w=$(e2e_wait_dialog REGEX)  waits for the next dialog window whose title matches
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
+#   e2e_popup W KEYS...       sends KEYS (shift+F10, Menu) and waits for the popup menu to show
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
@@ -101,6 +103,8 @@ _e2e_finish() {
         echo "e2e_$E2E_NAME: FAILED (exit $rc); screenshots, logs and files kept in $E2E_WORK" >&2
         echo "--- last steps" >&2
         tail -n 15 "$E2E_WORK/steps.log" >&2 2>/dev/null || true
+        echo "--- windows shown" >&2
+        cat "$E2E_WORK/windows.txt" >&2 2>/dev/null || true
         echo "--- program output" >&2
         tail -n 40 "$E2E_WORK/zanflor.log" >&2 2>/dev/null || true
     fi
@@ -208,6 +212,10 @@ e2e_file_dialog() {
     _e2e_wait_for '' DIALOG 1 "file dialog"
 }
 
+e2e_wait_dialog() {
+    _e2e_wait_for "$1" DIALOG 1 "dialog /$1/"
+}
+
 e2e_wait_gone() {
     local w=$1 deadline
     deadline=$(($(date +%s) + E2E_TIMEOUT))
@@ -238,6 +246,7 @@ e2e_keys() {
 }
 
 e2e_type() {
+    "${ZANFLOR_X:?}" map "$2" || e2e_fail "cannot map the keys of [$2]"
     _e2e_focus "$1"
     e2e_log "type to $1: $2"
     xdotool type --clearmodifiers --delay 60 "$2"
@@ -246,7 +255,8 @@ e2e_type() {
 e2e_click() {
     _e2e_focus "$1"
     e2e_log "click in $1 at $2,$3"
-    xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+    # No --sync: it waits forever when the pointer is already there. The server keeps the order.
+    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # A menu is an override-redirect window of the program (its type hint is not reliable).
@@ -260,7 +270,7 @@ _e2e_popup_shown() {
 
 e2e_close() {
     e2e_log "close box of $1"
-    "${ZANFLOR_CLOSE:?}" "$1" || e2e_fail "cannot close window $1"
+    "${ZANFLOR_X:?}" close "$1" || e2e_fail "cannot close window $1"
 }
 
 e2e_pixel() {
@@ -268,16 +278,21 @@ e2e_pixel() {
         pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
 
-e2e_menu() {
-    local w=$1 menu=$2 item=$3 deadline
-    e2e_keys "$w" "alt+$menu"
+e2e_popup() {
+    local w=$1 deadline
+    shift
+    e2e_keys "$w" "$@"
     deadline=$(($(date +%s) + E2E_TIMEOUT))
     until _e2e_popup_shown; do
-        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "menu alt+$menu did not open"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no menu opened after $*"
         sleep 0.05
     done
-    e2e_log "menu alt+$menu, item $item"
-    xdotool key --clearmodifiers "$item"
+}
+
+e2e_menu() {
+    e2e_popup "$1" "alt+$2"
+    e2e_log "menu alt+$2, item $3"
+    xdotool key --clearmodifiers "$3"
 }
 
 # Waits for E2E_PID to end with exit code $1 (default 0). Any dialog shown meanwhile fails the

@@ -1,6 +1,7 @@
 // The explorer's subject and entry commands on the default book, with scripted dialogs.
 #include "Setups.h"
 #include "entry/InvEdit.h"
+#include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
 #include "explorer/SbjMake.h"
@@ -308,6 +309,24 @@ TEST_F(ExplorerCommandsTest, OpeningBalancesThroughTheEditorAndThePrivateCapital
     SelectRows({0});
     x->Edit1Click();
     EXPECT_EQ(Messages(), std::vector<QString>{Qs("このデータは編集できません")});
+}
+
+TEST_F(ExplorerCommandsTest, EntriesAndSubjectsGoToTheSlipEditor) {
+    TSlip* slip = Post(1, 5, cash, loan, 100);
+    Show(cash);
+    SelectRows({RowOf(cash->GetNote(0))});
+    x->ListView1DblClick();
+    ASSERT_NE(SlipEdit, nullptr);
+    EXPECT_TRUE(SlipEdit->isVisible());
+    EXPECT_EQ(SlipEdit->EditedSlip(), slip);
+
+    SlipEdit->EditSlip(nullptr);
+    x->SendToL->trigger();
+    Show(loan);
+    x->SendToR->trigger();
+    EXPECT_EQ(SlipEdit->DebitEdits[0]->text(), Qs("現金"));
+    EXPECT_EQ(SlipEdit->CreditEdits[0]->text(), Qs("借入金"));
+    SlipEdit->close();
 }
 
 TEST_F(ExplorerCommandsTest, DoubleClickOnAChildRowShowsTheChild) {

@@ -165,6 +165,7 @@ void TInvEditFm::EditInventory(TAcntSubject* subject) {
     show();
     raise();
     activateWindow();
+    DateEdit->setFocus(); // each opening starts at the first field of the tab order
 }
 
 void TInvEditFm::ShowCountValues(TDateTime date) {

@@ -104,10 +104,13 @@ public:
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (!pressed_ || !(m->buttons() & Qt::LeftButton) ||
-                (m->position().toPoint() - pressPos_).manhattanLength() <
-                    QApplication::startDragDistance())
+            if (!pressed_ || !(m->buttons() & Qt::LeftButton))
                 return false;
+            // Moves of a press on a node never select another node: the drag takes the
+            // pressed one.
+            if ((m->position().toPoint() - pressPos_).manhattanLength() <
+                QApplication::startDragDistance())
+                return true;
             pressed_ = false;
             auto* drag = new QDrag(x_->TreeView1);
             drag->setMimeData(NewDragMime(x_->ViewsStartDrag(x_->TreeView1)));
@@ -158,6 +161,11 @@ private:
     bool pressed_ = false;
     QPoint pressPos_;
 };
+
+void TSbjExplr::UnbindCommands() {
+    delete commandEvents_; // a deleted filter is no longer called
+    commandEvents_ = nullptr;
+}
 
 void TSbjExplr::BindCommands() {
     commandEvents_ = new CommandEvents(this);

@@ -55,7 +55,7 @@ std::vector<QIcon> MakeLedgerPictures() {
 
 LedgerListModel::LedgerListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void LedgerListModel::SetRows(std::vector<LedgerRow> rows) {
+void LedgerListModel::SetRows(LedgerRows rows) {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();

@@ -16,7 +16,7 @@ class LedgerListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit LedgerListModel(QObject* parent = nullptr);
-    void SetRows(std::vector<LedgerRow> rows);
+    void SetRows(LedgerRows rows);
     void Clear() { SetRows({}); }
     const LedgerRow* Row(int i) const;
     // The picture list, by index (0 unused).
@@ -35,7 +35,7 @@ public:
     static int ColumnWidth(int column);
 
 private:
-    std::vector<LedgerRow> rows_;
+    LedgerRows rows_;
     std::vector<QIcon> pictures_;
     std::function<QMimeData*()> dragMime_;
 };

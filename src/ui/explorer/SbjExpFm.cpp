@@ -121,6 +121,9 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
 TSbjExplr::~TSbjExplr() {
     if (SbjExplr == this)
         SbjExplr = nullptr;
+    // The tree's and the list's event filter goes first: it would be called while their
+    // destruction runs, through a window that is no longer a TSbjExplr.
+    UnbindCommands();
     watch_->Free();
 }
 
@@ -399,7 +402,7 @@ void TSbjExplr::FillLedger() {
     ListView1->setUpdatesEnabled(false);
     ledgerModel_->SetRows(std::move(view.rows));
     const ListedLedger now{shownSubject_, monthly, monthly ? showMonth_ : 0};
-    if (!(now == listed_))
+    if (now != listed_)
         ListView1->scrollToTop();
     listed_ = now;
     ListView1->setUpdatesEnabled(true);

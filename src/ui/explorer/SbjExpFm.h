@@ -191,6 +191,8 @@ private:
     void BuildMenus();
     // Popup of the list, double click, Delete key, in-place edits, drags and drops.
     void BindCommands();
+    // Removes the tree's and the list's event filter (before they are destroyed).
+    void UnbindCommands();
     void MoveShown(int how);
     void BuildPanes();
     void BuildStatusBar();
