@@ -2,6 +2,7 @@
 // printing; the explorer's commands that reach it.
 #include "SettleFixture.h"
 #include "explorer/SbjExpFm.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,8 @@ TEST(QtPrinting, PrintsOnThePrinterItKeeps) {
     image.fill(Qt::red);
     printing.PrintImage(image, {96, 96});
     EXPECT_GT(QFileInfo(out).size(), 0);
+    printing.Printer().setOutputFileName(dir.filePath("no/such/folder/page.pdf"));
+    EXPECT_THROW(printing.PrintImage(image, {96, 96}), Exception);
 }
 
 TEST_F(SettleWindowTest, ExplorerShowsTheWindowWithoutBlockingAndPrintsItsOwnClientArea) {
