@@ -57,9 +57,10 @@ TEST_F(SettleWindowTest, ReloadDataMovesEachPanelOntoItsPageOnceAndBackBeforeSta
     auto* first = w->TabSheet1->layout();
     EXPECT_LT(first->indexOf(w->HeaderPanel), first->indexOf(PLPanelFm->Panel1));
 
-    w->PrepareStateWrite();
+    SetupModule->SaveWindowStates();
     for (TStatementPanelFm* p : Panels())
         EXPECT_EQ(p->centralWidget(), p->Panel1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SetupModule->StateFileName())));
     w->ReloadData();
     EXPECT_EQ(BSPanelFm->Panel1->parentWidget(), w->TabSheet4);
 }
