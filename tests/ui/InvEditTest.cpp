@@ -125,6 +125,7 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
         const char* cost;
         ScriptedDialogs::Kind kind;
         const char* text;
+        const char* memo = "新しい";
     } cases[] = {
         {"unreadable value", "abc", "売上原価", ScriptedDialogs::Kind::Message,
          "数値があっていません"},
@@ -134,13 +135,15 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
          "科目名：原価 が見つかりません"},
         {"not an expense subject", "1", "現金", ScriptedDialogs::Kind::Error,
          "科目名：現金 は経費に属する科目ではありません"},
+        {"a memo character without a Shift-JIS form", "1", "売上原価", ScriptedDialogs::Kind::Error,
+         "A ? 3 は使えません（?の文字はシフトJISで表せません）", "A\nÜ 3"},
     };
     for (const Case& c : cases) {
         w->EditInventory(goods);
         d.log.clear();
         w->InvValueEdit->setText(Qs(c.value));
         w->CostSbjEdit->setText(Qs(c.cost));
-        w->Memo1->setPlainText(Qs("新しい"));
+        w->Memo1->setPlainText(Qs(c.memo));
         w->OkBtn->click();
         EXPECT_EQ(Shown(c.kind), std::vector<QString>{Qs(c.text)}) << c.what;
         EXPECT_EQ(Slips(), 1) << c.what;

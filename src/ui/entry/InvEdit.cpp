@@ -28,7 +28,7 @@ QString MemoText(const std::string& sjis) {
     return FromSjis(sjis).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 std::string MemoSjis(const QString& text) {
-    return ToSjis(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    return ToSjisForBook(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 }
 
 bool IsCostClass(const TAcntSubject* s) {

@@ -226,7 +226,7 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     TAcntSubject* s = SubjectOf(node);
     if (!s)
         return;
-    s->SetSubjectName(ToSjis(text)); // a refused name: its message, the node keeps its text
+    s->SetSubjectName(ToSjisForBook(text)); // a refused name: its message, the node keeps its text
     node->setText(0, text);
     FillLedger();
 }
@@ -275,7 +275,7 @@ void TSbjExplr::SetSbjCodeClick() {
     editor.MoveTopLeftTo(QCursor::pos());
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
-    SetSubjectCode(shownSubject_, ToSjis(editor.Value));
+    SetSubjectCode(shownSubject_, ToSjisForBook(editor.Value));
     FillLedger();
 }
 
