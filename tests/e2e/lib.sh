@@ -12,6 +12,7 @@
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
 #   w=$(e2e_file_dialog)      waits for the next file dialog
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
+#   e2e_popup W OPEN KEYS...  a popup opened by key OPEN (Menu, shift+F10), then KEYS in it
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
@@ -266,6 +267,21 @@ e2e_close() {
 e2e_pixel() {
     xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width 1 -height 1 |
         pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+
+# Opens a popup menu of window W with the key OPEN (Menu, shift+F10), waits until it shows, then
+# sends the KEYS that choose its item: keys sent before it shows would go to the view beneath.
+e2e_popup() {
+    local w=$1 open=$2 deadline
+    shift 2
+    e2e_keys "$w" "$open"
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until _e2e_popup_shown; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no popup menu after $open"
+        sleep 0.05
+    done
+    e2e_log "popup of $w, keys $*"
+    xdotool key --clearmodifiers --delay 60 "$@"
 }
 
 e2e_menu() {

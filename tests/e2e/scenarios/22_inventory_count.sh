@@ -5,9 +5,7 @@ e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 e2e_click "$w" 40 58 # the tree's first node, 総勘定元帳
 e2e_keys "$w" Home Down Down Down Down Down Down Down Down Down Down Down Down # 商品（製品）
-e2e_keys "$w" Menu
-sleep 0.5
-e2e_keys "$w" Up Return # the last item, 棚卸高の編集
+e2e_popup "$w" Menu Up Return # the last item, 棚卸高の編集
 c=$(e2e_window 'の棚卸を実施$')
 e2e_keys "$c" Return         # the count date 12/31 as it is: on to the counted value
 e2e_keys "$c" ctrl+a
