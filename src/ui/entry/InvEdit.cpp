@@ -222,6 +222,11 @@ void TInvEditFm::FontBtnClick() {
 bool TInvEditFm::FormKeyPress(QWidget* field, int key) {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || field == Memo1)
         return false;
+    // A button is no field: Enter on it presses it, as in the slip editor.
+    if (auto* button = qobject_cast<QPushButton*>(field)) {
+        button->click();
+        return true;
+    }
     focusNextChild();
     return true;
 }

@@ -10,8 +10,8 @@ c=$(e2e_window 'の棚卸を実施$')
 e2e_keys "$c" Return         # the count date 12/31 as it is: on to the counted value
 e2e_keys "$c" ctrl+a
 e2e_type "$c" "320000"
-e2e_keys "$c" Return Return  # the cost subject 売上原価 as it is, then the record button
-e2e_keys "$c" space
+# The cost subject 売上原価 as it is, then Enter on the record button presses it.
+e2e_keys "$c" Return Return Return
 e2e_wait_gone "$c"
 e2e_menu "$w" f e # 保存して終了
 e2e_exit
