@@ -636,9 +636,10 @@ bool ObjectRecord::operator==(const ObjectRecord& o) const {
 }
 
 void WriteRecord(ValueWriter& w, const ObjectRecord& record) {
-    // A class name of 240 bytes or more would start with a length byte read as a prefix; an
-    // empty prefix before it keeps the record readable. Ordinary records get no prefix.
-    if (record.className.size() >= 0xF0)
+    // A class name of 240 bytes or more would start with a length byte read as a prefix, an
+    // empty one with the end of the owner's children; an empty prefix before it keeps the record
+    // readable. Ordinary records get no prefix.
+    if (record.className.empty() || record.className.size() >= 0xF0)
         w.WriteByte(0xF0);
     w.WriteShortString(record.className);
     w.WriteShortString(record.name);

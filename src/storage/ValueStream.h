@@ -213,8 +213,8 @@ struct ObjectRecord {
 };
 
 // One record: class name, name, property entries, 0, children, 0. No prefix is written
-// except before a class name of 240 bytes or more. An empty class name cannot be written
-// (its length byte reads as the end of the owner's children).
+// except before an empty class name or one of 240 bytes or more (their length bytes would read
+// as the end of the owner's children or as a prefix).
 void WriteRecord(ValueWriter& w, const ObjectRecord& record);
 // One record, a prefix accepted; records nested deeper than kMaxRecordDepth are a format error.
 constexpr int kMaxRecordDepth = 256;

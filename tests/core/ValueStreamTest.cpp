@@ -400,13 +400,17 @@ TEST(ObjectRecords, PrefixIsAcceptedAndIgnored) {
     ValueReader bad(badBytes);
     EXPECT_EQ(ReadErrorOf([&] { ReadRecord(bad); }), BadFormatText());
 
-    // A class name whose length byte looks like a prefix is written behind one.
-    ObjectRecord odd{std::string(250, 'C'), "N", {}, {}};
-    ValueWriter w;
-    WriteRecord(w, odd);
-    EXPECT_EQ(w.Bytes().substr(0, 2), Hex({0xF0, 250}));
-    ValueReader r(w.Bytes());
-    EXPECT_EQ(ReadRecord(r), odd);
+    // A class name whose length byte looks like a prefix or like the end of the owner's
+    // children (an empty one, readable behind a prefix) is written behind a prefix.
+    for (size_t length : {250, 0}) {
+        ObjectRecord odd{std::string(length, 'C'), "N", {}, {}};
+        ObjectRecord owner{"TForm", "F", {}, {odd}};
+        ValueWriter w;
+        WriteRecord(w, owner);
+        EXPECT_EQ(w.Bytes().substr(9, 2), Hex({0xF0, uint8_t(length)}));
+        ValueReader r(w.Bytes());
+        EXPECT_EQ(ReadRecord(r), owner) << length;
+    }
 }
 
 TEST(ObjectRecords, EveryTruncationIsAReadError) {
