@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Clang build with AddressSanitizer and UBSan: the core tests, then the book reader's fuzzer for
-# 60 seconds and the settings and window-state readers' for 10 seconds each, on their seed
-# corpora. Any failure or crash fails the script. tools/fuzz-long.sh runs them for longer.
+# Clang build with AddressSanitizer and UBSan: the core tests, the window tests, then the book
+# reader's fuzzer for 60 seconds and the settings and window-state readers' for 10 seconds each,
+# on their seed corpora. Any failure or crash fails the script. tools/fuzz-long.sh runs them for
+# longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-clang
@@ -15,6 +16,12 @@ if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
 (cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+# The window tests under the same sanitizers, in a build of their own with the windows on.
+gui=build-clang-ui
+CC=clang CXX=clang++ cmake -S . -B "$gui" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZANFLOR_GUI=ON -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON
+cmake --build "$gui" -j "$(nproc)" --target zanflor_ui_tests
+(cd "$gui" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -R '^ui\.')
 # A fuzzer adds what it finds to a scratch copy of its corpus; the committed seeds stay as they are.
 # Its log goes to a file (the readers' warnings go to standard error), shown in part on failure.
 fuzz() { # target seconds seed-folder

@@ -241,8 +241,9 @@ int Statements(const char* path, bool tsv) {
     int rc = 0;
     const std::string title = SettleTitleText(book->Year());
 
+    const BookFigures figures(book);
     PLStatement pl;
-    std::vector<std::string> missing = pl.ComputeStatement(book);
+    std::vector<std::string> missing = pl.ComputeStatement(book, figures);
     for (const std::string& m : missing) {
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
@@ -258,18 +259,18 @@ int Statements(const char* path, bool tsv) {
             plRows.push_back({l.line, r});
         }
         for (const PLGridInfo& g : PLGrids())
-            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows))
+            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
                 if (r.subject)
                     plRows.push_back({g.firstLine + r.row, r});
         std::stable_sort(plRows.begin(), plRows.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    BalanceSheet bs = BuildBalanceSheet(book);
+    BalanceSheet bs = BuildBalanceSheet(book, figures);
     const BSTotals& t = bs.totals;
     const std::string leftLabel = BSTotalsLabel(t.OpeningDiffers());
     const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
     const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
-    DeprecSchedule dp = BuildDeprecSchedule(book);
+    DeprecSchedule dp = BuildDeprecSchedule(book, figures);
 
     if (tsv) {
         std::printf("title\t%s\n", SjisToUtf8(title).c_str());
@@ -342,8 +343,10 @@ int Statements(const char* path, bool tsv) {
                 FormatAmount(t.rightOpening).c_str(), FormatAmount(t.rightClosing).c_str());
 
     std::printf("\n%s\n", SjisToUtf8(sj("減価償却費の計算")).c_str());
-    static const size_t widths[kDeprecColumns] = {20, 6, 6, 11, 11, 6, 3, 6, 5, 11, 11, 11, 4, 11, 11, 0};
-    auto scheduleLine = [](const std::string& key, const std::array<std::string, kDeprecColumns>& text) {
+    static const size_t widths[kDeprecColumns] = {20, 6,  6,  11, 11, 6,  3,  6,
+                                                  5,  11, 11, 11, 4,  11, 11, 0};
+    auto scheduleLine = [](const std::string& key,
+                           const std::array<std::string, kDeprecColumns>& text) {
         std::string line = key;
         for (int col = 0; col < kDeprecColumns; ++col) {
             bool left = col == 0 || col == kDeprecColumns - 1;

@@ -139,7 +139,9 @@ Currency TDepreciation::BaseValue() const {
     case dmLinear:
         return RoundHalfEvenUnits(__int128(acValue_.units) * 9, 10);
     case dmExp: {
-        Currency opening = owner_ ? owner_->OpeningBalance() : Currency();
+        Currency opening = fixedInputs_ ? fixedInputs_->openingBalance
+                           : owner_     ? owner_->OpeningBalance()
+                                        : Currency();
         return opening.IsZero() ? acValue_ : opening; // acquired during the year
     }
     default:
@@ -192,6 +194,8 @@ std::vector<TAllotNote*> TDepreciation::DeprecNotes() const {
 }
 
 Currency TDepreciation::PreDeprecValue() const {
+    if (fixedInputs_)
+        return fixedInputs_->preDeprecValue;
     if (!owner_)
         return Currency();
     Currency value = owner_->Balance();

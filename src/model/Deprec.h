@@ -66,6 +66,14 @@ public:
     virtual Currency ExpenseDeprecValue() const;
     virtual Currency EndValue() const;
 
+    // The two figures of the book that the others are built on, fixed by a caller that has them
+    // already for many figures at once; none (the default) reads them from the book.
+    struct BookInputs {
+        Currency preDeprecValue;
+        Currency openingBalance;
+    };
+    void FixBookInputs(const BookInputs* inputs) const { fixedInputs_ = inputs; }
+
     // The owning asset's own notes whose slip is a TDeprecSlip, in child order.
     std::vector<TAllotNote*> DeprecNotes() const;
     // The asset's balance without its depreciation postings.
@@ -87,6 +95,7 @@ private:
     Currency specialDeprecValue_;
     int32_t occRatio_ = 100;
     std::string summary_;
+    mutable const BookInputs* fixedInputs_ = nullptr;
 };
 
 // Intangible assets: straight-line on the full cost, depreciable down to 0.

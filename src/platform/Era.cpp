@@ -38,8 +38,8 @@ EraYear EraOf(TDateTime date) {
     int y, m, d;
     DecodeDate(date, y, m, d);
     for (auto era = kEras.rbegin(); era != kEras.rend(); ++era) {
-        bool started = y != era->year ? y > era->year
-                                      : (m != era->month ? m > era->month : d >= era->day);
+        bool started =
+            y != era->year ? y > era->year : (m != era->month ? m > era->month : d >= era->day);
         if (started)
             return {sj(era->utf8Name), y - era->year + 1};
     }
@@ -90,7 +90,8 @@ std::string FormatDate(const std::string& picture, TDateTime date) {
         case 'g':
             needEra();
             if (run == 1) {
-                bool wide = !era.name.empty() && IsLeadByte(static_cast<unsigned char>(era.name[0]));
+                bool wide =
+                    !era.name.empty() && IsLeadByte(static_cast<unsigned char>(era.name[0]));
                 out += era.name.substr(0, wide ? 2 : 1);
             } else {
                 out += era.name;

@@ -31,7 +31,7 @@ std::string FormatDate(const std::string& picture, TDateTime date);
 // The pictures of the settlement titles.
 const std::string& SettleTitlePicture(); // ` gg e"("yyyy")年分所得税青色申告決算書(一般用)"`
 const std::string& DayPicture();         // ` gge"年"m"月"d"日"`
-const std::string& YearEndPicture();     // ` gge"年"m"月"d"日現在"`
+const std::string& YearEndPicture(); // ` gge"年"m"月"d"日現在"`
 
 // month/day of `year`, or of 1998 when `year` gives no date (outside 1 to 9999).
 TDateTime DateOfYearOr1998(int year, int month, int day);

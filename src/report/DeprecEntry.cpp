@@ -6,7 +6,10 @@
 #include "platform/Sjis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace zf {
 namespace {
@@ -20,11 +23,26 @@ TAcntSubject* Named(const TAccountBook* book, const char* utf8Name) {
     return ledger ? FindSubject(ledger, sj(utf8Name)) : nullptr;
 }
 
-// The general floating-point text: up to 15 significant digits, no trailing zeros.
+// The general floating-point text: up to 15 significant digits, no trailing zeros, and never
+// an exponent, which the field's reading would drop ("1e-07" would read as "1-07").
 std::string FloatText(double v) {
-    char buf[64];
+    if (!std::isfinite(v))
+        return "0";
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    const char* e = std::strchr(buf, 'e');
+    if (!e)
+        return buf;
+    int exponent = std::atoi(e + 1);
+    std::snprintf(buf, sizeof buf, "%.*f", exponent < 14 ? 14 - exponent : 0, v);
+    std::string text = buf;
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text;
 }
 
 } // namespace
@@ -91,8 +109,7 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     if (!asset || !asset->Deprec())
         return nullptr;
     if (asset->Balance().IsZero())
-        throw Exception(
-            sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
+        throw Exception(sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
     TSlipFolder* folder = SlipFolder(book);
     if (!folder)
         throw Exception(sj("伝票フォルダがありません"));

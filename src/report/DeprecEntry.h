@@ -44,8 +44,7 @@ DeprecFields DeprecFieldsOf(const TDeprecProperty* asset);
 // conversion error; the values read before it stay stored. `shown` holds the texts last shown:
 // an acquisition date whose text is unchanged keeps the stored date, so a two-digit year never
 // moves it to another century.
-void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
-                      const DeprecFields& shown);
+void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed, const DeprecFields& shown);
 
 // Records the asset's depreciation of the book's year ("減価償却費を伝票に記録", after the
 // fields are read): the TDeprecSlip "減価償却実施" dated 31 December of the book's year,

@@ -46,8 +46,7 @@ struct SlipSums {
 // Adds one note to the slip for every filled subject field, debit lines 1 to 8 first, then credit
 // lines 1 to 8, each owned by its subject; a remainder marker's note gets the balancing amount.
 // The notes made before a failure stay attached to the slip (the caller deletes it).
-SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& lines,
-                        bool byCode);
+SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& lines, bool byCode);
 
 // The checks of a finished slip, in their order; throws ESlipCheckError.
 void CheckSlip(const TSlip* slip);
@@ -56,7 +55,7 @@ void CheckSlip(const TSlip* slip);
 using SlipQuestion = std::function<bool(const std::string& question)>;
 
 struct SlipInput {
-    std::string date;    // as typed, month/day
+    std::string date; // as typed, month/day
     std::string summary;
     SlipGrid lines;
     bool byCode = false;
@@ -77,8 +76,8 @@ std::string SlipPartNotice(int placedLines);
 
 // What the grid shows of a slip.
 struct SlipView {
-    std::string date;    // "m/d"
-    std::string slipNo;  // decimal
+    std::string date;   // "m/d"
+    std::string slipNo; // decimal
     std::string summary;
     SlipGrid lines;
     std::string debitTotal; // "0," format
@@ -92,7 +91,7 @@ struct SlipView {
 SlipView ShowSlipLines(const TSlip* slip);
 
 struct SlipTotals {
-    std::string debit;  // "0," format, or "計算不能" when an amount of that side cannot be read
+    std::string debit; // "0," format, or "計算不能" when an amount of that side cannot be read
     std::string credit;
 };
 // The totals of the texts in the grid: a line's amount counts on each side that names a subject.

@@ -27,6 +27,8 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
 }
 
 TSubjectRefList* EnsureRefList(TAccountBook* book, const std::string& collectionName) {
+    if (!book)
+        return nullptr;
     if (TSubjectRefList* found = FindRefList(book, collectionName))
         return found;
     auto* list = new TSubjectRefList(book);
@@ -57,8 +59,8 @@ bool ListAccepts(StatementList list, const TAcntSubject* subject) {
         return subject->Is<TDeprecProperty>();
     case StatementList::Assets:
     case StatementList::DebtsCapital: {
-        bool sheetClass = subject->Is<TAcntProperty>() || subject->Is<TAcntDebt>() ||
-                          subject->Is<TAcntCapital>();
+        bool sheetClass =
+            subject->Is<TAcntProperty>() || subject->Is<TAcntDebt>() || subject->Is<TAcntCapital>();
         TDrCr side = list == StatementList::Assets ? dcDebtor : dcCreditor;
         return sheetClass && subject->GetDrCr() == side;
     }
@@ -106,11 +108,34 @@ StatementRow ListRow(const TSubjectRefList* list, int row) {
     return r;
 }
 
+StatementRow ListRow(const TSubjectRefList* list, int row, const BookFigures& figures) {
+    StatementRow r;
+    r.row = row;
+    if (!list)
+        return r;
+    r.subject = list->SubjectAt(0, row);
+    if (r.subject) {
+        r.caption = r.subject->SubjectName();
+        r.opening = figures.OpeningBalance(r.subject);
+        r.amount = figures.Balance(r.subject);
+    }
+    return r;
+}
+
 std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount) {
     std::vector<StatementRow> rows;
     rows.reserve(size_t(rowCount > 0 ? rowCount : 0));
     for (int row = 0; row < rowCount; ++row)
         rows.push_back(ListRow(list, row));
+    return rows;
+}
+
+std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount,
+                                   const BookFigures& figures) {
+    std::vector<StatementRow> rows;
+    rows.reserve(size_t(rowCount > 0 ? rowCount : 0));
+    for (int row = 0; row < rowCount; ++row)
+        rows.push_back(ListRow(list, row, figures));
     return rows;
 }
 
@@ -126,14 +151,12 @@ int PLIndex(int line) {
     return -1;
 }
 
-Currency BalanceTotalOf(const TAccountBook* book, StatementList list) {
-    const TSubjectRefList* l = FindStatementList(book, list);
-    return l ? l->BalanceTotal() : Currency();
+Currency BalanceTotalOf(const TAccountBook* book, StatementList list, const BookFigures& f) {
+    return f.BalanceTotal(FindStatementList(book, list));
 }
 
-Currency OpeningTotalOf(const TAccountBook* book, StatementList list) {
-    const TSubjectRefList* l = FindStatementList(book, list);
-    return l ? l->OpeningTotal() : Currency();
+Currency OpeningTotalOf(const TAccountBook* book, StatementList list, const BookFigures& f) {
+    return f.OpeningTotal(FindStatementList(book, list));
 }
 
 } // namespace
@@ -171,6 +194,11 @@ const std::array<PLGridInfo, 4>& PLGrids() {
 }
 
 std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book) {
+    return ComputeStatement(book, BookFigures(book));
+}
+
+std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
+                                                       const BookFigures& f) {
     const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     static const char* const kNamed[] = {"売上原価", "商品（製品）", "引当金準備金繰戻",
                                          "引当金準備金繰入"};
@@ -192,18 +220,18 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book)
     auto set = [&](int line, Currency v) { a[size_t(PLIndex(line))] = v; };
     auto get = [&](int line) { return a[size_t(PLIndex(line))]; };
 
-    set(1, (revenue ? revenue->Balance() : Currency()) - reversals->Balance());
-    set(2, goods->OpeningBalance());
-    set(3, costOfSales->Balance() + goods->Balance() - goods->OpeningBalance());
+    set(1, f.Balance(revenue) - f.Balance(reversals));
+    set(2, f.OpeningBalance(goods));
+    set(3, f.Balance(costOfSales) + f.Balance(goods) - f.OpeningBalance(goods));
     set(4, get(2) + get(3));
-    set(5, goods->Balance());
+    set(5, f.Balance(goods));
     set(6, get(4) - get(5));
     set(7, get(1) - get(6));
-    set(32, BalanceTotalOf(book, StatementList::Expense0) +
-                BalanceTotalOf(book, StatementList::Expense1));
+    set(32, BalanceTotalOf(book, StatementList::Expense0, f) +
+                BalanceTotalOf(book, StatementList::Expense1, f));
     set(33, get(7) - get(32));
-    set(37, BalanceTotalOf(book, StatementList::Reversal));
-    set(42, BalanceTotalOf(book, StatementList::Provision));
+    set(37, BalanceTotalOf(book, StatementList::Reversal, f));
+    set(42, BalanceTotalOf(book, StatementList::Provision, f));
     set(43, get(33) + get(37) - get(42));
     const Currency cap = Currency::FromYen(kBlueReturnDeductionYen);
     set(44, get(43) > cap ? cap : get(43));
@@ -259,13 +287,17 @@ bool BSTotals::BoxDiffers(int tag) const {
 }
 
 BSTotals ComputeBSTotals(const TAccountBook* book) {
+    return ComputeBSTotals(book, BookFigures(book));
+}
+
+BSTotals ComputeBSTotals(const TAccountBook* book, const BookFigures& f) {
     BSTotals t;
     const TAcntIncome* income = book ? IncomeSubject(book) : nullptr;
-    t.income = income ? income->Balance() : Currency();
-    t.leftOpening = OpeningTotalOf(book, StatementList::Assets);
-    t.leftClosing = BalanceTotalOf(book, StatementList::Assets);
-    t.rightOpening = OpeningTotalOf(book, StatementList::DebtsCapital);
-    t.rightClosing = BalanceTotalOf(book, StatementList::DebtsCapital) + t.income;
+    t.income = income ? f.Balance(income) : Currency();
+    t.leftOpening = OpeningTotalOf(book, StatementList::Assets, f);
+    t.leftClosing = BalanceTotalOf(book, StatementList::Assets, f);
+    t.rightOpening = OpeningTotalOf(book, StatementList::DebtsCapital, f);
+    t.rightClosing = BalanceTotalOf(book, StatementList::DebtsCapital, f) + t.income;
     return t;
 }
 
@@ -274,10 +306,14 @@ const std::string& BSTotalsLabel(bool differs) {
 }
 
 BalanceSheet BuildBalanceSheet(const TAccountBook* book) {
+    return BuildBalanceSheet(book, BookFigures(book));
+}
+
+BalanceSheet BuildBalanceSheet(const TAccountBook* book, const BookFigures& f) {
     BalanceSheet sheet;
-    sheet.left = ListRows(FindStatementList(book, StatementList::Assets), kBSLeftRows);
-    sheet.right = ListRows(FindStatementList(book, StatementList::DebtsCapital), kBSRightRows);
-    sheet.totals = ComputeBSTotals(book);
+    sheet.left = ListRows(FindStatementList(book, StatementList::Assets), kBSLeftRows, f);
+    sheet.right = ListRows(FindStatementList(book, StatementList::DebtsCapital), kBSRightRows, f);
+    sheet.totals = ComputeBSTotals(book, f);
     return sheet;
 }
 
@@ -394,9 +430,21 @@ template <class F> void AmountCell(DeprecRow& r, int col, F&& figure) {
     });
 }
 
-} // namespace
+// The figures read the book's balances through `inputs` while it lives.
+class FixedInputs {
+public:
+    FixedInputs(const TDepreciation& d, const TDepreciation::BookInputs* inputs) : d_(d) {
+        d_.FixBookInputs(inputs);
+    }
+    ~FixedInputs() { d_.FixBookInputs(nullptr); }
+    FixedInputs(const FixedInputs&) = delete;
+    FixedInputs& operator=(const FixedInputs&) = delete;
 
-DeprecRow DeprecRowOf(const TAcntSubject* subject, int row) {
+private:
+    const TDepreciation& d_;
+};
+
+DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures* figures) {
     DeprecRow r;
     r.row = row;
     r.subject = subject;
@@ -408,12 +456,18 @@ DeprecRow DeprecRowOf(const TAcntSubject* subject, int row) {
         return r;
     r.asset = asset;
     const TDepreciation& d = *asset->Deprec();
+    TDepreciation::BookInputs inputs;
+    if (figures) {
+        inputs.preDeprecValue = figures->PreDeprecValue(asset);
+        inputs.openingBalance = figures->OpeningBalance(asset);
+    }
+    FixedInputs fixed(d, figures ? &inputs : nullptr);
     r.text[1] = FormatVolume(d.Volume());
     Cell(r, 2, [&] { return FormatDate("yy/m", d.AcquisitionDate()); });
     AmountCell(r, 3, [&] { return d.AcValue(); });
     AmountCell(r, 4, [&] { return d.BaseValue(); });
-    r.text[5] = size_t(d.Mode()) < DeprecModeLabels().size() ? DeprecModeLabels()[d.Mode()]
-                                                               : std::string();
+    r.text[5] =
+        size_t(d.Mode()) < DeprecModeLabels().size() ? DeprecModeLabels()[d.Mode()] : std::string();
     r.text[6] = std::to_string(d.Durable());
     Cell(r, 7, [&] { return FormatRate(d.DeprecRate()); });
     r.text[8] = FormatTerm(d.DeprecTerm());
@@ -427,12 +481,21 @@ DeprecRow DeprecRowOf(const TAcntSubject* subject, int row) {
     return r;
 }
 
+} // namespace
+
+DeprecRow DeprecRowOf(const TAcntSubject* subject, int row) {
+    return BuildDeprecRow(subject, row, nullptr);
+}
+
+DeprecRow DeprecRowOf(const TAcntSubject* subject, int row, const BookFigures& figures) {
+    return BuildDeprecRow(subject, row, &figures);
+}
+
 DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row) {
     return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row);
 }
 
-std::array<std::string, kDeprecColumns>
-DeprecTotalsTexts(const std::vector<DeprecRow>& rows) {
+std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows) {
     std::array<std::string, kDeprecColumns> t{};
     t[0] = sj("計");
     for (int col = 1; col <= 8; ++col)
@@ -455,11 +518,15 @@ DeprecTotalsTexts(const std::vector<DeprecRow>& rows) {
 }
 
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book) {
+    return BuildDeprecSchedule(book, BookFigures(book));
+}
+
+DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures) {
     DeprecSchedule s;
     const TSubjectRefList* list = FindStatementList(book, StatementList::DeprecAssets);
     s.rows.reserve(kDeprecRows);
     for (int row = 0; row < kDeprecRows; ++row)
-        s.rows.push_back(DeprecScheduleRow(list, row));
+        s.rows.push_back(BuildDeprecRow(list ? list->SubjectAt(0, row) : nullptr, row, &figures));
     s.totals = DeprecTotalsTexts(s.rows);
     return s;
 }

@@ -4,6 +4,7 @@
 // are Shift-JIS; amounts stay Currency until shown through FormatAmount ("%11.0n").
 
 #include "model/Deprec.h"
+#include "report/BookFigures.h"
 
 #include <array>
 #include <optional>
@@ -65,6 +66,10 @@ struct StatementRow {
 std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount);
 // The figures of one row, read from the model now (for painting one cell).
 StatementRow ListRow(const TSubjectRefList* list, int row);
+// The same from figures computed once for several rows.
+StatementRow ListRow(const TSubjectRefList* list, int row, const BookFigures& figures);
+std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount,
+                                   const BookFigures& figures);
 
 // ---------------------------------------------------------------------------------------------
 // Profit and loss
@@ -100,6 +105,8 @@ public:
     // amounts; otherwise replaces all fourteen and answers no message. A missing list counts 0;
     // a ledger without a revenue subject gives line 1 without the revenue root's part.
     std::vector<std::string> ComputeStatement(const TAccountBook* book);
+    // The same from figures of the book computed once for several statements.
+    std::vector<std::string> ComputeStatement(const TAccountBook* book, const BookFigures& figures);
 
     // The amount of a computed line; 0 for another number.
     Currency Amount(int line) const;
@@ -134,6 +141,7 @@ struct BSTotals {
 };
 // Read from the model now; a missing list counts 0.
 BSTotals ComputeBSTotals(const TAccountBook* book);
+BSTotals ComputeBSTotals(const TAccountBook* book, const BookFigures& figures);
 // "合 計" (an ordinary blank) when the two sides of the column agree, else "貸借合計が違います".
 // GoukeiLabel1 reports the opening column, GoukeiLabel2 the closing column.
 const std::string& BSTotalsLabel(bool differs);
@@ -144,6 +152,7 @@ struct BalanceSheet {
     BSTotals totals;
 };
 BalanceSheet BuildBalanceSheet(const TAccountBook* book);
+BalanceSheet BuildBalanceSheet(const TAccountBook* book, const BookFigures& figures);
 
 // ---------------------------------------------------------------------------------------------
 // Depreciation schedule
@@ -173,6 +182,8 @@ struct DeprecRow {
 // "0.000", "%.1d/12", amounts, ratio, amounts, summary. A subject that is not a depreciable
 // asset shows its name only.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row);
+// The same with the asset's balances taken from figures computed once for the whole schedule.
+DeprecRow DeprecRowOf(const TAcntSubject* subject, int row, const BookFigures& figures);
 // Row `row` of the list (an empty row without a subject).
 DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 
@@ -186,10 +197,11 @@ struct DeprecSchedule {
     std::array<std::string, kDeprecColumns> totals{};
 };
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book);
+DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures);
 
 // Number texts of the schedule.
-std::string FormatVolume(double volume);     // "#.#": 2.5 -> "2.5", 0.5 -> ".5", 3 -> "3", 0 -> ""
-std::string FormatRate(Currency rate);       // "0.000": 0.2 -> "0.200"
-std::string FormatTerm(int32_t months);      // "%.1d/12": 6 -> "6/12"
+std::string FormatVolume(double volume); // "#.#": 2.5 -> "2.5", 0.5 -> ".5", 3 -> "3", 0 -> ""
+std::string FormatRate(Currency rate);   // "0.000": 0.2 -> "0.200"
+std::string FormatTerm(int32_t months);  // "%.1d/12": 6 -> "6/12"
 
 } // namespace zf

@@ -131,8 +131,13 @@ void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
     if (target == shown)
         throw Exception(sj("受け側の科目と送り側の科目が同じです"));
     for (TAcntSubject* o : objects)
-        if (o && !As<TAllotNote>(o))
+        if (o && !As<TAllotNote>(o)) {
             RefuseIntoItself(o, target);
+            // As within the tree: a subject under one of another kind would count its balance
+            // on the wrong side of the statements.
+            if (!o->InheritsFrom(target->ClassType()))
+                throw Exception(sj("受け側の科目と送り側の科目の種類が違います"));
+        }
     for (TAcntSubject* o : objects)
         if (o)
             MoveTo(o, target);

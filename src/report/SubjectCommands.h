@@ -51,8 +51,9 @@ void DropSubjectOnSubject(TAcntSubject* source, TAcntSubject* target);
 
 // Rows dragged from the ledger of `shown` (entries, child subjects, or `shown` itself) become the
 // target's last children in the order given; an entry keeps its slip, side and amount. Refused
-// when the target is `shown` ("受け側の科目と送り側の科目が同じです"), and when it is one of the
-// dragged subjects or lies below one; nothing moves then.
+// when the target is `shown` ("受け側の科目と送り側の科目が同じです"), when it is one of the
+// dragged subjects or lies below one, and when a dragged subject's class does not derive from the
+// target's; nothing moves then.
 void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
                        const std::vector<TAcntSubject*>& objects);
 

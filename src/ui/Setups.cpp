@@ -246,7 +246,9 @@ void TSetupModule::SetUp1Create() {
     Guarded([&] {
         dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
         LoadSettings();
-        OpenBook(DumDataFile());
+        // The name comes from the settings file, already Shift-JIS: bytes that are not (a file
+        // from elsewhere) name no file here, and the open asks for one.
+        OpenBookFile(DumDataFile());
         CreateWindows();
     });
 }
@@ -323,6 +325,10 @@ void TSetupModule::ReadBoundBook() {
 
 void TSetupModule::OpenBook(const QString& fileName) {
     RefuseOutsideSjis(fileName);
+    OpenBookFile(fileName);
+}
+
+void TSetupModule::OpenBookFile(const QString& fileName) {
     const std::string path = ExpandFileName(Utf8Path(fileName));
     CloseBookFile();
     if (FileExists(path)) {
@@ -383,12 +389,15 @@ void TSetupModule::BindBookFile(const QString& fileName) {
 }
 
 bool TSetupModule::SaveBook() {
+    replaceDeclined_ = false;
     if (bookStream_.Bound()) {
         // A read-only binding refuses the save below, whatever the answer would be.
         if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
             !AppDialogs().OkCancel(QString::fromStdString(bookStream_.Path()) +
-                                   Qs(" は読み込んだ後に変更されています．上書きしますか？")))
+                                   Qs(" は読み込んだ後に変更されています．上書きしますか？"))) {
+            replaceDeclined_ = true;
             return false;
+        }
         bookStream_.Save(WriteResourceStream(*CurrentBook));
         return true;
     }
@@ -400,8 +409,10 @@ bool TSetupModule::SaveBook() {
     // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
     // be what was read of that very file before its read failed).
     if (FileExists(path) &&
-        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？")))
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"))) {
+        replaceDeclined_ = true;
         return false;
+    }
     dumDataFile_ = Utf8ToSjis(path);
     BookFile::SaveTo(path, WriteResourceStream(*CurrentBook));
     return true;

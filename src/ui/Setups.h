@@ -99,6 +99,9 @@ public:
     // True when the book was written; false when the save dialog or a question about replacing
     // a file was cancelled (an existing file from an unbound book, a file changed since read).
     virtual bool SaveBook();
+    // The last SaveBook wrote nothing because the user would not replace a file (as opposed to
+    // cancelling the save dialog).
+    bool ReplaceDeclined() const { return replaceDeclined_; }
     virtual void ReloadAllWindows();
     // A failure is shown once with the error dialog.
     virtual void SaveSettings();
@@ -136,6 +139,8 @@ protected:
 private:
     void CreateDialogs();
     void FindDialogs();
+    // OpenBook without the check of the name.
+    void OpenBookFile(const QString& fileName);
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
     // Discards CurrentBook, fills a new one and reloads the windows, also when filling fails;
@@ -158,6 +163,7 @@ private:
     BookFile bookStream_;
     std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
+    bool replaceDeclined_ = false;
 };
 
 extern TSetupModule* SetupModule;

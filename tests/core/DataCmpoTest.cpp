@@ -47,6 +47,18 @@ protected:
     }
 };
 
+// Records the removal notices it receives.
+class TNoticeLog : public TDataComponent {
+public:
+    using TDataComponent::TDataComponent;
+    std::vector<const TComponent*> removed;
+    void Notification(TComponent* c, TOperation op) override {
+        if (op == TOperation::opRemove)
+            removed.push_back(c);
+        TDataComponent::Notification(c, op);
+    }
+};
+
 std::string Msg(const Exception& e) {
     return SjisToUtf8(e.Message());
 }
@@ -287,6 +299,46 @@ TEST(Constraints, ClearAndCascadeOnDestruction) {
     pointer->SetTarget(other);
     bank->Delete();
     EXPECT_EQ(pointer->Target(), other);
+}
+
+// Siblings share no link: a referrer learns of its sibling target's end only through the
+// owner's forwarding.
+TEST(Notices, OwnerForwardsTheRemovalToItsOwnedComponents) {
+    ComponentPtr<TDataComponent> owner(new TDataComponent(nullptr));
+    auto* target = new TDataComponent(owner.get());
+    auto* sibling = new TPointer(owner.get());
+    sibling->SetTarget(target);
+    EXPECT_EQ(target->FreeNotifyCount(), 0);
+    target->Free();
+    EXPECT_EQ(sibling->Target(), nullptr);
+
+    test::TestBook t; // the same through the checked deletion of a subject
+    auto* cash = t.Subject(t.ledger, "現金");
+    auto* pointer = new TPointer(t.ledger);
+    pointer->SetTarget(cash);
+    EXPECT_EQ(cash->FreeNotifyCount(), 0);
+    cash->Delete();
+    EXPECT_EQ(pointer->Target(), nullptr);
+}
+
+TEST(Notices, OwnerIsToldOfAReferencedComponentLeavingIt) {
+    ComponentPtr<TNoticeLog> owner(new TNoticeLog(nullptr));
+    ComponentPtr<TPointer> elsewhere(new TPointer(nullptr));
+    auto* freed = new TDataComponent(owner.get());
+    elsewhere->SetTarget(freed);
+    freed->Free();
+    EXPECT_EQ(owner->removed, (std::vector<const TComponent*>{freed}));
+    EXPECT_EQ(elsewhere->Target(), nullptr);
+
+    auto* taken = new TDataComponent(owner.get());
+    elsewhere->SetTarget(taken);
+    owner->RemoveComponent(taken);
+    EXPECT_EQ(owner->removed.back(), taken);
+    EXPECT_EQ(taken->Owner(), nullptr);
+    EXPECT_EQ(elsewhere->Target(), taken); // removal alone is no destruction
+    elsewhere->SetTarget(nullptr);
+    taken->Free();
+    EXPECT_EQ(owner->removed.size(), 2u);
 }
 
 TEST(Constraints, RestrictingReferrerToldOfDestructionIsAnError) {

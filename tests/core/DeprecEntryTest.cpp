@@ -88,6 +88,15 @@ TEST_F(DeprecEntryTest, FieldsShowTheParameters) {
     EXPECT_EQ(f.occRatio, "60");
     EXPECT_EQ(U(f.summary), "営業車");
     EXPECT_EQ(U(DeprecEntryModeLabels()[2]), "その他");
+
+    // Volumes read back from their own text, also where a short form needs an exponent.
+    for (double v : {1.0, 0.1 + 0.2, 1e-7, 123.25, 1e20, -4.5}) {
+        d->SetVolume(v);
+        DeprecFields shown = DeprecFieldsOf(car);
+        EXPECT_EQ(shown.volume.find('e'), std::string::npos) << shown.volume;
+        ReadDeprecFields(car, shown, shown);
+        EXPECT_DOUBLE_EQ(d->Volume(), v) << shown.volume;
+    }
 }
 
 TEST_F(DeprecEntryTest, UnchangedFieldsReadBackAsStored) {

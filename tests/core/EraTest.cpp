@@ -1,5 +1,5 @@
-#include "platform/Currency.h"
 #include "platform/Era.h"
+#include "platform/Currency.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -16,10 +16,10 @@ struct EraCase {
 
 TEST(EraTest, EraNameAndYearAroundEachBoundary) {
     const EraCase cases[] = {
-        {1867, 12, 31, "", 1867},   {1868, 1, 1, "明治", 1},   {1912, 7, 29, "明治", 45},
-        {1912, 7, 30, "大正", 1},   {1926, 12, 24, "大正", 15}, {1926, 12, 25, "昭和", 1},
-        {1989, 1, 7, "昭和", 64},   {1989, 1, 8, "平成", 1},    {1998, 3, 10, "平成", 10},
-        {2019, 4, 30, "平成", 31},  {2019, 5, 1, "令和", 1},    {2026, 12, 22, "令和", 8},
+        {1867, 12, 31, "", 1867},  {1868, 1, 1, "明治", 1},    {1912, 7, 29, "明治", 45},
+        {1912, 7, 30, "大正", 1},  {1926, 12, 24, "大正", 15}, {1926, 12, 25, "昭和", 1},
+        {1989, 1, 7, "昭和", 64},  {1989, 1, 8, "平成", 1},    {1998, 3, 10, "平成", 10},
+        {2019, 4, 30, "平成", 31}, {2019, 5, 1, "令和", 1},    {2026, 12, 22, "令和", 8},
     };
     for (const EraCase& c : cases) {
         EraYear e = EraOf(EncodeDate(c.y, c.m, c.d));
@@ -73,14 +73,10 @@ TEST(FormatAmountTest, ElevenColumnsGroupedWholeYen) {
         int64_t units;
         const char* text;
     } cases[] = {
-        {0, "          0"},
-        {12345670000, "  1,234,567"},
-        {-500000000, "    -50,000"},
-        {5000, "          0"},  // half a yen: to the even neighbour
-        {15000, "          2"},
-        {-25000, "         -2"},
-        {9999, "          1"},
-        {123456789010000, "12,345,678,901"}, // wider than 11: not cut
+        {0, "          0"},          {12345670000, "  1,234,567"},
+        {-500000000, "    -50,000"}, {5000, "          0"}, // half a yen: to the even neighbour
+        {15000, "          2"},      {-25000, "         -2"},
+        {9999, "          1"},       {123456789010000, "12,345,678,901"}, // wider than 11: not cut
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatAmount(Currency::FromUnits(c.units)), c.text) << c.units;

@@ -106,6 +106,7 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
         std::vector<Note> notes; // when saved
         const char* message;     // when refused
     };
+    // clang-format off
     const Case cases[] = {
         {"one line", Grid({{"現金", "1,000", "売上"}}), false, {}, 0,
          {{"現金", dcDebtor, 1000}, {"売上", dcCreditor, 1000}}, nullptr},
@@ -167,6 +168,7 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
          Grid({{"現金", "900000000000000", ""}, {"普通預金", "900000000000000", ""}}), false, {},
          0, {}, "算術演算でオーバーフローしました"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         asked.clear();
@@ -252,7 +254,10 @@ TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
     };
     const SlipGrid shown[] = {
         Grid({{"現金", "1,000", "売上"}}),
-        Grid({{"現金", "100", ""}, {"普通預金", "50", ""}, {"", "100", "売上"}, {"", "50", "借入金"}}),
+        Grid({{"現金", "100", ""},
+              {"普通預金", "50", ""},
+              {"", "100", "売上"},
+              {"", "50", "借入金"}}),
         Grid({{"現金", "1,000", ""}, {"", "600", "売上"}, {"", "400", "借入金"}}),
     };
     for (size_t i = 0; i < std::size(grids); ++i) {
@@ -294,18 +299,34 @@ TEST_F(SlipLinesTest, ShowingSlips) {
         {"no notes", {}, Grid({}), "0", "0", 0},
         {"amounts rounded to whole yen, halves to even",
          {{"現金", dcDebtor, 12345000}, {"売上", dcCreditor, 12345000}},
-         Grid({{"現金", "1,234", "売上"}}), "1,234", "1,234", 1},
-        {"credit only: its amount is not in the line", {{"売上", dcCreditor, 15000}},
-         Grid({{"", "", "売上"}}), "0", "2", 1},
+         Grid({{"現金", "1,234", "売上"}}),
+         "1,234",
+         "1,234",
+         1},
+        {"credit only: its amount is not in the line",
+         {{"売上", dcCreditor, 15000}},
+         Grid({{"", "", "売上"}}),
+         "0",
+         "2",
+         1},
         {"two debit notes take a line each",
          {{"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}},
-         Grid({{"現金", "1", ""}, {"普通預金", "2", ""}}), "3", "0", 2},
+         Grid({{"現金", "1", ""}, {"普通預金", "2", ""}}),
+         "3",
+         "0",
+         2},
         {"two notes of different amounts take a line each",
          {{"現金", dcDebtor, 10000}, {"売上", dcCreditor, 20000}},
-         Grid({{"現金", "1", ""}, {"", "2", "売上"}}), "1", "2", 2},
+         Grid({{"現金", "1", ""}, {"", "2", "売上"}}),
+         "1",
+         "2",
+         2},
         {"credit note attached first is still shown after the debits",
          {{"売上", dcCreditor, 30000}, {"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}},
-         Grid({{"現金", "1", ""}, {"普通預金", "2", ""}, {"", "3", "売上"}}), "3", "3", 3},
+         Grid({{"現金", "1", ""}, {"普通預金", "2", ""}, {"", "3", "売上"}}),
+         "3",
+         "3",
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,8 +342,8 @@ TEST_F(SlipLinesTest, ShowingSlips) {
 TEST_F(SlipLinesTest, ASlipLongerThanTheGridIsShownInPartAndNeverSavedBack) {
     auto* slip = new TSlip(nullptr);
     folder->InsertSlip(slip);
-    const char* debits[] = {"現金", "普通預金", "当座預金", "定期預金", "売掛金",
-                            "前払金", "貸付金", "土地", "事業主貸"};
+    const char* debits[] = {"現金",   "普通預金", "当座預金", "定期預金", "売掛金",
+                            "前払金", "貸付金",   "土地",     "事業主貸"};
     for (const char* name : debits) {
         auto* n = new TAllotNote(S(name));
         n->SetSlip(slip);

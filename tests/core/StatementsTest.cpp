@@ -62,7 +62,7 @@ TEST_F(ProfitAndLossTest, FourteenLinesOfAHandWorkedYear) {
     PLStatement pl;
     EXPECT_TRUE(pl.ComputeStatement(book).empty());
     const std::pair<int, int64_t> expected[] = {
-        {1, 2000000}, {2, 100000}, {3, 800000},  {4, 900000},   {5, 150000},
+        {1, 2000000}, {2, 100000},  {3, 800000},  {4, 900000},   {5, 150000},
         {6, 750000},  {7, 1250000}, {32, 157000}, {33, 1093000}, {37, 30000},
         {42, 200000}, {43, 923000}, {44, 350000}, {45, 573000},
     };
@@ -190,8 +190,7 @@ TEST_F(DropTest, ListsAcceptSubjectsByClassAndSide) {
         {StatementList::RawMaterial, "現金", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ListAccepts(c.list, S(c.subject)), c.accepted)
-            << int(c.list) << " " << c.subject;
+        EXPECT_EQ(ListAccepts(c.list, S(c.subject)), c.accepted) << int(c.list) << " " << c.subject;
     EXPECT_FALSE(ListAccepts(StatementList::Assets, nullptr));
 }
 
@@ -331,7 +330,7 @@ TEST_F(ScheduleTest, SixteenColumnsAndTheTotalsOfTwoAssets) {
 
     DeprecSchedule s = BuildDeprecSchedule(book);
     ASSERT_EQ(s.rows.size(), 12u);
-    const char* carTexts[16] = {"車両運搬具", "1",           "98/4",        "    300,000",
+    const char* carTexts[16] = {"車両運搬具",  "1",           "98/4",        "    300,000",
                                 "    270,000", "定額法",      "5",           "0.200",
                                 "9/12",        "     40,500", "          0", "     40,500",
                                 "60",          "     24,300", "    259,500", "営業用"};
@@ -389,6 +388,11 @@ TEST_F(ScheduleTest, OtherModeAndAFigureThatCannotBeComputed) {
         EXPECT_TRUE(s.totals[size_t(col)].empty()) << col;
     EXPECT_EQ(U(s.totals[10]), "     50,000");
 
+    // The schedule's borrowed balances end with it, also after a figure failed.
+    shortLife->SetCarriedValue(Yen(90000));
+    EXPECT_EQ(shortLife->Deprec()->PreDeprecValue(), Yen(90000));
+    EXPECT_EQ(U(DeprecRowOf(user, 0).text[11]), "     50,000");
+
     EXPECT_EQ(U(s.rows[3].text[0]), "現金");
     EXPECT_EQ(s.rows[3].asset, nullptr);
     EXPECT_TRUE(s.rows[3].text[3].empty());
@@ -398,9 +402,18 @@ TEST(ScheduleTextTest, NumberPictures) {
     struct Case {
         double v;
         const char* text;
-    } volumes[] = {{2.5, "2.5"}, {0.5, ".5"},  {3, "3"},       {0, ""},     {1.25, "1.3"},
-                   {1.15, "1.2"}, {0.04, ""},   {0.05, ".1"},   {9.96, "10"}, {-2.5, "-2.5"},
-                   {123456.7, "123456.7"}, {1e20, "100000000000000000000"}};
+    } volumes[] = {{2.5, "2.5"},
+                   {0.5, ".5"},
+                   {3, "3"},
+                   {0, ""},
+                   {1.25, "1.3"},
+                   {1.15, "1.2"},
+                   {0.04, ""},
+                   {0.05, ".1"},
+                   {9.96, "10"},
+                   {-2.5, "-2.5"},
+                   {123456.7, "123456.7"},
+                   {1e20, "100000000000000000000"}};
     for (const Case& c : volumes)
         EXPECT_EQ(FormatVolume(c.v), c.text) << c.v;
     EXPECT_EQ(FormatRate(Currency::FromUnits(2000)), "0.200");

@@ -226,6 +226,15 @@ TEST_F(SubjectCommandsTest, ListDropRefusalsChangeNothing) {
          drawer,
          {cash, note},
          "科目をそれ自身またはその子科目の下へは移動できません"},
+        // An asset under a liability or revenue would count its balance on that side.
+        {"child subject of another kind",
+         loan,
+         {note, pettyCash},
+         "受け側の科目と送り側の科目の種類が違います"},
+        {"shown subject of another kind",
+         sales,
+         {cash},
+         "受け側の科目と送り側の科目の種類が違います"},
     };
     const std::string before = Order(cash);
     for (const Refusal& r : refusals) {
@@ -234,12 +243,13 @@ TEST_F(SubjectCommandsTest, ListDropRefusalsChangeNothing) {
         EXPECT_EQ(Order(cash), before) << r.what;
         EXPECT_EQ(note->Owner(), cash) << r.what;
     }
-    // A child subject and the shown subject itself move without a class check.
-    DropRowsOnSubject(cash, loan, {pettyCash});
-    EXPECT_EQ(pettyCash->Owner(), loan);
-    DropRowsOnSubject(cash, sales, {cash});
-    EXPECT_EQ(cash->Owner(), sales);
-    EXPECT_EQ(note->Owner(), cash);
+    // Entries move onto any subject; subjects onto one of their kind.
+    DropRowsOnSubject(cash, loan, {note});
+    EXPECT_EQ(note->Owner(), loan);
+    DropRowsOnSubject(cash, checking, {pettyCash});
+    EXPECT_EQ(pettyCash->Owner(), checking);
+    DropRowsOnSubject(cash, checking, {cash});
+    EXPECT_EQ(cash->Owner(), checking);
 }
 
 } // namespace

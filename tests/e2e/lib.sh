@@ -11,8 +11,14 @@
 #   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
 #   w=$(e2e_file_dialog)      waits for the next file dialog
+#   w=$(e2e_wait_dialog REGEX)  waits for the next dialog window whose title matches
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
+#   e2e_popup W OPEN KEYS...  a popup opened by key OPEN (Menu, shift+F10), then KEYS in it
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
+#   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
+#   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
+#   e2e_dark_pixels X Y W H   prints how many pixels of that screen rectangle are dark (text)
+#   e2e_until DESCRIPTION COMMAND...      e2e_expect that waits for COMMAND to pass (repaints)
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
 #   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
@@ -99,6 +105,8 @@ _e2e_finish() {
         echo "e2e_$E2E_NAME: FAILED (exit $rc); screenshots, logs and files kept in $E2E_WORK" >&2
         echo "--- last steps" >&2
         tail -n 15 "$E2E_WORK/steps.log" >&2 2>/dev/null || true
+        echo "--- windows shown" >&2
+        cat "$E2E_WORK/windows.txt" >&2 2>/dev/null || true
         echo "--- program output" >&2
         tail -n 40 "$E2E_WORK/zanflor.log" >&2 2>/dev/null || true
     fi
@@ -138,6 +146,12 @@ e2e_start() {
     e2e_log "started zanflor, pid $E2E_PID"
 }
 
+_e2e_ended_unasked() {
+    local rc=0
+    wait "$E2E_PID" || rc=$?
+    e2e_fail "the program ended unexpectedly with exit code $rc"
+}
+
 e2e_running() {
     kill -0 "$E2E_PID" 2>/dev/null
 }
@@ -170,8 +184,9 @@ _e2e_wait_for() { # regex type only-new description
     while :; do
         for w in $(_e2e_find "$regex" "$type"); do
             if [ "$new" = 1 ]; then
-                grep -qx "$w" "$E2E_WORK/seen" && continue
-                echo "$w" >>"$E2E_WORK/seen"
+                # Window ids are reused by the next copy of the program.
+                grep -qx "$E2E_PID:$w" "$E2E_WORK/seen" && continue
+                echo "$E2E_PID:$w" >>"$E2E_WORK/seen"
             fi
             e2e_log "window $w: $what [$(xdotool getwindowname "$w" 2>/dev/null)]"
             echo "$w"
@@ -199,6 +214,10 @@ e2e_file_dialog() {
     _e2e_wait_for '' DIALOG 1 "file dialog"
 }
 
+e2e_wait_dialog() {
+    _e2e_wait_for "$1" DIALOG 1 "dialog /$1/"
+}
+
 e2e_wait_gone() {
     local w=$1 deadline
     deadline=$(($(date +%s) + E2E_TIMEOUT))
@@ -214,6 +233,7 @@ _e2e_focus() {
     local w=$1 i
     for i in 1 2 3 4 5; do
         timeout 10 xdotool windowfocus --sync "$w" 2>/dev/null && return 0
+        e2e_running || _e2e_ended_unasked
         sleep 0.2
     done
     e2e_fail "cannot focus window $w"
@@ -228,6 +248,7 @@ e2e_keys() {
 }
 
 e2e_type() {
+    "${ZANFLOR_X:?}" map "$2" || e2e_fail "cannot map the keys of [$2]"
     _e2e_focus "$1"
     e2e_log "type to $1: $2"
     xdotool type --clearmodifiers --delay 60 "$2"
@@ -236,7 +257,8 @@ e2e_type() {
 e2e_click() {
     _e2e_focus "$1"
     e2e_log "click in $1 at $2,$3"
-    xdotool mousemove --sync --window "$1" "$2" "$3" click 1
+    # No --sync: it waits forever when the pointer is already there. The server keeps the order.
+    xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
 # A menu is an override-redirect window of the program (its type hint is not reliable).
@@ -248,16 +270,51 @@ _e2e_popup_shown() {
     return 1
 }
 
-e2e_menu() {
-    local w=$1 menu=$2 item=$3 deadline
-    e2e_keys "$w" "alt+$menu"
+e2e_close() {
+    e2e_log "close box of $1"
+    "${ZANFLOR_X:?}" close "$1" || e2e_fail "cannot close window $1"
+}
+
+e2e_pixel() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width 1 -height 1 |
+        pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
+
+# Opens a popup menu of window W with the key OPEN (Menu, shift+F10, alt+LETTER), waits until it
+# shows, then sends the KEYS that choose its item: keys sent before it shows would go to the view
+# beneath.
+e2e_popup() {
+    local w=$1 open=$2 deadline
+    shift 2
+    e2e_keys "$w" "$open"
     deadline=$(($(date +%s) + E2E_TIMEOUT))
     until _e2e_popup_shown; do
-        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "menu alt+$menu did not open"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no popup menu after $open"
         sleep 0.05
     done
-    e2e_log "menu alt+$menu, item $item"
-    xdotool key --clearmodifiers "$item"
+    e2e_log "popup of $w by $open, keys $*"
+    [ $# -eq 0 ] || xdotool key --clearmodifiers --delay 60 "$@"
+}
+
+e2e_dark_pixels() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" |
+        pnmtoplainpnm | tail -n +4 |
+        awk '{ for (i = 1; i + 2 <= NF; i += 3) if ($i + $(i + 1) + $(i + 2) < 384) n++ }
+             END { print n + 0 }'
+}
+
+e2e_until() {
+    local what=$1 deadline
+    shift
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "$what (waited ${E2E_TIMEOUT}s)"
+        sleep 0.1
+    done
+}
+
+e2e_menu() {
+    e2e_popup "$1" "alt+$2" "$3"
 }
 
 # Waits for E2E_PID to end with exit code $1 (default 0). Any dialog shown meanwhile fails the

@@ -11,11 +11,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -371,6 +376,31 @@ TEST_F(ExplorerTest, SaveAndExitStaysWhenTheSaveDialogIsCancelledAndExitAsksNoth
     EXPECT_FALSE(QFile::exists(DataPath("Data1.dfm")));
 }
 
+// Through the event loop, as the program runs: quit() closes every window first, and that close
+// must ask nothing more (an unscripted question fails the test).
+void EndThroughTheLoop(TSbjExplr* x, QAction* command) {
+    QTimer::singleShot(0, command, &QAction::trigger);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(x->isVisible());
+}
+
+TEST_F(ExplorerTest, ExitEndsTheLoopWithoutAQuestion) {
+    EndThroughTheLoop(x, x->Exit1);
+    EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(ExplorerTest, SaveAndExitEndsTheLoopAfterItsSaveWithoutAQuestion) {
+    d.AnswerSaveFile(DataPath("Saved.dfm"));
+    EndThroughTheLoop(x, x->Close1);
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::SaveFile).size(), 1u);
+    EXPECT_TRUE(QFile::exists(DataPath("Saved.dfm")));
+}
+
 TEST_F(ExplorerTest, ViewOptions) {
     EXPECT_TRUE(x->ListView1->showGrid());
     x->ShowViewLine->trigger();
@@ -397,6 +427,88 @@ TEST_F(ExplorerTest, ViewOptions) {
     x->N10->trigger();
     x->PrintPreview1->trigger();
     EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(ExplorerTest, StatusPanelsShowWholeFiguresOrMarkTheirCut) {
+    Post(5, 1, loan, cash, 1'727'340'781, "返済"); // 現金 ends at -1,727,333,781
+    Select(cash);
+    x->StatusBar1->layout()->activate();
+    TStatusPanel* balance = x->StatusPanels[4];
+    EXPECT_EQ(x->StatusText(4), Qs("通年残高：-1,727,333,781"));
+    EXPECT_EQ(balance->ShownText().toStdString(), x->StatusText(4).toStdString());
+    EXPECT_GE(balance->width(), 120);
+
+    // Squeezed below its text, the figure carries the mark of its cut.
+    balance->resize(120, balance->height());
+    const QString shown = balance->ShownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(x->StatusText(4).startsWith(shown.chopped(1)));
+}
+
+TEST_F(ExplorerTest, LedgerListStartsAtItsTopForANewSubjectOrMonth) {
+    for (int i = 0; i < 40; ++i) {
+        Post(1, 1 + i % 28, cash, loan, 10, "一月");
+        Post(2, 1 + i % 28, cash, loan, 10, "二月");
+    }
+    x->resize(980, 600);
+    QScrollBar* bar = x->ListView1->verticalScrollBar();
+    auto scrollToBottom = [&] {
+        QApplication::processEvents();
+        ASSERT_GT(bar->maximum(), 0);
+        bar->setValue(bar->maximum());
+    };
+    Select(cash);
+    scrollToBottom();
+    Select(loan);
+    EXPECT_EQ(bar->value(), 0);
+    scrollToBottom();
+    const int bottom = bar->value();
+    x->FillLedger(); // a refresh of the same ledger keeps its place
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), bottom);
+
+    x->ShowMonthly1->trigger(); // January
+    EXPECT_EQ(bar->value(), 0);
+    scrollToBottom();
+    x->BitBtn2->click(); // February
+    EXPECT_EQ(bar->value(), 0);
+    scrollToBottom();
+    x->BitBtn1->click();
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(ExplorerTest, TabLeavesTheLedgerList) {
+    Select(cash);
+    x->activateWindow();
+    QApplication::setActiveWindow(x);
+    x->ListView1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), x->ListView1);
+    const QModelIndex before = x->ListView1->currentIndex();
+    QTest::keyClick(x->ListView1, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), x->ListView1);
+    EXPECT_EQ(x->ListView1->currentIndex(), before);
+}
+
+TEST_F(ExplorerTest, FontDialogStartsFromTheWindowsFont) {
+    const QFont design = x->font();
+    const QFontInfo used(design);
+    QtDialogs real;
+    DialogsScope scope{real};
+    QFont start;
+    WhenModal<QFontDialog>([&](QFontDialog* dialog) {
+        start = dialog->currentFont();
+        dialog->accept();
+    });
+    x->FontChg1->trigger();
+    EXPECT_EQ(start.family(), used.family());
+    EXPECT_EQ(start.pointSize(), used.pointSize());
+    // OK without a change keeps the design font, as the window state then records.
+    EXPECT_EQ(x->font().family(), design.family());
+    EXPECT_EQ(x->font().pixelSize(), 15);
+    const ObjectRecord state = x->StateRecord();
+    const Value* height = FormState::FindProp(state, "Font.Height");
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(ValueAsInteger(*height), std::optional<int32_t>(15));
 }
 
 TEST_F(ExplorerTest, WindowStateKeepsModeMonthChecksAndColumns) {

@@ -432,6 +432,18 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
     }
 }
 
+TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) {
+    Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    m.SetDumDataFileBytes(Utf8ToSjis((dir / "x").string()) + "\xFF\xFF.dfm");
+    m.OrderlyEnd();
+    Stop();
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    ASSERT_NE(SbjExplr, nullptr);
+}
+
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     Put((dir / "Zanflorini.dfi").string(),
         "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
@@ -495,8 +507,9 @@ TEST_F(SetupTest, AfterAFailedOpenTheWindowsShowOnlyTheCurrentBook) {
             tree->setCurrentItem(*it); // the explorer follows the selection into the book
         }
         for (int row = 0; row < SbjExplr->LedgerModel()->rowCount(); ++row)
-            if (const TAcntSubject* o = SbjExplr->LedgerModel()->Row(row)->object)
-                EXPECT_TRUE(SubjectsOf(CurrentBook).count(o));
+            if (const TAcntSubject* o = SbjExplr->LedgerModel()->Row(row)->object) {
+                EXPECT_TRUE(current.count(o));
+            }
     }
 }
 
@@ -710,4 +723,21 @@ TEST_F(SetupTest, EveryWindowIsPreparedBeforeAnyStateIsWritten) {
     m.SaveWindowStates();
     EXPECT_EQ(log, (std::vector<std::string>{"prepare First", "prepare Second", "write First",
                                              "write Second"}));
+}
+
+TEST_F(SetupTest, ClosingWithYesButNotReplacingAFileKeepsTheProgramRunning) {
+    Put(dataFile, BookBytes(2017));
+    Script();
+    TSetupModule& m = Start();
+    SbjExplr->show();
+    WriteFileAtomically(dataFile, BookBytes(2018)); // another program's save
+    const std::string theirs = Read(dataFile);
+    ScriptedDialogs& d =
+        Script().AnswerConfirm(DialogResult::Yes).AnswerConfirm(DialogResult::Cancel);
+    EXPECT_FALSE(SbjExplr->close());
+    EXPECT_TRUE(d.Done());
+    EXPECT_TRUE(SbjExplr->isVisible());
+    EXPECT_TRUE(m.ReplaceDeclined());
+    EXPECT_EQ(Read(dataFile), theirs);
+    EXPECT_FALSE(FileExists(m.SettingsFileName())); // no orderly end either
 }

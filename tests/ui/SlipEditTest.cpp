@@ -98,7 +98,8 @@ protected:
 TEST_F(SlipEditTest, TypedSlipIsSavedByEndFromInsideAField) {
     SbjExplr->show();
     SbjExplr->FormActivate();
-    SbjExplr->TreeView1->setCurrentItem(SbjExplr->TreeView1->topLevelItem(0)->child(0)->child(0)->child(0));
+    SbjExplr->TreeView1->setCurrentItem(
+        SbjExplr->TreeView1->topLevelItem(0)->child(0)->child(0)->child(0));
     ASSERT_EQ(SbjExplr->ShownSubject(), S("現金"));
     const int rowsBefore = SbjExplr->LedgerModel()->rowCount();
 
@@ -158,7 +159,11 @@ TEST_F(SlipEditTest, TabOrderAndTabFromTheLines) {
     for (int r = 0; r < kSlipLines; ++r)
         expected << QString("Edit0%1").arg(r) << QString("Edit1%1").arg(r)
                  << QString("Edit2%1").arg(r);
-    expected << "TakeOverBtn" << "SaveNewBtn" << "SaveCloseBtn" << "CloseBtn" << "NewBtn";
+    expected << "TakeOverBtn"
+             << "SaveNewBtn"
+             << "SaveCloseBtn"
+             << "CloseBtn"
+             << "NewBtn";
     EXPECT_EQ(chain, expected);
 
     Key(Qt::Key_Tab);
@@ -301,6 +306,20 @@ TEST_F(SlipEditTest, RefusedSaveKeepsModeTextsAndBook) {
     EXPECT_EQ(FocusName(), "Edit10");
     EXPECT_EQ(slip->NoteCount(), 2);
     EXPECT_EQ(Folder()->SlipCount(), 1);
+
+    // A summary character without a Shift-JIS form is refused, not stored as "?"; the wave dash
+    // and the minus sign of Japanese input methods have one.
+    F("Edit11")->clear();
+    F("Edit21")->clear();
+    F("Edit20")->setText(Qs("売上"));
+    F("SummEdit")->setText(Qs("Café 〜 −1 の仕入"));
+    Click(w->SaveNewBtn);
+    EXPECT_EQ(Error(), Qs("Caf? ～ －1 の仕入 は使えません（?の文字はシフトJISで表せません）"));
+    EXPECT_EQ(slip->Summary(), "");
+    F("SummEdit")->setText(Qs("〜 −1 の仕入"));
+    Click(w->SaveNewBtn);
+    EXPECT_EQ(Folder()->SlipCount(), 1);
+    EXPECT_EQ(FromSjis(slip->Summary()), Qs("～ －1 の仕入"));
 }
 
 TEST_F(SlipEditTest, DestroyedSlipSwitchesToNewSlipMode) {
@@ -351,8 +370,7 @@ TEST_F(SlipEditTest, CallByNumber) {
 TEST_F(SlipEditTest, DropsFromTheExplorersTreeOnly) {
     Open();
     auto drop = [this](const char* field, const char* subject, const char* control) {
-        std::unique_ptr<QMimeData> mime(
-            NewDragMime(SubjectDrag("SbjExplr", control, S(subject))));
+        std::unique_ptr<QMimeData> mime(NewDragMime(SubjectDrag("SbjExplr", control, S(subject))));
         QLineEdit* target = F(field);
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton,
@@ -458,8 +476,8 @@ TEST_F(SlipEditTest, FontDialogStartsFromTheWindowsFont) {
 TEST_F(SlipEditTest, ASlipLongerThanTheGridIsNeverSavedBack) {
     auto* slip = new TSlip(nullptr);
     Folder()->InsertSlip(slip);
-    const char* debits[] = {"現金", "普通預金", "当座預金", "定期預金", "売掛金",
-                            "前払金", "貸付金", "土地", "事業主貸"};
+    const char* debits[] = {"現金",   "普通預金", "当座預金", "定期預金", "売掛金",
+                            "前払金", "貸付金",   "土地",     "事業主貸"};
     for (const char* name : debits) {
         auto* n = new TAllotNote(S(name));
         n->SetSlip(slip);
@@ -506,6 +524,12 @@ TEST_F(SlipEditTest, TotalsOnLeavingALineField) {
     EXPECT_EQ(d.shown, std::vector<QString>{});
     ASSERT_EQ(Folder()->SlipCount(), 1);
     EXPECT_EQ(Folder()->GetSlip(0)->GetNote(2)->V(), Currency::FromYen(400));
+    // The repeats of a held End key save nothing more.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(Focused(), &repeat);
+    EXPECT_EQ(Folder()->SlipCount(), 1);
+    Key(Qt::Key_End);
+    EXPECT_EQ(Folder()->SlipCount(), 2);
 }
 
 TEST_F(SlipEditTest, WindowStateKeepsFieldsAndCodeInput) {

@@ -70,11 +70,10 @@ TSlipEdit::TSlipEdit(QWidget* parent) : TForm("SlipEdit", parent) {
     setFont(PGothic(15));
     watch_ = new SlipWatch(this);
     BuildControls();
-    KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01",
-                  "Edit02",   "Edit03",   "Edit04",     "Edit05",    "Edit06", "Edit07",
-                  "Edit10",   "Edit11",   "Edit12",     "Edit13",    "Edit14", "Edit15",
-                  "Edit16",   "Edit17",   "Edit20",     "Edit21",    "Edit22", "Edit23",
-                  "Edit24",   "Edit25",   "Edit26",     "Edit27"});
+    KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01", "Edit02",
+                  "Edit03",   "Edit04",   "Edit05",     "Edit06",    "Edit07", "Edit10", "Edit11",
+                  "Edit12",   "Edit13",   "Edit14",     "Edit15",    "Edit16", "Edit17", "Edit20",
+                  "Edit21",   "Edit22",   "Edit23",     "Edit24",    "Edit25", "Edit26", "Edit27"});
 }
 
 TSlipEdit::~TSlipEdit() {
@@ -178,6 +177,10 @@ void TSlipEdit::BuildControls() {
     totals->addWidget(label("貸方合計"));
     totals->addWidget(VLabelR);
     grid->addLayout(totals, kSlipLines + 1, 0, 1, 3);
+    // The panel's hint is also the hint of every part of the grid that has none of its own.
+    for (QWidget* child : GridPanel->findChildren<QWidget*>())
+        if (child->toolTip().isEmpty())
+            child->setToolTip(GridPanel->toolTip());
     left->addWidget(GridPanel);
 
     PartLabel = label("", "PartLabel");
@@ -205,6 +208,7 @@ void TSlipEdit::BuildControls() {
     Button1->setFocusPolicy(Qt::ClickFocus);
     QLabel* endNote = label("      Endキーで    保存 + 新規入力");
     endNote->setWordWrap(true);
+    endNote->setMaximumWidth(150);
     QLabel* minusNote = label("金額欄に[－]文字を入力すると，自動的に残額が入ります");
     minusNote->setWordWrap(true);
     minusNote->setMaximumWidth(150);
@@ -253,9 +257,10 @@ QLineEdit* TSlipEdit::LineField(int column, int line) const {
     if (line < 0 || line >= kSlipLines)
         return nullptr;
     const size_t r = size_t(line);
-    return column == colDebit ? DebitEdits[r] : column == colAmount ? AmountEdits[r]
-                                            : column == colCredit   ? CreditEdits[r]
-                                                                    : nullptr;
+    return column == colDebit    ? DebitEdits[r]
+           : column == colAmount ? AmountEdits[r]
+           : column == colCredit ? CreditEdits[r]
+                                 : nullptr;
 }
 
 bool TSlipEdit::FindLineField(const QObject* o, int& column, int& line) const {
@@ -365,7 +370,7 @@ void TSlipEdit::SaveSlip() {
         throw Exception(SlipTooLongMessage(partLines_));
     SlipInput input;
     input.date = ToSjis(DateEdit->text());
-    input.summary = ToSjis(SummEdit->text());
+    input.summary = ToSjisForBook(SummEdit->text());
     input.lines = GridTexts();
     input.byCode = ByCodeChk->isChecked();
     try {
@@ -470,8 +475,7 @@ bool TSlipEdit::MoveFocus(int column, int line, QKeyEvent* e) {
         go(line > 0 ? static_cast<QWidget*>(LineField(column, line - 1)) : SummEdit);
         return true;
     case Qt::Key_Down:
-        go(line < kSlipLines - 1 ? static_cast<QWidget*>(LineField(column, line + 1))
-                                 : SaveNewBtn);
+        go(line < kSlipLines - 1 ? static_cast<QWidget*>(LineField(column, line + 1)) : SaveNewBtn);
         return true;
     case Qt::Key_Right:
         if (column != colCredit && field->cursorPosition() == field->text().length())
@@ -490,7 +494,9 @@ bool TSlipEdit::MoveFocus(int column, int line, QKeyEvent* e) {
 bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     const int key = e->key();
     if (key == Qt::Key_End) { // FormKeyDown: End saves from anywhere
-        Guarded([&] { SaveNewBtnClick(); });
+        // A held key repeats: one slip per press, never a run of copies of it.
+        if (!e->isAutoRepeat())
+            Guarded([&] { SaveNewBtnClick(); });
         return true;
     }
     int column = 0, line = 0;
@@ -522,15 +528,12 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     return false;
 }
 
-void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const QMimeData* mime) {
-    std::optional<DragPayload> payload = DragPayloadOf(mime);
-    if (!payload || !payload->From("SbjExplr", "TreeView1"))
-        return;
+void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const DragPayload& payload) {
     // Asked once the drop has ended, outside the drag's own event handling.
     QPointer<QLineEdit> target(field);
-    QTimer::singleShot(0, this, [target, side, p = *payload] {
+    QTimer::singleShot(0, this, [target, side, payload] {
         Guarded([&] {
-            TAcntSubject* s = PayloadSubject(p);
+            TAcntSubject* s = PayloadSubject(payload);
             if (!s || !target)
                 return;
             const std::string question = SlipDropQuestion(s, side);
@@ -577,7 +580,7 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
             if (p && p->From("SbjExplr", "TreeView1")) {
                 drop->acceptProposedAction();
                 SubjectDrop(LineField(column, line), column == colDebit ? dcDebtor : dcCreditor,
-                            drop->mimeData());
+                            *p);
             } else {
                 drop->ignore();
             }
@@ -592,7 +595,8 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
 
 void TSlipEdit::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_End) {
-        Guarded([&] { SaveNewBtnClick(); });
+        if (!e->isAutoRepeat())
+            Guarded([&] { SaveNewBtnClick(); });
         return;
     }
     TForm::keyPressEvent(e);

@@ -12,10 +12,11 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
-class QMimeData;
 class QPushButton;
 
 namespace zf {
+
+struct DragPayload;
 
 class TSlipEdit : public TForm {
     Q_OBJECT
@@ -85,7 +86,7 @@ private:
     bool FindLineField(const QObject* o, int& column, int& line) const;
     bool KeyDown(QWidget* w, QKeyEvent* e);
     bool MoveFocus(int column, int line, QKeyEvent* e);
-    void SubjectDrop(QLineEdit* field, TDrCr side, const QMimeData* mime);
+    void SubjectDrop(QLineEdit* field, TDrCr side, const DragPayload& payload);
     void ApplyInputModes();
     void ShowPart(int placedLines);
     SlipGrid GridTexts() const;

@@ -73,10 +73,21 @@ public:
     explicit CommandEvents(TSbjExplr* explorer) : QObject(explorer), x_(explorer) {}
 
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == x_->ListView1 && e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Delete) {
-                Guarded([&] { x_->ListView1KeyDown(key); });
+        if (e->type() == QEvent::KeyPress &&
+            (watched == x_->ListView1 || watched == x_->TreeView1)) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Shift+F10 opens the popup as the menu key does, where the current row or node is.
+            if (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier) {
+                auto* view = static_cast<QAbstractItemView*>(watched);
+                QPoint at = view->visualRect(view->currentIndex()).center();
+                if (!view->currentIndex().isValid())
+                    at = QPoint(0, 0);
+                QMenu* popup = watched == x_->TreeView1 ? x_->PopupMenu1 : x_->PopupMenu2;
+                popup->popup(view->viewport()->mapToGlobal(at));
+                return true;
+            }
+            if (watched == x_->ListView1 && k->key() == Qt::Key_Delete) {
+                Guarded([&] { x_->ListView1KeyDown(k->key()); });
                 return true;
             }
             return false;
@@ -93,10 +104,13 @@ public:
         }
         case QEvent::MouseMove: {
             auto* m = static_cast<QMouseEvent*>(e);
-            if (!pressed_ || !(m->buttons() & Qt::LeftButton) ||
-                (m->position().toPoint() - pressPos_).manhattanLength() <
-                    QApplication::startDragDistance())
+            if (!pressed_ || !(m->buttons() & Qt::LeftButton))
                 return false;
+            // Moves of a press on a node never select another node: the drag takes the
+            // pressed one.
+            if ((m->position().toPoint() - pressPos_).manhattanLength() <
+                QApplication::startDragDistance())
+                return true;
             pressed_ = false;
             auto* drag = new QDrag(x_->TreeView1);
             drag->setMimeData(NewDragMime(x_->ViewsStartDrag(x_->TreeView1)));
@@ -148,12 +162,19 @@ private:
     QPoint pressPos_;
 };
 
+void TSbjExplr::UnbindCommands() {
+    delete commandEvents_; // a deleted filter is no longer called
+    commandEvents_ = nullptr;
+}
+
 void TSbjExplr::BindCommands() {
     commandEvents_ = new CommandEvents(this);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setItemDelegate(new SubjectNameDelegate(this));
     TreeView1->setAcceptDrops(true);
+    TreeView1->viewport()->setAcceptDrops(true); // drag events go to widgets that accept drops
     TreeView1->viewport()->installEventFilter(commandEvents_);
+    TreeView1->installEventFilter(commandEvents_);
     ListView1->installEventFilter(commandEvents_);
     connect(PopupMenu2, &QMenu::aboutToShow, this, [this] { Guarded([&] { PopupMenu2Popup(); }); });
     connect(ListView1, &QTableView::doubleClicked, this,
@@ -210,7 +231,7 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     TAcntSubject* s = SubjectOf(node);
     if (!s)
         return;
-    s->SetSubjectName(ToSjis(text)); // a refused name: its message, the node keeps its text
+    s->SetSubjectName(ToSjisForBook(text)); // a refused name: its message, the node keeps its text
     node->setText(0, text);
     FillLedger();
 }
@@ -259,7 +280,7 @@ void TSbjExplr::SetSbjCodeClick() {
     editor.MoveTopLeftTo(QCursor::pos());
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
-    SetSubjectCode(shownSubject_, ToSjis(editor.Value));
+    SetSubjectCode(shownSubject_, ToSjisForBook(editor.Value));
     FillLedger();
 }
 

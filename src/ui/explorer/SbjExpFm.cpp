@@ -6,8 +6,10 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "model/BookYear.h"
+#include "settlement/StlForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
 #include <QAction>
@@ -48,6 +50,36 @@ FileDialogOptions BookFileDialog(const QString& fileName) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// TStatusPanel
+
+TStatusPanel::TStatusPanel(const QString& text, int designWidth)
+    : QLabel(text), designWidth_(designWidth) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+QSize TStatusPanel::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int needed = fontMetrics().horizontalAdvance(text()) + 2 * (frameWidth() + margin()) +
+                       m.left() + m.right();
+    return {std::max(designWidth_, needed), QLabel::sizeHint().height()};
+}
+
+QSize TStatusPanel::minimumSizeHint() const {
+    return {designWidth_, QLabel::minimumSizeHint().height()};
+}
+
+QString TStatusPanel::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin());
+}
+
+void TStatusPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    p.drawText(r, int(alignment() | Qt::TextSingleLine), ShownText());
+}
+
+// ---------------------------------------------------------------------------------------------
 // TSbjExplr
 
 // Clears ShownSubject when the subject is destroyed (a book replaced, a subject deleted), so the
@@ -57,8 +89,10 @@ class TSbjExplr::ShownWatch : public TComponent {
 public:
     explicit ShownWatch(TSbjExplr* owner) : TComponent(nullptr), explr_(owner) {}
     void Notification(TComponent* c, TOperation op) override {
-        if (op == TOperation::opRemove && c == explr_->shownSubject_)
+        if (op == TOperation::opRemove && c == explr_->shownSubject_) {
             explr_->shownSubject_ = nullptr;
+            explr_->listed_ = {};
+        }
         TComponent::Notification(c, op);
     }
 
@@ -87,6 +121,9 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
 TSbjExplr::~TSbjExplr() {
     if (SbjExplr == this)
         SbjExplr = nullptr;
+    // The tree's and the list's event filter goes first: it would be called while their
+    // destruction runs, through a window that is no longer a TSbjExplr.
+    UnbindCommands();
     watch_->Free();
 }
 
@@ -241,6 +278,7 @@ void TSbjExplr::BuildPanes() {
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setWordWrap(false);
+    ListView1->setTabKeyNavigation(false); // Tab goes on to the next control
     ListView1->setDragEnabled(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     ListView1->verticalHeader()->hide();
@@ -273,10 +311,8 @@ void TSbjExplr::BuildStatusBar() {
     const int widths[5] = {100, 215, 140, 140, 120};
     const char* texts[5] = {"1998年度", "科目：", "科目ｺｰﾄﾞ：", "ﾃﾞｰﾀ数:", "現残高："};
     for (int i = 0; i < 5; ++i) {
-        auto* panel = new QLabel(Qs(texts[i]));
+        auto* panel = new TStatusPanel(Qs(texts[i]), widths[i]);
         panel->setObjectName(QString("StatusPanel%1").arg(i));
-        panel->setFixedWidth(widths[i]);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i == 0)
             panel->setAlignment(Qt::AlignCenter);
         StatusBar1->addWidget(panel);
@@ -358,12 +394,17 @@ void TSbjExplr::FillLedger() {
     if (!shownSubject_) {
         // Rows of a subject that is gone must not stay selectable.
         ledgerModel_->Clear();
+        listed_ = {};
         return;
     }
     const bool monthly = Monthly();
     LedgerView view = BuildLedgerView(shownSubject_, monthly, showMonth_);
     ListView1->setUpdatesEnabled(false);
     ledgerModel_->SetRows(std::move(view.rows));
+    const ListedLedger now{shownSubject_, monthly, monthly ? showMonth_ : 0};
+    if (now != listed_)
+        ListView1->scrollToTop();
+    listed_ = now;
     ListView1->setUpdatesEnabled(true);
     for (int i = 0; i < 5; ++i)
         StatusPanels[i]->setText(FromSjis(view.status[size_t(i)]));
@@ -421,6 +462,27 @@ void TSbjExplr::ShowViewLineClick() {
 
 void TSbjExplr::Update1Click() {
     RebuildTree();
+}
+
+void TSbjExplr::PrintSetup1Click() {
+    AppPrinting().PrinterSetupDialog(this);
+}
+
+void TSbjExplr::Print1Click() {
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    // The client area: the window below its menu bar.
+    const int top = menuBar()->height();
+    const QImage image = grab(QRect(0, top, width(), height() - top)).toImage();
+    AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
+}
+
+void TSbjExplr::ShowSettleClick() {
+    if (!SettleForm)
+        return;
+    SettleForm->show();
+    SettleForm->raise();
+    SettleForm->activateWindow();
 }
 
 void TSbjExplr::SetCaption(const QString& tail) {
@@ -555,8 +617,10 @@ bool TSbjExplr::FormCloseQuery() {
     const DialogResult r = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
     if (r == DialogResult::Cancel)
         return false;
-    // The window closes even when the save dialog is cancelled; a failed save keeps it open.
-    if (r == DialogResult::Yes && !Guarded([&] { SetupModule->SaveBook(); }))
+    // The window closes even when the save dialog is cancelled; a failed save, or a file the user
+    // would not have replaced, keeps it open.
+    if (r == DialogResult::Yes &&
+        (!Guarded([&] { SetupModule->SaveBook(); }) || SetupModule->ReplaceDeclined()))
         return false;
     ending_ = true; // the close events of quit() ask nothing more
     if (!Guarded([&] { SetupModule->OrderlyEnd(); }))

@@ -7,12 +7,12 @@
 #include "toolkit/Form.h"
 
 #include <QIcon>
+#include <QLabel>
 
 #include <memory>
 
 class QAction;
 class QFrame;
-class QLabel;
 class QMenu;
 class QPainter;
 class QPushButton;
@@ -25,6 +25,23 @@ class QTreeWidgetItem;
 namespace zf {
 
 class TAcntSubject;
+
+// A status bar panel: its design width at least, as wide as its text where the bar has room;
+// squeezed narrower, it shows its text cut with a visible "…" rather than cut silently.
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(const QString& text, int designWidth);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString ShownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int designWidth_;
+};
 
 class TSbjExplr : public TForm {
     Q_OBJECT
@@ -65,7 +82,7 @@ public:
     QPushButton* BitBtn2;
     QTableView* ListView1;
     QStatusBar* StatusBar1;
-    QLabel* StatusPanels[5];
+    TStatusPanel* StatusPanels[5];
 
     QMenu* File1;
     QAction* New1;
@@ -132,10 +149,9 @@ public slots:
     void Exit1Click();
     void YearEdit1Click();
     void N1Click();
-    // Later commands: the items exist, the handlers do nothing yet.
-    void PrintSetup1Click() {}
-    void Print1Click() {}
-    void ShowSettleClick() {}
+    void PrintSetup1Click();
+    void Print1Click();
+    void ShowSettleClick();
 
     // Subject and entry commands.
     void SendtoClick();
@@ -175,6 +191,8 @@ private:
     void BuildMenus();
     // Popup of the list, double click, Delete key, in-place edits, drags and drops.
     void BindCommands();
+    // Removes the tree's and the list's event filter (before they are destroyed).
+    void UnbindCommands();
     void MoveShown(int how);
     void BuildPanes();
     void BuildStatusBar();
@@ -193,6 +211,14 @@ private:
     bool treeRebuilding_ = false;
     bool ending_ = false;
     TAcntSubject* shownSubject_ = nullptr;
+    // What the ledger list showed at its last fill (compared, never followed): a newly shown
+    // ledger starts at its top, a refresh of the same one keeps its scroll position.
+    struct ListedLedger {
+        const void* subject = nullptr;
+        bool monthly = false;
+        int month = 0;
+        bool operator==(const ListedLedger&) const = default;
+    } listed_;
     ShownWatch* watch_ = nullptr;
     CommandEvents* commandEvents_ = nullptr;
     LedgerListModel* ledgerModel_;

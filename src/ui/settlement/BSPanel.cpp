@@ -1,9 +1,165 @@
 #include "settlement/BSPanel.h"
 
+#include "explorer/SbjExpFm.h"
+#include "model/AcntCls.h"
+#include "platform/Era.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+
 namespace zf {
 
 TBSPanelFm* BSPanelFm = nullptr;
 
-TBSPanelFm::TBSPanelFm(QWidget* parent) : TStatementPanelFm("BSPanelFm", parent) {}
+namespace {
+const char* const kSizesProp = "ColFontSizeQuery1.Strings";
+}
+
+Value StringListValue(const QStringList& strings) {
+    Value v;
+    v.tag = ValueTag::List;
+    for (const QString& s : strings)
+        v.list.push_back(Value::String(ToSjis(s)));
+    return v;
+}
+
+std::optional<QStringList> StringListOf(const Value& v) {
+    if (v.tag != ValueTag::List)
+        return std::nullopt;
+    QStringList out;
+    for (const Value& item : v.list) {
+        std::optional<std::string> s = ValueAsString(item);
+        if (!s)
+            return std::nullopt;
+        out << FromSjis(*s);
+    }
+    return out;
+}
+
+TBSPanelFm::TBSPanelFm(QWidget* parent) : TStatementPanelFm("BSPanelFm", parent) {
+    resize(1036, 672);
+    ColFontSizeQuery1 = sheet::BSDesignFontSizes();
+    BuildSheet(sheet::BSLayout());
+    Panel1->setToolTip(Qs("表示する科目は勘定科目ｴｸｽﾌﾟﾛｰﾗからドラッグしてきます"));
+    ScrollBox1->setToolTip(Qs("元帳から科目をドラッグして追加できます"));
+    GridL = GridNamed("GridL");
+    GridR = GridNamed("GridR");
+    GridC = GridNamed("GridC");
+    GridC->setEnabled(false);
+    LastDayLabel = LabelNamed("LastDayLabel");
+    GoukeiLabel1 = LabelNamed("GoukeiLabel1");
+    GoukeiLabel2 = LabelNamed("GoukeiLabel2");
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Delete1 = PopupMenu1->addAction(Qs("削除"));
+    Delete1->setObjectName("Delete1");
+    connect(Delete1, &QAction::triggered, this,
+            [this] { Guarded([&] { Delete1Click(popupGrid_); }); });
+    for (TStatementGrid* g : {GridL, GridR}) {
+        g->PopupMenu = PopupMenu1;
+        connect(g, &TStatementGrid::PopupOpening, this,
+                [this](TStatementGrid* grid) { popupGrid_ = grid; });
+        connect(g, &TStatementGrid::Exited, this, [this, g] { GridExit(g); });
+        g->DrawCell = [this, g](QPainter& p, int col, int row, const QRect& r, bool sel) {
+            GridDrawCell(g, p, col, row, r, sel);
+        };
+        g->DragOver = [this, g](const QMimeData* m, const QPoint& at) {
+            return BSGridDragOver(g, m, at);
+        };
+        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) { GridDragDrop(g, m, at); };
+    }
+    for (int tag : {11, 12, 22, 31, 32})
+        BoxTagged(tag)->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
+}
+
+void TBSPanelFm::RefreshPage(QObject*) {
+    ForgetFigures();
+    LastDayLabel->setText(FromSjis(sheet::YearEndTextOf(CurrentBook)));
+    static const StatementList lists[] = {StatementList::Assets, StatementList::DebtsCapital,
+                                          StatementList::RawMaterial};
+    for (StatementList l : lists)
+        EnsureRefList(CurrentBook, l);
+    TStatementGrid* grids[] = {GridL, GridR, GridC};
+    for (int i = 0; i < 3; ++i)
+        grids[i]->SetListLink(lists[i]);
+    TSbjExplr::InvalidateTree(Panel1);
+}
+
+sheet::Content TBSPanelFm::SheetContent() const {
+    return sheet::BSContent(CurrentBook, ColFontSizeQuery1);
+}
+
+void TBSPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int row,
+                              const QRect& rect, bool selected) {
+    sheet::Cell cell = sheet::BSCell(grid->List(), col, row, ColFontSizeQuery1, &Figures());
+    if (cell.topOffset >= 0)
+        cell.text = grid->Cells(col, row);
+    sheet::PaintCell(p, rect, cell, selected);
+}
+
+void TBSPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
+    const BSTotals t = ComputeBSTotals(CurrentBook, Figures());
+    if (box->Tag == 31)
+        GoukeiLabel1->setText(FromSjis(BSTotalsLabel(t.OpeningDiffers())));
+    if (box->Tag == 32)
+        GoukeiLabel2->setText(FromSjis(BSTotalsLabel(t.ClosingDiffers())));
+    sheet::PaintBox(p, box->rect(),
+                    sheet::AmountCell(t.BoxAmount(box->Tag), t.BoxDiffers(box->Tag)));
+}
+
+bool TBSPanelFm::BSGridDragOver(TStatementGrid* grid, const QMimeData* source, const QPoint&) {
+    return grid->Linked() && ListAccepts(grid->Place().list, ExplorerSubject(source));
+}
+
+void TBSPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, const QPoint& at) {
+    if (!FromExplorer(source)) {
+        TSbjExplr::InvalidateTree(Panel1);
+        return;
+    }
+    TAcntSubject* s = ExplorerSubject(source);
+    if (!s)
+        return;
+    const int row = grid->RowAt(at);
+    if (row < 0)
+        return;
+    PlaceOnRow(EnsureRefList(CurrentBook, grid->Place().list), s, row);
+    ForgetFigures();
+    TSbjExplr::InvalidateTree(Panel1);
+}
+
+void TBSPanelFm::Delete1Click(TStatementGrid* grid) {
+    if (!grid || grid->Selection().left != 0)
+        return;
+    TSubjectRefList* list = grid->List();
+    for (int row = grid->Selection().top; row <= grid->Selection().bottom; ++row) {
+        if (list)
+            ClearRow(list, row);
+        grid->SetCells(0, row, QString());
+    }
+    ForgetFigures();
+    TSbjExplr::InvalidateTree(Panel1);
+}
+
+void TBSPanelFm::GridExit(TStatementGrid* grid) {
+    if (grid == GridL || grid == GridR)
+        grid->SetSelection({0, 0, 0, 0});
+}
+
+void TBSPanelFm::SaveState(ObjectRecord& record) const {
+    TStatementPanelFm::SaveState(record);
+    record.props.emplace_back(kSizesProp, StringListValue(ColFontSizeQuery1));
+}
+
+void TBSPanelFm::LoadState(const ObjectRecord& record) {
+    TStatementPanelFm::LoadState(record);
+    if (const Value* v = FindProp(record, kSizesProp))
+        if (auto sizes = StringListOf(*v))
+            ColFontSizeQuery1 = *sizes;
+}
 
 } // namespace zf

@@ -1,9 +1,118 @@
 #include "settlement/PLPanel.h"
 
+#include "explorer/SbjExpFm.h"
+#include "model/AcntCls.h"
+#include "platform/Era.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
 namespace zf {
 
 TPLPanelFm* PLPanelFm = nullptr;
 
-TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent) {}
+TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent) {
+    resize(902, 514);
+    BuildSheet(sheet::PLLayout());
+    Grid1 = GridNamed("Grid1");
+    Grid2 = GridNamed("Grid2");
+    Grid3 = GridNamed("Grid3");
+    Grid4 = GridNamed("Grid4");
+    TodayLabel = LabelNamed("TodayLabel");
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    Delete1 = PopupMenu1->addAction(Qs("削除"));
+    Delete1->setObjectName("Delete1");
+    connect(Delete1, &QAction::triggered, this,
+            [this] { Guarded([&] { Delete1Click(popupGrid_); }); });
+    for (TStatementGrid* g : Grids()) {
+        g->PopupMenu = PopupMenu1;
+        connect(g, &TStatementGrid::PopupOpening, this,
+                [this](TStatementGrid* grid) { popupGrid_ = grid; });
+        g->DrawCell = [this, g](QPainter& p, int col, int row, const QRect& r, bool sel) {
+            GridDrawCell(g, p, col, row, r, sel);
+        };
+        g->DragOver = [this, g](const QMimeData* m, const QPoint& at) {
+            return GridDragOver(g, m, at);
+        };
+        g->DragDrop = [this, g](const QMimeData* m, const QPoint& at) { GridDragDrop(g, m, at); };
+    }
+    for (int line : kPLLines)
+        if (TPaintBox* box = BoxTagged(line))
+            box->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
+}
+
+void TPLPanelFm::RefreshPage(QObject*) {
+    ForgetFigures();
+    TodayLabel->setText(FromSjis(DayText(Today())));
+    static const StatementList lists[] = {StatementList::Expense0, StatementList::Expense1,
+                                          StatementList::Reversal, StatementList::Provision};
+    for (StatementList l : lists)
+        EnsureRefList(CurrentBook, l);
+    TStatementGrid* grids[] = {Grid1, Grid2, Grid3, Grid4};
+    for (int i = 0; i < 4; ++i)
+        grids[i]->SetListLink(lists[i]);
+    ComputeStatement();
+    TSbjExplr::InvalidateTree(Panel1);
+}
+
+void TPLPanelFm::ComputeStatement() {
+    const std::vector<std::string> messages = statement_.ComputeStatement(CurrentBook);
+    messagesShown_ = !messages.empty();
+    for (const std::string& m : messages)
+        AppDialogs().Message(FromSjis(m));
+}
+
+sheet::Content TPLPanelFm::SheetContent() const {
+    return sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
+}
+
+void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
+    for (int line : kPLLines)
+        if (line == box->Tag) {
+            sheet::PaintBox(p, box->rect(), sheet::AmountCell(statement_.Amount(line)));
+            return;
+        }
+}
+
+void TPLPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int row,
+                              const QRect& rect, bool selected) {
+    TSubjectRefList* list = grid->List();
+    sheet::Cell cell = sheet::PLCell(list, col, row, &Figures());
+    if (!list || !list->SubjectAt(0, row))
+        cell.text = grid->Cells(col, row);
+    cell.fontPx = grid->Place().fontPx;
+    sheet::PaintCell(p, rect, cell, selected);
+}
+
+bool TPLPanelFm::GridDragOver(TStatementGrid* grid, const QMimeData* source, const QPoint&) {
+    return grid->Linked() && ListAccepts(grid->Place().list, ExplorerSubject(source));
+}
+
+void TPLPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, const QPoint& at) {
+    if (FromExplorer(source)) {
+        TAcntSubject* s = ExplorerSubject(source);
+        const int row = grid->RowAt(at);
+        if (s && row >= 0)
+            PlaceOnRow(EnsureRefList(CurrentBook, grid->Place().list), s, row);
+    }
+    RefreshPage(grid);
+}
+
+void TPLPanelFm::Delete1Click(TStatementGrid* grid) {
+    if (!grid || grid->Selection().left != 0)
+        return;
+    TSubjectRefList* list = grid->List();
+    for (int row = grid->Selection().top; row <= grid->Selection().bottom; ++row) {
+        if (list)
+            ClearRow(list, row);
+        grid->SetCells(0, row, QString());
+    }
+    RefreshPage(grid);
+}
 
 } // namespace zf

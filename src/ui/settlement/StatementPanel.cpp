@@ -1,9 +1,21 @@
 #include "settlement/StatementPanel.h"
 
+#include "model/AcntCls.h"
+#include "toolkit/DragPayload.h"
+#include "toolkit/Fonts.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
 namespace zf {
 
 TStatementPanelFm::TStatementPanelFm(const QString& objectName, QWidget* parent)
     : TForm(objectName, parent) {
+    setFont(PGothic(15));
     Panel1 = new QFrame(this);
     Panel1->setObjectName("Panel1");
     setCentralWidget(Panel1);
@@ -14,6 +26,94 @@ void TStatementPanelFm::TakeBackPanel() {
         Panel1->setParent(this);
         setCentralWidget(Panel1);
     }
+}
+
+void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
+    auto* box = new QVBoxLayout(Panel1);
+    box->setContentsMargins(0, 0, 0, 0);
+    ScrollBox1 = new QScrollArea(Panel1);
+    ScrollBox1->setObjectName("ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    box->addWidget(ScrollBox1);
+    Sheet = new TSheetWidget(layout, ScrollBox1);
+    Sheet->setObjectName("Sheet");
+    Sheet->BeginPaint = [this] { ForgetFigures(); };
+    for (const sheet::GridPlace& g : layout.grids)
+        grids_.push_back(new TStatementGrid(g, Sheet));
+    for (const sheet::BoxPlace& b : layout.boxes) {
+        auto* w = new TPaintBox(b.tag, Sheet);
+        w->setObjectName(QString("PaintBox%1").arg(b.tag));
+        w->setGeometry(b.rect);
+        boxes_[b.tag] = w;
+    }
+    for (const sheet::TextPlace& t : layout.texts) {
+        if (t.field) {
+            auto* memo = new QPlainTextEdit(t.text, Sheet);
+            memo->setObjectName(t.name);
+            memo->setGeometry(t.rect);
+            memo->setFrameShape(QFrame::NoFrame);
+            memo->setFont(sheet::Font(t.fontPx));
+            memo->document()->setDocumentMargin(1);
+            fields_[t.name] = memo;
+        } else {
+            auto* label = new QLabel(t.text, Sheet);
+            label->setObjectName(t.name);
+            label->setGeometry(t.rect);
+            label->setFont(sheet::Font(t.fontPx));
+            label->setAlignment(t.align);
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, t.color);
+            label->setPalette(pal);
+            labels_[t.name] = label;
+        }
+    }
+    for (const sheet::Item& it : layout.items)
+        if (it.overlay)
+            (new TSheetOverlay(it, Sheet))->raise();
+    ScrollBox1->setWidget(Sheet);
+}
+
+const BookFigures& TStatementPanelFm::Figures() {
+    TSlipFolder* folder = SlipFolder(CurrentBook);
+    const int slips = folder ? folder->SlipCount() : 0;
+    if (!figures_ || figures_->book != CurrentBook || figures_->slipCount != slips) {
+        ForgetFigures();
+        figures_.emplace(PassFigures{CurrentBook, slips, BookFigures(CurrentBook)});
+        QTimer::singleShot(0, this, [this] { ForgetFigures(); });
+    }
+    return figures_->figures;
+}
+
+TStatementGrid* TStatementPanelFm::GridNamed(const QString& name) const {
+    for (TStatementGrid* g : grids_)
+        if (g->objectName() == name)
+            return g;
+    return nullptr;
+}
+
+TPaintBox* TStatementPanelFm::BoxTagged(int tag) const {
+    auto it = boxes_.find(tag);
+    return it == boxes_.end() ? nullptr : it->second;
+}
+
+QLabel* TStatementPanelFm::LabelNamed(const QString& name) const {
+    auto it = labels_.find(name);
+    return it == labels_.end() ? nullptr : it->second;
+}
+
+QPlainTextEdit* TStatementPanelFm::FieldNamed(const QString& name) const {
+    auto it = fields_.find(name);
+    return it == fields_.end() ? nullptr : it->second;
+}
+
+bool TStatementPanelFm::FromExplorer(const QMimeData* source) {
+    const std::optional<DragPayload> p = DragPayloadOf(source);
+    return p && p->From("SbjExplr", "TreeView1");
+}
+
+TAcntSubject* TStatementPanelFm::ExplorerSubject(const QMimeData* source) {
+    const std::optional<DragPayload> p = DragPayloadOf(source);
+    return p && p->From("SbjExplr", "TreeView1") ? PayloadSubject(*p) : nullptr;
 }
 
 } // namespace zf

@@ -1,11 +1,22 @@
 #pragma once
-// Common part of the three statement panels: a window whose main panel (Panel1) the settlement
-// window borrows while it runs.
+// Common part of the three statement panels: a hidden window whose main panel (Panel1) holds the
+// statement sheet in a scroll box; the settlement window borrows Panel1 while it runs.
+#include "settlement/StatementGrid.h"
 #include "toolkit/Form.h"
 
 #include <QFrame>
 
+#include <map>
+#include <optional>
+
+class QLabel;
+class QMimeData;
+class QPlainTextEdit;
+class QScrollArea;
+
 namespace zf {
+
+class TAcntSubject;
 
 class TStatementPanelFm : public TForm {
     Q_OBJECT
@@ -13,10 +24,50 @@ public:
     explicit TStatementPanelFm(const QString& objectName, QWidget* parent = nullptr);
 
     QFrame* Panel1;
+    QScrollArea* ScrollBox1 = nullptr;
+    TSheetWidget* Sheet = nullptr;
 
     // Gives Panel1 back to this window when another window shows it.
     void TakeBackPanel();
     void PrepareStateWrite() override { TakeBackPanel(); }
+    // Rebuilds the panel's links and repaints it from CurrentBook; the sender is ignored.
+    virtual void RefreshPage(QObject* sender) = 0;
+    // Whether the last refresh showed a message.
+    bool RefreshShowedMessages() const { return messagesShown_; }
+    // The statement as a whole sheet, for the PDF.
+    virtual sheet::Content SheetContent() const = 0;
+    const sheet::Layout& SheetLayout() const { return Sheet->Layout(); }
+
+    TStatementGrid* GridNamed(const QString& name) const;
+    TPaintBox* BoxTagged(int tag) const;
+    QLabel* LabelNamed(const QString& name) const;
+    QPlainTextEdit* FieldNamed(const QString& name) const;
+    const std::vector<TStatementGrid*>& Grids() const { return grids_; }
+
+    // The subject a drag from the explorer's subject tree carries, or null for any other drag.
+    static TAcntSubject* ExplorerSubject(const QMimeData* source);
+    static bool FromExplorer(const QMimeData* source);
+
+protected:
+    void BuildSheet(const sheet::Layout& layout);
+    // The balances of the current book for one paint of the sheet, computed in one pass over the
+    // slips when first asked. Dropped when the next paint begins, after the event that painted,
+    // and whenever the panel itself changes the book.
+    const BookFigures& Figures();
+    virtual void ForgetFigures() { figures_.reset(); }
+    bool messagesShown_ = false;
+
+private:
+    struct PassFigures {
+        const TAccountBook* book;
+        int slipCount;
+        BookFigures figures;
+    };
+    std::optional<PassFigures> figures_;
+    std::vector<TStatementGrid*> grids_;
+    std::map<int, TPaintBox*> boxes_;
+    std::map<QString, QLabel*> labels_;
+    std::map<QString, QPlainTextEdit*> fields_;
 };
 
 } // namespace zf

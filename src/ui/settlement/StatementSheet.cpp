@@ -166,15 +166,13 @@ Layout MakeBS() {
     b.Bar(1017, 22);
     b.BarText(QRect(10, 0, 190, 22), "貸　借　対　照　表", 17, true);
     b.BarText(QRect(200, 0, 100, 22), "(資産負債調)", 15);
-    b.Text("LastDayLabel", QRect(300, 0, 220, 22), "(平成9年12月31日現在)", 13).color =
-        Qt::white;
+    b.Text("LastDayLabel", QRect(300, 0, 220, 22), "(平成9年12月31日現在)", 13).color = Qt::white;
     b.BarText(QRect(725, 0, 292, 22), "製造原価の計算", 17);
 
     // Assets.
     b.Add(QRect(0, 22, 362, 22), "資　　産　　の　　部");
-    GridPlace& l = b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17,
-                          StatementList::Assets);
-    (void)l;
+
+    b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17, StatementList::Assets);
     b.Add(QRect(2, 44, 174, 22), "科　目").overlay = true;
     b.Add(QRect(176, 44, 93, 22), "1月１日期首", 13).overlay = true;
     b.Add(QRect(269, 44, 92, 22), "12月31日期末", 13).overlay = true;
@@ -187,8 +185,7 @@ Layout MakeBS() {
 
     // Liabilities and capital, the income line and the right totals.
     b.Add(QRect(362, 22, 360, 22), "負　債　・　資　本　の　部");
-    b.Grid("GridR", {362, 44}, {172, 93, 90}, kBSRightRows, 21, 17,
-           StatementList::DebtsCapital);
+    b.Grid("GridR", {362, 44}, {172, 93, 90}, kBSRightRows, 21, 17, StatementList::DebtsCapital);
     b.Add(QRect(362, 44, 173, 22), "科　目").overlay = true;
     b.Add(QRect(535, 44, 94, 22), "1月１日期首", 13).overlay = true;
     b.Add(QRect(629, 44, 91, 22), "12月31日期末", 13).overlay = true;
@@ -215,13 +212,13 @@ Layout MakeBS() {
 
 Layout MakeDP() {
     Builder b;
-    b.l.size = QSize(1125, 610);
-    b.Bar(1125, 21);
-    b.BarText(QRect(0, 0, 1125, 21), "減価償却費の計算", 17);
+    b.l.size = QSize(1133, 610);
+    b.Bar(1133, 21);
+    b.BarText(QRect(0, 0, 1133, 21), "減価償却費の計算", 17);
     const std::vector<int> widths = {149, 51, 46, 77, 77, 43, 39, 39,
                                      43,  77, 77, 77, 32, 79, 77, 125};
-    GridPlace& g = b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17,
-                          StatementList::DeprecAssets);
+    GridPlace& g =
+        b.Grid("DPGrid", {4, 61}, widths, kDeprecRows, 21, 17, StatementList::DeprecAssets);
     g.hint = U("科目を元帳からドラッグして来ます");
     const GridPlace grid = g;
     for (int col = 0; col < kDeprecColumns; ++col) {
@@ -261,8 +258,7 @@ Layout MakeDP() {
            "左の賃借料のうち必要経費算入額"},
           {220, 110, 110, 110});
     table(570, 356, "税理士・弁護士等の報酬・料金の内訳", nullptr,
-          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額",
-           "源泉徴収税額"},
+          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額", "源泉徴収税額"},
           {221, 110, 110, 110});
     Item& t = b.BarText(QRect(570, 454, 280, 20), "年度中における特殊事情", 13);
     t.background = kGreen;
@@ -275,7 +271,6 @@ Layout MakeDP() {
 Layout MakeHeader() {
     Builder b;
     b.l.size = QSize(943, 108);
-    b.l.background = kFace;
     auto caption = [&](QRect r, const char* text) { b.Add(r, text, 13).wrap = true; };
     auto box = [&](const char* name, QRect r, const char* text) {
         b.Add(r, "");
@@ -318,11 +313,18 @@ void FillGrid(Content& c, const GridPlace& g, const std::function<Cell(int, int)
 } // namespace
 
 QFont Font(int pixelHeight, bool bold) {
-    QFont f;
-    f.setFamilies({U("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
-    f.setPixelSize(pixelHeight > 0 ? pixelHeight : 15);
-    f.setBold(bold);
-    return f;
+    // A handful of sizes, asked for by every cell of every paint.
+    static std::map<std::pair<int, bool>, QFont> fonts;
+    const int px = pixelHeight > 0 ? pixelHeight : 15;
+    auto it = fonts.find({px, bold});
+    if (it == fonts.end()) {
+        QFont f;
+        f.setFamilies({U("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+        f.setPixelSize(px);
+        f.setBold(bold);
+        it = fonts.emplace(std::make_pair(px, bold), f).first;
+    }
+    return it->second;
 }
 
 const GridPlace* Layout::Grid(const QString& name) const {
@@ -370,9 +372,9 @@ void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) 
     if (cell.topOffset >= 0) {
         p.fillRect(rect, bg);
         p.setClipRect(rect, Qt::IntersectClip);
-        p.drawText(QPoint(rect.left() + 2, rect.top() + cell.topOffset +
-                                               QFontMetrics(p.font()).ascent()),
-                   cell.text);
+        p.drawText(
+            QPoint(rect.left() + 2, rect.top() + cell.topOffset + QFontMetrics(p.font()).ascent()),
+            cell.text);
     } else {
         DrawCellText(p, rect, cell.text, cell.align);
     }
@@ -450,8 +452,8 @@ void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.setFont(Font(place.fontPx));
     p.setPen(place.color);
     p.setClipRect(place.rect, Qt::IntersectClip);
-    p.drawText(place.rect,
-               int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)), text);
+    p.drawText(place.rect, int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)),
+               text);
     p.restore();
 }
 
@@ -541,8 +543,12 @@ Cell AmountCell(Currency amount, bool red) {
     return c;
 }
 
-Cell PLCell(const TSubjectRefList* list, int col, int row) {
-    const StatementRow r = ListRow(list, row);
+StatementRow RowOf(const TSubjectRefList* list, int row, const BookFigures* figures) {
+    return figures ? ListRow(list, row, *figures) : ListRow(list, row);
+}
+
+Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures) {
+    const StatementRow r = RowOf(list, row, figures);
     if (!r.subject)
         return Cell{};
     if (col == 0)
@@ -550,9 +556,10 @@ Cell PLCell(const TSubjectRefList* list, int col, int row) {
     return AmountCell(r.amount);
 }
 
-Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
+Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
+            const BookFigures* figures) {
     const SizeEntry size = BSFontSize(sizes, col, 17);
-    const StatementRow r = ListRow(list, row);
+    const StatementRow r = RowOf(list, row, figures);
     Cell c;
     c.fontPx = size.fontPx;
     if (!r.subject) {
@@ -581,15 +588,16 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
     return c;
 }
 
-Cell DPCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
-    return DPCell(DeprecScheduleRow(list, row), col, sizes);
+DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures) {
+    return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row, figures);
 }
 
 Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today) {
     Content c;
+    const BookFigures figures(book);
     for (const GridPlace& g : PLLayout().grids) {
         const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row); });
+        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &figures); });
     }
     for (int line : kPLLines)
         c.boxes[line] = AmountCell(statement.Amount(line));
@@ -599,13 +607,14 @@ Content PLContent(const TAccountBook* book, const PLStatement& statement, const 
 
 Content BSContent(const TAccountBook* book, const QStringList& sizes) {
     Content c;
+    const BookFigures figures(book);
     for (const GridPlace& g : BSLayout().grids) {
         if (g.list == StatementList::RawMaterial)
             continue; // the manufacturing-cost grid shows only its lines
         const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes); });
+        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &figures); });
     }
-    const BSTotals t = ComputeBSTotals(book);
+    const BSTotals t = ComputeBSTotals(book, figures);
     for (int tag : {11, 12, 22, 31, 32})
         c.boxes[tag] = AmountCell(t.BoxAmount(tag), t.BoxDiffers(tag));
     c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(t.OpeningDiffers()));
@@ -617,7 +626,7 @@ Content BSContent(const TAccountBook* book, const QStringList& sizes) {
 Content DPContent(const TAccountBook* book, const QStringList& sizes,
                   const QString& circumstances) {
     Content c;
-    const DeprecSchedule s = BuildDeprecSchedule(book);
+    const DeprecSchedule s = BuildDeprecSchedule(book, BookFigures(book));
     const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
     FillGrid(c, g, [&](int col, int row) { return DPCell(s.rows[size_t(row)], col, sizes); });
     for (int col = 0; col < kDeprecColumns; ++col)
@@ -663,8 +672,10 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     QPainter p;
     if (!p.begin(&pdf))
         return U("PDFファイルを作成できません: ") + path;
-    const QRect page = pdf.pageLayout().paintRectPixels(pdf.resolution()).translated(
-        -pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+    const QRect page =
+        pdf.pageLayout()
+            .paintRectPixels(pdf.resolution())
+            .translated(-pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
 
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;

@@ -146,11 +146,14 @@ SizeEntry BSFontSize(const QStringList& sizes, int col, int gridFontPx);
 // The schedule's table: 7 12, 8 13, 9 15, 10 17, else the grid's own font.
 int DPFontSize(const QStringList& sizes, int col, int gridFontPx);
 
-// The cells of one row, read from the model now.
-Cell PLCell(const TSubjectRefList* list, int col, int row);
-Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes);
-Cell DPCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes);
+// The cells of one row, from figures of the book computed for the paint (or from the model now
+// when none are given).
+Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures = nullptr);
+Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
+            const BookFigures* figures = nullptr);
 Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes);
+// The schedule's row of the list.
+DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures);
 // A computed amount as an amount box shows it.
 Cell AmountCell(Currency amount, bool red = false);
 // A cell of the schedule's totals row (13-pixel font; the sums right-aligned).
@@ -161,8 +164,7 @@ std::string YearEndTextOf(const TAccountBook* book);
 // Whole contents, for drawing a sheet at once.
 Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today);
 Content BSContent(const TAccountBook* book, const QStringList& sizes);
-Content DPContent(const TAccountBook* book, const QStringList& sizes,
-                  const QString& circumstances);
+Content DPContent(const TAccountBook* book, const QStringList& sizes, const QString& circumstances);
 // The taxpayer block's field texts by field name; missing names take the design texts.
 Content HeaderContent(const std::map<QString, QString>& fields);
 
@@ -171,13 +173,13 @@ const QStringList& PageCaptions();
 
 struct PdfInput {
     const TAccountBook* book = nullptr;
-    QString title;                         // the window caption
-    std::map<QString, QString> header;     // taxpayer fields; missing: design texts
-    QString today;                         // the profit and loss statement's date line
+    QString title;                          // the window caption
+    std::map<QString, QString> header;      // taxpayer fields; missing: design texts
+    QString today;                          // the profit and loss statement's date line
     const PLStatement* statement = nullptr; // amounts of the profit and loss lines
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
-    QString circumstances;                 // "年度中における特殊事情"; empty: the design text
+    QString circumstances; // "年度中における特殊事情"; empty: the design text
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

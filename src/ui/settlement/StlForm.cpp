@@ -1,9 +1,255 @@
 #include "settlement/StlForm.h"
 
+#include "model/AcntCls.h"
+#include "platform/Era.h"
+#include "settlement/BSPanel.h"
+#include "settlement/DPPanel.h"
+#include "settlement/PLPanel.h"
+#include "settlement/StatementSheet.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/Printing.h"
+#include "toolkit/Text.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
 namespace zf {
 
 TSettleForm* SettleForm = nullptr;
 
-TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {}
+namespace {
+// Fixed-size gaps of a page.
+void Spacer(QVBoxLayout* layout, int height) {
+    layout->addSpacing(height);
+}
+} // namespace
+
+TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {
+    setWindowTitle(Qs("青色申告決算書"));
+    setFont(PGothic(15));
+    resize(990, 701);
+    BuildMenus();
+    BuildPages();
+    QStringList kept = {"PageControl1"};
+    for (QPlainTextEdit* f : headerFields_)
+        kept << f->objectName();
+    for (const QString& k : kept)
+        KeepControls({k.toUtf8().constData()});
+}
+
+void TSettleForm::BuildMenus() {
+    menuBar()->setObjectName("MainMenu1");
+    auto action = [this](QMenu* menu, const char* name, const char* caption,
+                         void (TSettleForm::*handler)()) {
+        QAction* a = menu->addAction(Qs(caption));
+        a->setObjectName(name);
+        if (handler)
+            connect(a, &QAction::triggered, this,
+                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        return a;
+    };
+    File1 = menuBar()->addMenu(Qs("ファイル"));
+    File1->setObjectName("File1");
+    Print1 = action(File1, "Print1", "印刷", &TSettleForm::Print1Click);
+    Print2 = action(File1, "Print2", "印刷プレビュー", nullptr);
+    SavePdf1 = action(File1, "SavePdf1", "PDFに保存...", &TSettleForm::SavePdf1Click);
+    View1 = menuBar()->addMenu(Qs("表示(&V)"));
+    View1->setObjectName("View1");
+    R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
+}
+
+void TSettleForm::BuildPages() {
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    auto* outer = new QVBoxLayout(client);
+    outer->setContentsMargins(9, 0, 7, 0);
+    PageControl1 = new QTabWidget(client);
+    PageControl1->setObjectName("PageControl1");
+    outer->addWidget(PageControl1);
+    setCentralWidget(client);
+
+    QWidget** pages[] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
+    for (int i = 0; i < 4; ++i) {
+        QWidget* page = new QWidget(PageControl1);
+        page->setObjectName(QString("TabSheet%1").arg(i + 1));
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        Spacer(layout, 10);
+        PageControl1->addTab(page, sheet::PageCaptions()[i]);
+        *pages[i] = page;
+    }
+    auto* first = static_cast<QVBoxLayout*>(TabSheet1->layout());
+    HeaderPanel = new QFrame(TabSheet1);
+    HeaderPanel->setObjectName("HeaderPanel");
+    HeaderPanel->setFrameShape(QFrame::Box);
+    const sheet::Layout& header = sheet::HeaderLayout();
+    HeaderPanel->setFixedHeight(header.size.height());
+    auto* headerSheet = new TSheetWidget(header, HeaderPanel);
+    headerSheet->move(0, 0);
+    for (const sheet::TextPlace& t : header.texts) {
+        auto* memo = new QPlainTextEdit(t.text, headerSheet);
+        memo->setObjectName(t.name);
+        memo->setGeometry(t.rect);
+        memo->setFrameShape(QFrame::NoFrame);
+        memo->setFont(sheet::Font(t.fontPx));
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo->document()->setDocumentMargin(1);
+        headerFields_.push_back(memo);
+    }
+    first->addWidget(HeaderPanel);
+    Spacer(first, 8);
+    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+        static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { Guarded([&] { PageControl1Change(); }); });
+}
+
+QPlainTextEdit* TSettleForm::HeaderField(const QString& name) const {
+    for (QPlainTextEdit* f : headerFields_)
+        if (f->objectName() == name)
+            return f;
+    return nullptr;
+}
+
+TStatementPanelFm* TSettleForm::PanelOfPage(int page) const {
+    return page >= 0 && page < 4 ? pagePanels_[size_t(page)] : nullptr;
+}
+
+void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
+    if (!panel)
+        return;
+    QWidget* sheetPage = PageControl1->widget(page);
+    auto* layout = static_cast<QVBoxLayout*>(sheetPage->layout());
+    if (panel->Panel1->parentWidget() != sheetPage) {
+        // The panel's stretch replaces the page's own trailing stretch.
+        const int last = layout->count() - 1;
+        if (page != 0 && last > 0 && layout->itemAt(last)->spacerItem())
+            delete layout->takeAt(last);
+        layout->addWidget(panel->Panel1, 1);
+        panel->Panel1->show();
+    }
+    pagePanels_[size_t(page)] = panel;
+    pageHandlers_[size_t(page)] = [panel](QObject* sender) { panel->RefreshPage(sender); };
+    // A hidden window is brought up to date when shown (showEvent reloads): refreshing it now
+    // would only put the statements' messages over a window nobody sees, at every book change.
+    if (!isVisible())
+        return;
+    panel->RefreshPage(this);
+    if (panel->RefreshShowedMessages())
+        skipActivation_ = true;
+}
+
+void TSettleForm::ReloadData() {
+    TakeIn(PLPanelFm, 0);
+    TakeIn(DPPanelFm, 2);
+    TakeIn(BSPanelFm, 3);
+    setWindowTitle(FromSjis(SettleTitleText(CurrentBook ? CurrentBook->Year() : 0)));
+}
+
+void TSettleForm::RefreshVisiblePage(bool activation) {
+    if (refreshing_)
+        return;
+    if (activation && skipActivation_) {
+        skipActivation_ = false;
+        return;
+    }
+    skipActivation_ = false;
+    const int page = PageControl1->currentIndex();
+    if (page < 0 || page >= 4 || !pageHandlers_[size_t(page)])
+        return;
+    struct Flag {
+        bool& f;
+        explicit Flag(bool& b) : f(b) { f = true; }
+        ~Flag() { f = false; }
+    } running(refreshing_);
+    pageHandlers_[size_t(page)](PageControl1->currentWidget());
+    if (TStatementPanelFm* panel = PanelOfPage(page); panel && panel->RefreshShowedMessages())
+        skipActivation_ = true;
+}
+
+void TSettleForm::FormActivate() {
+    RefreshVisiblePage(true);
+}
+
+void TSettleForm::PageControl1Change() {
+    RefreshVisiblePage(false);
+}
+
+void TSettleForm::R1Click() {
+    RefreshVisiblePage(false);
+}
+
+void TSettleForm::showEvent(QShowEvent* e) {
+    TForm::showEvent(e);
+    if (!e->spontaneous()) // not when the window manager restores a minimised window
+        Guarded([&] { ReloadData(); });
+}
+
+void TSettleForm::changeEvent(QEvent* e) {
+    TForm::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([&] { FormActivate(); });
+}
+
+void TSettleForm::Print1Click() {
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    // The client area as displayed: below the menu bar, the active page as scrolled.
+    QWidget* client = centralWidget();
+    const QImage image = client->grab().toImage();
+    AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
+}
+
+QString TSettleForm::WritePdf(const QString& path) const {
+    sheet::PdfInput in;
+    in.book = CurrentBook;
+    in.title = windowTitle();
+    for (QPlainTextEdit* f : headerFields_)
+        in.header[f->objectName()] = f->toPlainText();
+    // The figures of now, like the other statements; when a named subject is missing the
+    // statement keeps the amounts the window shows.
+    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
+    statement.ComputeStatement(CurrentBook);
+    in.statement = &statement;
+    in.today = FromSjis(DayText(Today()));
+    if (BSPanelFm)
+        in.bsSizes = BSPanelFm->ColFontSizeQuery1;
+    if (DPPanelFm) {
+        in.dpSizes = DPPanelFm->ColFontSizeQuery1;
+        in.circumstances = DPPanelFm->FieldNamed("Memo1")->toPlainText();
+    }
+    return sheet::WriteStatementsPdf(path, in);
+}
+
+void TSettleForm::SavePdf1Click() {
+    FileDialogOptions o;
+    o.fileName = Qs("決算書.pdf");
+    o.defaultExt = ".pdf";
+    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    const QString error = WritePdf(WithDefaultExt(*path, o.defaultExt));
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+}
+
+void TSettleForm::PrepareStateWrite() {
+    for (TStatementPanelFm* panel :
+         std::initializer_list<TStatementPanelFm*>{BSPanelFm, DPPanelFm, PLPanelFm})
+        if (panel)
+            panel->TakeBackPanel();
+}
 
 } // namespace zf

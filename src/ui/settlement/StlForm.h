@@ -1,16 +1,80 @@
 #pragma once
+// The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
+// the three statement panels' contents shown on their pages.
 #include "toolkit/Form.h"
 
+#include <array>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QWidget;
+
 namespace zf {
+
+class TStatementPanelFm;
 
 class TSettleForm : public TForm {
     Q_OBJECT
 public:
     explicit TSettleForm(QWidget* parent = nullptr);
 
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QFrame* HeaderPanel; // the taxpayer block on page 0
+    QMenu* File1;
+    QAction* Print1;
+    QAction* Print2;
+    QAction* SavePdf1;
+    QMenu* View1;
+    QAction* R1;
+
+    // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
+    using PageHandler = std::function<void(QObject* sender)>;
+    const std::array<PageHandler, 4>& PageHandlers() const { return pageHandlers_; }
+
+    QPlainTextEdit* HeaderField(const QString& name) const;
+
+    // Refreshes the page that is visible, if it has a handler.
+    void FormActivate();
+    void PageControl1Change();
+    void R1Click();
+    void Print1Click();
+    // Asks for a file name and writes the four pages of the form as a PDF.
+    void SavePdf1Click();
+    // Writes the PDF; empty on success, else the reason.
+    QString WritePdf(const QString& path) const;
+
+    void PrepareStateWrite() override;
+
 public slots:
-    // Rebuilds the window from CurrentBook after a book was replaced.
-    void ReloadData() {}
+    // Rebuilds all pages and the title from CurrentBook.
+    void ReloadData();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void BuildMenus();
+    void BuildPages();
+    void TakeIn(TStatementPanelFm* panel, int page);
+    void RefreshVisiblePage(bool activation);
+    TStatementPanelFm* PanelOfPage(int page) const;
+
+    std::array<PageHandler, 4> pageHandlers_;
+    std::array<TStatementPanelFm*, 4> pagePanels_{};
+    std::vector<QPlainTextEdit*> headerFields_;
+    bool refreshing_ = false;
+    // Set when a refresh showed a message: closing it activates the window again, and that
+    // activation must not refresh (and show the message) once more.
+    bool skipActivation_ = false;
 };
 
 extern TSettleForm* SettleForm;

@@ -149,10 +149,22 @@ std::optional<QString> QtDialogs::SaveFile(const FileDialogOptions& o) {
 }
 
 std::optional<QFont> QtDialogs::ChooseFont(const QFont& initial) {
+    // The dialog lists installed families in whole points: a substituted design family
+    // ("ＭＳ Ｐゴシック") or a pixel height would start it on some other font, so it starts on
+    // the font actually used, and OK on that unchanged keeps the font as it was.
+    const QFontInfo used(initial);
+    QFont start(initial);
+    start.setFamily(used.family());
+    start.setPointSize(used.pointSize());
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, initial, DialogParent());
+    QFont f = QFontDialog::getFont(&ok, start, DialogParent());
     if (!ok)
         return std::nullopt;
+    const QFontInfo chosen(f);
+    if (chosen.family() == used.family() && chosen.pointSize() == used.pointSize() &&
+        chosen.weight() == used.weight() && chosen.italic() == used.italic() &&
+        f.underline() == initial.underline() && f.strikeOut() == initial.strikeOut())
+        return initial;
     return f;
 }
 

@@ -1,0 +1,143 @@
+// The settlement window on a book of 100,000 slips: ReloadData (target at most 100 ms), one
+// repaint of the balance sheet page and of the depreciation schedule page (at most 16 ms each),
+// and `zanflor-cli pdf` as a whole process (at most 1 s).
+#include "BenchBooks.h"
+#include "Setups.h"
+#include "model/AcntCls.h"
+#include "platform/Sjis.h"
+#include "report/Statements.h"
+#include "settlement/BSPanel.h"
+#include "settlement/DPPanel.h"
+#include "settlement/PLPanel.h"
+#include "settlement/StlForm.h"
+#include "storage/BookStream.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Fonts.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace zf;
+
+// The benchmarks' shared book of 100,000 slips over every leaf subject, with two depreciable
+// assets on the schedule.
+void FillBigBook(int slips) {
+    bench::FillBook(CurrentBook, slips);
+    TAcntLedger* root = Ledger(CurrentBook);
+    int row = 0;
+    for (const char* n : {"車両運搬具", "建物"}) {
+        auto* asset = As<TDeprecProperty>(FindSubject(root, sj(n)));
+        TDepreciation* d = asset->Deprec();
+        d->SetAcquisitionDate(EncodeDate(CurrentBook->Year(), 4, 10));
+        d->SetAcValue(Currency::FromYen(3000000));
+        d->SetDurable(10);
+        d->SetDeprecTerm(8);
+        d->SetOccRatio(80);
+        PlaceOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), asset, row++);
+    }
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    DialogsScope scope{dialogs};
+    Fixture() {
+        dialogs.AnswerConfirm(DialogResult::No);
+        SetupModule = new TSetupModule(dir.path().toStdString());
+        SetupModule->SetUp1Create();
+        dialogs.shown.clear();
+        FillBigBook(100000);
+        SettleForm->resize(990, 701);
+        SettleForm->show();
+        QApplication::processEvents();
+    }
+    ~Fixture() { SetupModule->Free(); }
+};
+
+Fixture& Shared() {
+    static Fixture* f = new Fixture; // freed at the end of main
+    return *f;
+}
+
+void SettleReloadData(benchmark::State& state) {
+    Shared();
+    for (auto _ : state)
+        SettleForm->ReloadData();
+    if (!Shared().dialogs.shown.empty())
+        state.SkipWithError("a message was shown");
+}
+BENCHMARK(SettleReloadData)->Unit(benchmark::kMillisecond);
+
+void RepaintPage(benchmark::State& state, int page, TStatementPanelFm* (*panel)()) {
+    Shared();
+    SettleForm->ReloadData();
+    SettleForm->PageControl1->setCurrentIndex(page);
+    QApplication::processEvents();
+    QWidget* w = panel()->Panel1;
+    for (auto _ : state) {
+        // Everything on the page painted once, into an image (an offscreen window's backing
+        // store is not painted by update()).
+        benchmark::DoNotOptimize(w->grab());
+    }
+}
+void RepaintBalanceSheet(benchmark::State& state) {
+    RepaintPage(state, 3, [] { return static_cast<TStatementPanelFm*>(BSPanelFm); });
+}
+void RepaintSchedule(benchmark::State& state) {
+    RepaintPage(state, 2, [] { return static_cast<TStatementPanelFm*>(DPPanelFm); });
+}
+BENCHMARK(RepaintBalanceSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintSchedule)->Unit(benchmark::kMillisecond);
+
+// The one pass over the slips that every repaint begins with (most of a repaint's time).
+void FiguresOnly(benchmark::State& state) {
+    Shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BookFigures(CurrentBook));
+}
+BENCHMARK(FiguresOnly)->Unit(benchmark::kMillisecond);
+
+void CliPdfProcess(benchmark::State& state) {
+    Shared();
+    const QString book = Shared().dir.filePath("big.dfm");
+    {
+        QFile f(book);
+        const std::string bytes = WriteResourceStream(*CurrentBook);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes.data(), qint64(bytes.size()));
+    }
+    const QString out = Shared().dir.filePath("big.pdf");
+    for (auto _ : state) {
+        QProcess p;
+        p.start(ZANFLOR_CLI, {"pdf", book, out});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            state.SkipWithError("zanflor-cli pdf failed");
+            break;
+        }
+    }
+}
+BENCHMARK(CliPdfProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    InitModel();
+    InstallFontSubstitutions();
+    InstallReadErrorWarnings();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete &Shared();
+    DoneModel();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The three statements of the 100,000-slip book: computing the profit and loss lines, the
+// balance sheet and the depreciation schedule (target 20 ms together), and the whole
+// `zanflor-cli statements` process on that book as a file (target 0.4 s).
+#include "model/DefaultBook.h"
+#include "platform/Sjis.h"
+#include "report/Statements.h"
+#include "storage/BookStream.h"
+
+#include <benchmark/benchmark.h>
+
+#include "BenchBooks.h"
+#include "ModelBenchMain.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSlips = 100000;
+
+// The default book's five depreciable assets placed in the schedule, then the slips.
+zf::TAccountBook* StatementBook() {
+    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TSubjectRefList* list = zf::EnsureRefList(book, zf::StatementList::DeprecAssets);
+    int row = 0;
+    for (const char* name : {"建物", "建物付属設備", "機械装置", "車両運搬具", "工具器具備品"})
+        list->AddReference(zf::FindSubject(zf::Ledger(book), zf::sj(name)), 0, row++);
+    zf::bench::FillBook(book, kSlips);
+    return book;
+}
+
+void ComputeStatements(benchmark::State& state) {
+    zf::TAccountBook* book = StatementBook();
+    zf::PLStatement pl;
+    for (auto _ : state) {
+        const zf::BookFigures figures(book);
+        if (!pl.ComputeStatement(book, figures).empty())
+            state.SkipWithError("a named subject is missing");
+        zf::BalanceSheet bs = zf::BuildBalanceSheet(book, figures);
+        zf::DeprecSchedule dp = zf::BuildDeprecSchedule(book, figures);
+        benchmark::DoNotOptimize(pl.Amount(45));
+        benchmark::DoNotOptimize(bs.totals.rightClosing);
+        benchmark::DoNotOptimize(dp.totals[14].data());
+    }
+    zf::ReplaceCurrentBook();
+}
+BENCHMARK(ComputeStatements)->Unit(benchmark::kMillisecond);
+
+// One statement on its own, as a page of the settlement window computes it.
+void OneStatement(benchmark::State& state) {
+    zf::TAccountBook* book = StatementBook();
+    zf::PLStatement pl;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            pl.ComputeStatement(book);
+            break;
+        case 1:
+            benchmark::DoNotOptimize(zf::BuildBalanceSheet(book).totals.rightClosing);
+            break;
+        default:
+            benchmark::DoNotOptimize(zf::BuildDeprecSchedule(book).totals[14].data());
+            break;
+        }
+    }
+    state.SetLabel(state.range(0) == 0   ? "profit and loss"
+                   : state.range(0) == 1 ? "balance sheet"
+                                         : "depreciation schedule");
+    zf::ReplaceCurrentBook();
+}
+BENCHMARK(OneStatement)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void CliStatements(benchmark::State& state) {
+    const std::string path = "/tmp/zanflor-statements-bench-" + std::to_string(getpid()) + ".dfm";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << zf::WriteResourceStream(*StatementBook());
+    }
+    zf::ReplaceCurrentBook();
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execl(ZANFLOR_CLI, ZANFLOR_CLI, "statements", path.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("zanflor-cli statements failed");
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(CliStatements)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+ZANFLOR_MODEL_BENCHMARK_MAIN()

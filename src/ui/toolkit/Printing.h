@@ -1,0 +1,87 @@
+#pragma once
+// The printing service: owns the printer, so the printer and page chosen in the set-up dialog are
+// the ones the next print uses. Windows print through AppPrinting(); tests install a
+// ScriptedPrinting that answers the dialogs and records the pages.
+#include <QImage>
+#include <QRect>
+#include <QSizeF>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace zf {
+
+// Where an image lands on the page: at the top left corner, scaled by the printer's resolution
+// over the source's (pixels per inch, horizontally and vertically).
+QRect PrintedRect(const QSize& image, const QSizeF& sourceDpi, const QSizeF& printerDpi);
+
+class Printing {
+public:
+    virtual ~Printing() = default;
+    // The print dialog, modal; true on OK.
+    virtual bool PrintDialog(QWidget* parent) = 0;
+    // The printer set-up dialog, modal; true on OK.
+    virtual bool PrinterSetupDialog(QWidget* parent) = 0;
+    // One print job of one page: the image at PrintedRect. Fails when the job cannot start.
+    virtual void PrintImage(const QImage& image, const QSizeF& sourceDpi) = 0;
+};
+
+Printing& AppPrinting();
+void SetAppPrinting(Printing* printing); // null: back to the printer of the system
+
+class QtPrinting : public Printing {
+public:
+    QtPrinting();
+    ~QtPrinting() override;
+    bool PrintDialog(QWidget* parent) override;
+    bool PrinterSetupDialog(QWidget* parent) override;
+    void PrintImage(const QImage& image, const QSizeF& sourceDpi) override;
+    QPrinter& Printer() { return *printer_; }
+
+private:
+    std::unique_ptr<QPrinter> printer_;
+};
+
+// Answers the dialogs from a script, in order; a dialog without a scripted answer answers
+// Cancel and is counted in `unscripted`.
+class ScriptedPrinting : public Printing {
+public:
+    struct Job {
+        QImage image;
+        QSizeF sourceDpi;
+        QRect target; // PrintedRect at printerDpi
+    };
+    ScriptedPrinting& AnswerPrint(bool ok);
+    ScriptedPrinting& AnswerPrinterSetup(bool ok);
+
+    bool PrintDialog(QWidget* parent) override;
+    bool PrinterSetupDialog(QWidget* parent) override;
+    void PrintImage(const QImage& image, const QSizeF& sourceDpi) override;
+
+    QSizeF printerDpi{600, 600};
+    std::vector<Job> jobs;
+    int printDialogs = 0, setupDialogs = 0, unscripted = 0;
+    bool Done() const { return script_.empty(); }
+
+private:
+    enum class Kind { Print, Setup };
+    bool Take(Kind kind);
+    std::deque<std::pair<Kind, bool>> script_;
+};
+
+class PrintingScope {
+public:
+    explicit PrintingScope(Printing& p);
+    ~PrintingScope();
+    PrintingScope(const PrintingScope&) = delete;
+    PrintingScope& operator=(const PrintingScope&) = delete;
+
+private:
+    Printing* previous_;
+};
+
+} // namespace zf

@@ -1,0 +1,39 @@
+# zanflor-cli pdf without a display: the four pages of small.dfm as text, and its failures.
+# -DCLI=<program> -DDATA=<dir> -DWORK=<scratch dir>
+file(MAKE_DIRECTORY ${WORK})
+file(REMOVE ${WORK}/small.pdf)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=QT_QPA_PLATFORM --unset=DISPLAY
+                        ${CLI} pdf ${DATA}/small.dfm ${WORK}/small.pdf
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/small.pdf)
+  message(FATAL_ERROR "pdf failed (${rc}): ${err}")
+endif()
+
+find_program(PDFTOTEXT pdftotext)
+if(PDFTOTEXT)
+  execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${WORK}/small.pdf -
+                  OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+  string(REGEX REPLACE "[ \t\r\n]|　" "" text "${text}")
+  foreach(expected "平成10(1998)年分所得税青色申告決算書(一般用)" "損益計算書等-1-"
+                   "月別売上(収入)等-2-" "減価償却費等-3-" "貸借対照表，製造原価-4-"
+                   "損益計算書" "売上(収入)金額" "青色申告特別控除前の所得" "所得金額"
+                   "減価償却費の計算" "年度の償却費合計" "特になし" "貸借対照表"
+                   "平成10年12月31日現在" "現金1,000,0001,006,110" "事業主貸" "元入金"
+                   "製造原価の計算")
+    string(FIND "${text}" "${expected}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "the PDF lacks \"${expected}\"")
+    endif()
+  endforeach()
+endif()
+
+# A book that cannot be read writes no file; wrong arguments print the usage.
+execute_process(COMMAND ${CLI} pdf ${DATA}/no-such-file.dfm ${WORK}/none.pdf
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR EXISTS ${WORK}/none.pdf OR NOT err MATCHES "cannot open")
+  message(SEND_ERROR "pdf of a missing book: exit ${rc}, ${err}")
+endif()
+execute_process(COMMAND ${CLI} pdf ${DATA}/small.dfm RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage:")
+  message(SEND_ERROR "pdf without an output file: exit ${rc}, ${err}")
+endif()

@@ -1,0 +1,210 @@
+// The settlement window: pages, panels moved in and back, refresh rules, title, window state,
+// printing; the explorer's commands that reach it.
+#include "SettleFixture.h"
+#include "explorer/SbjExpFm.h"
+#include "platform/Errors.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+namespace zf {
+namespace {
+
+class SettleWindowTest : public SettleFixture {
+protected:
+    TSettleForm* w = nullptr;
+    void SetUp() override {
+        SettleFixture::SetUp();
+        w = SettleForm;
+    }
+    std::array<TStatementPanelFm*, 3> Panels() { return {PLPanelFm, DPPanelFm, BSPanelFm}; }
+};
+
+TEST_F(SettleWindowTest, ReloadDataMovesEachPanelOntoItsPageOnceAndBackBeforeStatesAreWritten) {
+    QStringList tabs;
+    for (int i = 0; i < w->PageControl1->count(); ++i)
+        tabs << w->PageControl1->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{Qs("損益計算書等 -1-"), Qs("月別売上(収入)等 -2-"),
+                                 Qs("減価償却費等 -3-"), Qs("貸借対照表，製造原価 -4-")}));
+    for (const auto& h : w->PageHandlers())
+        EXPECT_FALSE(h);
+    for (TStatementPanelFm* p : Panels())
+        EXPECT_EQ(p->centralWidget(), p->Panel1);
+
+    QWidget* pages[] = {w->TabSheet1, w->TabSheet3, w->TabSheet4};
+    std::vector<int> itemCounts;
+    for (int run = 0; run < 2; ++run) {
+        w->ReloadData();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Panels()[size_t(i)]->Panel1->parentWidget(), pages[i]);
+            if (run == 0)
+                itemCounts.push_back(pages[i]->layout()->count());
+            else
+                EXPECT_EQ(pages[i]->layout()->count(), itemCounts[size_t(i)]);
+        }
+        EXPECT_TRUE(w->PageHandlers()[0] && w->PageHandlers()[2] && w->PageHandlers()[3]);
+        EXPECT_FALSE(w->PageHandlers()[1]);
+    }
+    // The taxpayer block stays above the profit and loss panel.
+    auto* first = w->TabSheet1->layout();
+    EXPECT_LT(first->indexOf(w->HeaderPanel), first->indexOf(PLPanelFm->Panel1));
+
+    SetupModule->SaveWindowStates();
+    for (TStatementPanelFm* p : Panels())
+        EXPECT_EQ(p->centralWidget(), p->Panel1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SetupModule->StateFileName())));
+    w->ReloadData();
+    EXPECT_EQ(BSPanelFm->Panel1->parentWidget(), w->TabSheet4);
+}
+
+TEST_F(SettleWindowTest, TitleIsTheEraDateOfTheBookYearWith1998AsFallback) {
+    struct Case {
+        int year;
+        const char* title;
+    } cases[] = {
+        {1998, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
+        {2019, " 平成 31(2019)年分所得税青色申告決算書(一般用)"},
+        {2020, " 令和 2(2020)年分所得税青色申告決算書(一般用)"},
+        {0, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
+        {10000, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
+    };
+    EXPECT_EQ(w->windowTitle(), Qs("青色申告決算書"));
+    for (const Case& c : cases) {
+        CurrentBook->SetYear(c.year);
+        w->ReloadData();
+        EXPECT_EQ(w->windowTitle(), Qs(c.title)) << c.year;
+    }
+}
+
+TEST_F(SettleWindowTest, VisiblePageRefreshesOnActivationPageChangeAndUpdateButNeverLoops) {
+    S("売上原価")->SetSubjectName(sj("原価"));
+    const QString missing = Qs("売上原価 科目が見つかりません");
+    auto shownSince = [&](size_t& seen) {
+        const std::vector<QString> m = Messages();
+        std::vector<QString> fresh(m.begin() + long(seen), m.end());
+        seen = m.size();
+        return fresh;
+    };
+    size_t seen = 0;
+    w->ReloadData(); // hidden: nothing is computed, so nothing is said, until it is shown
+    EXPECT_TRUE(shownSince(seen).empty());
+    w->show();
+    EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
+    // Closing the message activates the window again: that activation shows nothing.
+    w->FormActivate();
+    EXPECT_TRUE(shownSince(seen).empty());
+    w->FormActivate(); // a later activation refreshes again
+    EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
+    w->FormActivate();
+    EXPECT_TRUE(shownSince(seen).empty());
+
+    w->PageControl1->setCurrentIndex(1); // the empty page has no refresh
+    w->FormActivate();
+    w->R1Click();
+    EXPECT_TRUE(shownSince(seen).empty());
+    w->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
+    w->R1Click();
+    EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
+    // The computation stops at the missing subject: the amounts stay those of the fresh panel.
+    Post(S("現金"), S("商品の売上"), 5000);
+    w->R1Click();
+    EXPECT_EQ(shownSince(seen), std::vector<QString>{missing});
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency());
+
+    // Once the subject is back the page's refresh recomputes the statement.
+    S("原価")->SetSubjectName(sj("売上原価"));
+    w->R1Click();
+    EXPECT_TRUE(shownSince(seen).empty());
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(5000));
+}
+
+TEST_F(SettleWindowTest, OnlyTheVisiblePageIsRecomputedByActivation) {
+    w->ReloadData();
+    w->PageControl1->setCurrentIndex(2);
+    Post(S("現金"), S("商品の売上"), 7000);
+    w->FormActivate();
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency()); // page 0 not rebuilt
+    w->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(7000));
+}
+
+TEST_F(SettleWindowTest, HeaderTextsAndActivePageComeBackWithTheWindowState) {
+    w->HeaderField("Memo1")->setPlainText(Qs("大阪府大阪市北区1-2-3"));
+    w->PageControl1->setCurrentIndex(3);
+    const ObjectRecord state = w->StateRecord();
+    TSettleForm restored;
+    EXPECT_EQ(restored.HeaderField("Memo3")->toPlainText(), Qs("　同上"));
+    restored.LoadState(state);
+    EXPECT_EQ(restored.HeaderField("Memo1")->toPlainText(), Qs("大阪府大阪市北区1-2-3"));
+    EXPECT_EQ(restored.PageControl1->currentIndex(), 3);
+}
+
+TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {
+    w->show();
+    w->ReloadData();
+    w->PageControl1->setCurrentIndex(3);
+    BSPanelFm->ScrollBox1->verticalScrollBar()->setValue(200);
+    printing.AnswerPrint(false).AnswerPrint(true);
+    w->Print1Click();
+    EXPECT_TRUE(printing.jobs.empty());
+    w->Print1Click();
+    ASSERT_EQ(printing.jobs.size(), 1u);
+    const ScriptedPrinting::Job& job = printing.jobs[0];
+    // Exactly what is on screen: below the menu bar, the page as scrolled.
+    EXPECT_EQ(job.image, w->centralWidget()->grab().toImage());
+    EXPECT_EQ(job.image.size(), w->centralWidget()->size());
+    EXPECT_EQ(job.sourceDpi, QSizeF(w->logicalDpiX(), w->logicalDpiY()));
+    EXPECT_EQ(job.target, PrintedRect(job.image.size(), job.sourceDpi, printing.printerDpi));
+    // "印刷プレビュー" does nothing.
+    w->Print2->trigger();
+    EXPECT_EQ(printing.printDialogs, 2);
+    EXPECT_TRUE(d.log.empty());
+}
+
+TEST(PrintedRect, ScalesEachAxisByItsResolution) {
+    EXPECT_EQ(PrintedRect({990, 600}, {96, 96}, {600, 300}), QRect(0, 0, 6188, 1875));
+    EXPECT_EQ(PrintedRect({120, 120}, {120, 120}, {120, 120}), QRect(0, 0, 120, 120));
+}
+
+TEST(QtPrinting, PrintsOnThePrinterItKeeps) {
+    QTemporaryDir dir;
+    QtPrinting printing;
+    const QString out = dir.filePath("page.pdf");
+    printing.Printer().setOutputFileName(out); // what a set-up dialog would choose
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    printing.PrintImage(image, {96, 96});
+    EXPECT_GT(QFileInfo(out).size(), 0);
+    printing.Printer().setOutputFileName(dir.filePath("no/such/folder/page.pdf"));
+    EXPECT_THROW(printing.PrintImage(image, {96, 96}), Exception);
+}
+
+TEST_F(SettleWindowTest, ExplorerShowsTheWindowWithoutBlockingAndPrintsItsOwnClientArea) {
+    TSbjExplr* x = SbjExplr;
+    x->show();
+    x->ShowSettle->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w->PageHandlers()[0]); // shown means reloaded
+
+    printing.AnswerPrinterSetup(true).AnswerPrint(true);
+    x->PrintSetup1->trigger();
+    EXPECT_EQ(printing.setupDialogs, 1);
+    x->Print1->trigger();
+    ASSERT_EQ(printing.jobs.size(), 1u);
+    const ScriptedPrinting::Job& job = printing.jobs[0];
+    EXPECT_EQ(job.image.size(), QSize(x->width(), x->height() - x->menuBar()->height()));
+    EXPECT_EQ(job.target.width(), qRound(job.image.width() * 600.0 / x->logicalDpiX()));
+}
+
+} // namespace
+} // namespace zf
