@@ -230,9 +230,10 @@ LedgerRow LedgerRows::MakeEntryRow(const Entry& e) const {
     row.imageIndex = lpEntry;
     row.object = note;
     row.caption = MonthDay(note->EntryDate());
-    const TSlip* slip = note->Slip();
-    row.text[0] = slip->Summary();
-    row.text[1] = OppositeSubjects(note, slip, shown_);
+    if (const TSlip* slip = note->Slip()) { // none when the slip went since the view was made
+        row.text[0] = slip->Summary();
+        row.text[1] = OppositeSubjects(note, slip, shown_);
+    }
     // An entry's figures are its own amount on its own side.
     row.text[note->DrCr() == dcCreditor ? 3 : 2] = FormatYenGrouped(note->V());
     row.text[4] = FormatYenGrouped(e.running);

@@ -6,11 +6,10 @@
 namespace zf {
 namespace {
 
-// A slot back in its pool is poisoned for AddressSanitizer and handed out again whole.
+// Only in an AddressSanitizer build (tools/sanitize.sh): a slot back in its pool is poisoned, and
+// handed out again whole.
+#ifdef ZF_POOL_POISON
 TEST(Pool, FreeSlotsPoisonedUnderAddressSanitizer) {
-#ifndef ZF_POOL_POISON
-    GTEST_SKIP() << "not an AddressSanitizer build";
-#else
     auto* slip = new TSlip(nullptr);
     void* slot = slip;
     slip->Free();
@@ -20,8 +19,8 @@ TEST(Pool, FreeSlotsPoisonedUnderAddressSanitizer) {
     EXPECT_EQ(static_cast<void*>(again), slot);
     EXPECT_EQ(__asan_region_is_poisoned(again, sizeof(TSlip)), nullptr);
     again->Free();
-#endif
 }
+#endif
 
 } // namespace
 } // namespace zf

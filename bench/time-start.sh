@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Times the program's start from outside: a copy of zanflor in a scratch program folder with
+# BOOK as its Data1.dfm, under its own Xvfb, from the start of the process until the explorer
+# shows the book's file in its title, and until it has taken a click on its tree.
+#   bench/time-start.sh ZANFLOR BOOK [RUNS]      (a book: build/bench/MakeBenchBook 100000 FILE)
+set -euo pipefail
+bin=$1 book=$2 runs=${3:-5}
+dir=$(mktemp -d)
+cp "$bin" "$dir/zanflor"
+cp "$book" "$dir/Data1.dfm"
+display=:$(( 90 + RANDOM % 100 ))
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$dir"' EXIT
+export DISPLAY=$display
+sleep 1
+for _ in $(seq "$runs"); do
+    rm -f "$dir"/*.dfi "$dir"/*.df1
+    t0=$(date +%s%N)
+    "$dir/zanflor" 2>/dev/null &
+    pid=$!
+    w=
+    while [ -z "$w" ]; do
+        for c in $(xdotool search --onlyvisible --pid "$pid" --name . 2>/dev/null); do
+            case "$(xdotool getwindowname "$c" 2>/dev/null)" in *Data1.dfm*) w=$c ;; esac
+        done
+    done
+    t1=$(date +%s%N)
+    xdotool mousemove --window "$w" 60 140 click 1 2>/dev/null
+    xdotool getwindowname "$w" >/dev/null 2>&1 # a round trip: the click has been taken
+    t2=$(date +%s%N)
+    echo "explorer with the book $(( (t1 - t0) / 1000000 )) ms, click taken $(( (t2 - t0) / 1000000 )) ms"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+done
