@@ -17,6 +17,8 @@
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
+#   e2e_dark_pixels X Y W H   prints how many pixels of that screen rectangle are dark (text)
+#   e2e_until DESCRIPTION COMMAND...      e2e_expect that waits for COMMAND to pass (repaints)
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
 #   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
@@ -286,6 +288,23 @@ e2e_popup() {
     until _e2e_popup_shown; do
         [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no menu opened after $*"
         sleep 0.05
+    done
+}
+
+e2e_dark_pixels() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" |
+        pnmtoplainpnm | tail -n +4 |
+        awk '{ for (i = 1; i + 2 <= NF; i += 3) if ($i + $(i + 1) + $(i + 2) < 384) n++ }
+             END { print n + 0 }'
+}
+
+e2e_until() {
+    local what=$1 deadline
+    shift
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "$what (waited ${E2E_TIMEOUT}s)"
+        sleep 0.1
     done
 }
 

@@ -376,6 +376,31 @@ TEST_F(ExplorerTest, SaveAndExitStaysWhenTheSaveDialogIsCancelledAndExitAsksNoth
     EXPECT_FALSE(QFile::exists(DataPath("Data1.dfm")));
 }
 
+// Through the event loop, as the program runs: quit() closes every window first, and that close
+// must ask nothing more (an unscripted question fails the test).
+void EndThroughTheLoop(TSbjExplr* x, QAction* command) {
+    QTimer::singleShot(0, command, &QAction::trigger);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(x->isVisible());
+}
+
+TEST_F(ExplorerTest, ExitEndsTheLoopWithoutAQuestion) {
+    EndThroughTheLoop(x, x->Exit1);
+    EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(ExplorerTest, SaveAndExitEndsTheLoopAfterItsSaveWithoutAQuestion) {
+    d.AnswerSaveFile(DataPath("Saved.dfm"));
+    EndThroughTheLoop(x, x->Close1);
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::SaveFile).size(), 1u);
+    EXPECT_TRUE(QFile::exists(DataPath("Saved.dfm")));
+}
+
 TEST_F(ExplorerTest, ViewOptions) {
     EXPECT_TRUE(x->ListView1->showGrid());
     x->ShowViewLine->trigger();
