@@ -27,11 +27,17 @@ if(PDFTOTEXT)
   endforeach()
 endif()
 
-# A book that cannot be read writes no file; wrong arguments print the usage.
+# A book that cannot be read writes no file, nor does a folder that is not there; wrong
+# arguments print the usage.
 execute_process(COMMAND ${CLI} pdf ${DATA}/no-such-file.dfm ${WORK}/none.pdf
                 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 1 OR EXISTS ${WORK}/none.pdf OR NOT err MATCHES "cannot open")
   message(SEND_ERROR "pdf of a missing book: exit ${rc}, ${err}")
+endif()
+execute_process(COMMAND ${CLI} pdf ${DATA}/small.dfm ${WORK}/no/such/folder/x.pdf
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "PDFファイルを作成できません")
+  message(SEND_ERROR "pdf into a missing folder: exit ${rc}, ${err}")
 endif()
 execute_process(COMMAND ${CLI} pdf ${DATA}/small.dfm RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage:")

@@ -41,7 +41,43 @@ std::optional<QStringList> StringListOf(const Value& v) {
     return out;
 }
 
-TBSPanelFm::TBSPanelFm(QWidget* parent) : TStatementPanelFm("BSPanelFm", parent) {
+namespace {
+QStringList CostCaptions() {
+    QStringList lines;
+    for (const char* s : {"               科　目",
+                          "　　期首原材料棚卸高",
+                          "　　原材料仕入高",
+                          "　　小　計",
+                          "　　期末原材料棚卸高",
+                          "　　差引原材料費　",
+                          "　　労務費",
+                          "　　外注工賃",
+                          "　　電力費",
+                          "　　水道光熱費",
+                          "　　修繕費",
+                          "　　減価償却費",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "　　雑　費",
+                          "　　計",
+                          "総製造費",
+                          "期首半製品仕掛品棚卸高",
+                          "小　計",
+                          "期末半製品仕掛品棚卸高",
+                          "製品製造原価"})
+        lines << Qs(s);
+    return lines;
+}
+} // namespace
+
+TBSPanelFm::TBSPanelFm(QWidget* parent)
+    : TStatementPanelFm("BSPanelFm", parent), CostCaptionLines(CostCaptions()) {
     resize(1036, 672);
     ColFontSizeQuery1 = sheet::BSDesignFontSizes();
     BuildSheet(sheet::BSLayout());

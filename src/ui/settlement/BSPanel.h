@@ -26,6 +26,8 @@ public:
     QAction* Delete1;
     // Point sizes of the cell texts, one entry per grid column; kept with the window state.
     QStringList ColFontSizeQuery1;
+    // The caption lines of the manufacturing-cost computation; held, never shown or read.
+    const QStringList CostCaptionLines;
 
     void RefreshPage(QObject* sender) override;
     sheet::Content SheetContent() const override;

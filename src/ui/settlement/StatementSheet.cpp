@@ -171,7 +171,6 @@ Layout MakeBS() {
 
     // Assets.
     b.Add(QRect(0, 22, 362, 22), "資　　産　　の　　部");
-
     b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17, StatementList::Assets);
     b.Add(QRect(2, 44, 174, 22), "科　目").overlay = true;
     b.Add(QRect(176, 44, 93, 22), "1月１日期首", 13).overlay = true;
