@@ -30,7 +30,7 @@ using namespace zf;
 
 const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
                      "balance FILE [--tsv]"
-                     " | statements BOOK [--tsv]"
+                     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
 
 struct CliError {
@@ -387,10 +387,14 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+    if (cmd == "pdf" && argc == 4) {
 #ifdef ZANFLOR_CLI_PDF
-    if (cmd == "pdf" && argc == 4)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#else
+        std::fputs("zanflor-cli: pdf needs the build with the windows (ZANFLOR_GUI=ON)\n", stderr);
+        return 2;
 #endif
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }
