@@ -461,6 +461,32 @@ TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     EXPECT_EQ(ClassesOf(m), kRegistryOrder);
 }
 
+// Settings files written by earlier builds must read, and be written again, byte for byte.
+TEST_F(SetupTest, TheSettingsFileKeepsItsBytes) {
+    const std::string golden = Read(ZANFLOR_TEST_DATA "/settings/Zanflorini.dfi");
+    Script();
+    module = new TSetupModule(dir.string(), {});
+    module->SetDumDataFileBytes(sj("/home/経理/帳簿.dfm"));
+    module->OpenDialog1()->SetTitle(sj("データファイルを開く"));
+    module->SaveDialog1()->SetFileName(sj("令和5年.dfm"));
+    module->SaveSettings();
+    const std::string written = Read(module->SettingsFileName());
+    EXPECT_EQ(written, golden);
+    Stop();
+
+    module = new TSetupModule(dir.string(), {});
+    module->LoadSettings();
+    EXPECT_TRUE(dialogs->shown.empty());
+    EXPECT_EQ(module->DumDataFileBytes(), sj("/home/経理/帳簿.dfm"));
+    EXPECT_EQ(module->OpenDialog1()->Title(), sj("データファイルを開く"));
+    EXPECT_EQ(module->SaveDialog1()->FileName(), sj("令和5年.dfm"));
+    EXPECT_EQ(module->SaveDialog1()->Filter(),
+              sj("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
+    fs::remove(module->SettingsFileName());
+    module->SaveSettings();
+    EXPECT_EQ(Read(module->SettingsFileName()), golden);
+}
+
 TEST(SplashWindow, ReleasesItselfWhenAnotherWindowIsActivated) {
     QPointer<TSplashWindow> splash = new TSplashWindow;
     EXPECT_EQ(splash->windowTitle(), Qs("青色申告決算書作成会計システム"));
