@@ -20,62 +20,18 @@ TSetupModule* SetupModule = nullptr;
 // ---------------------------------------------------------------------------------------------
 // File dialogs
 
-const ClassInfo& TFileDialog::StaticClass() {
-    static const ClassInfo info = [] {
-        ClassInfo c("TFileDialog", &TComponent::StaticClass());
-        c.ownProps = {
-            MakeProp<&TFileDialog::DefaultExt, &TFileDialog::SetDefaultExt>("DefaultExt",
-                                                                            PropKind::String),
-            MakeProp<&TFileDialog::FileName, &TFileDialog::SetFileName>("FileName",
-                                                                        PropKind::String),
-            MakeProp<&TFileDialog::Filter, &TFileDialog::SetFilter>("Filter", PropKind::String),
-            MakeProp<&TFileDialog::Title, &TFileDialog::SetTitle>("Title", PropKind::String),
-        };
-        c.mayOwn = false;
-        return c;
-    }();
-    return info;
-}
-
-const ClassInfo& TOpenDialog::StaticClass() {
-    static const ClassInfo info = [] {
-        ClassInfo c("TOpenDialog", &TFileDialog::StaticClass());
-        c.create = [](TComponent* owner) -> TComponent* { return new TOpenDialog(owner); };
-        c.mayOwn = false;
-        return c;
-    }();
-    return info;
-}
-
-const ClassInfo& TSaveDialog::StaticClass() {
-    static const ClassInfo info = [] {
-        ClassInfo c("TSaveDialog", &TFileDialog::StaticClass());
-        c.create = [](TComponent* owner) -> TComponent* { return new TSaveDialog(owner); };
-        c.mayOwn = false;
-        return c;
-    }();
-    return info;
-}
-
-TFileDialog::TFileDialog(TComponent* owner) : TComponent(owner) {}
-
-void TFileDialog::SetDesignDefaults() {
-    fileName_ = "Data1.dfm";
-    defaultExt_ = ".dfm";
-    filter_ = sj("Zanflorデータファイル|*.dfm|すべてのファイル|*.*");
-}
-
-std::optional<QString> TFileDialog::Execute(const QString& folder) {
+std::optional<QString> Execute(TFileDialog& dialog, const QString& folder) {
     FileDialogOptions o;
-    o.title = FromSjis(title_);
-    o.fileName = FromSjis(fileName_);
+    o.title = FromSjis(dialog.Title());
+    o.fileName = FromSjis(dialog.FileName());
     if (!folder.isEmpty() && !o.fileName.contains('/'))
         o.fileName = folder + (folder.endsWith('/') ? "" : "/") + o.fileName;
-    o.defaultExt = FromSjis(defaultExt_);
-    o.filter = FromSjis(filter_);
-    std::optional<QString> chosen = IsSave() ? AppDialogs().SaveFile(o) : AppDialogs().OpenFile(o);
+    o.defaultExt = FromSjis(dialog.DefaultExt());
+    o.filter = FromSjis(dialog.Filter());
+    std::optional<QString> chosen =
+        dialog.IsSave() ? AppDialogs().SaveFile(o) : AppDialogs().OpenFile(o);
     if (chosen)
-        fileName_ = ToSjis(*chosen);
+        dialog.SetFileName(ToSjis(*chosen));
     return chosen;
 }
 
@@ -83,7 +39,7 @@ namespace {
 
 std::string WithSlash(std::string folder) {
     if (folder.empty())
-        folder = ".";
+        folder.push_back('.'); // not = "."; GCC 12 then warns falsely of an overlapping copy
     folder = ExpandFileName(folder);
     if (folder.back() != '/')
         folder += '/';
@@ -165,7 +121,7 @@ const ClassInfo& TSetupModule::StaticClass() {
 TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> windows)
     : TComponent(nullptr), folder_(WithSlash(folder)), windowClasses_(std::move(windows)) {
     SetName("SetupModule");
-    RegisterStreamClasses({&TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
+    RegisterSettingsClasses();
     CreateDialogs();
 }
 
@@ -352,7 +308,7 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
         return;
     }
     if (AppDialogs().YesNo(Qs("データファイルが既にあれば指定して下さい"))) {
-        if (std::optional<QString> chosen = openDialog_->Execute(DialogFolder())) {
+        if (std::optional<QString> chosen = Execute(*openDialog_, DialogFolder())) {
             RefuseOutsideSjis(*chosen);
             dumDataFile_ = ToSjis(*chosen);
             const std::string chosenPath = Utf8Path(*chosen);
@@ -401,7 +357,7 @@ bool TSetupModule::SaveBook() {
         bookStream_.Save(WriteResourceStream(*CurrentBook));
         return true;
     }
-    std::optional<QString> chosen = saveDialog_->Execute(DialogFolder());
+    std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
     if (!chosen)
         return false;
     RefuseOutsideSjis(*chosen);

@@ -4,6 +4,7 @@
 #include "model/DataCmpo.h"
 #include "platform/SharedFile.h"
 #include "storage/BookFile.h"
+#include "storage/SettingsFile.h"
 #include "storage/ValueStream.h"
 
 #include <QString>
@@ -18,50 +19,9 @@ namespace zf {
 class FormState;
 class TAccountBook;
 
-// A file dialog as the settings file keeps it; texts are Shift-JIS.
-class TFileDialog : public TComponent {
-    ZF_CLASS(TFileDialog)
-public:
-    explicit TFileDialog(TComponent* owner);
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& s) { fileName_ = s; }
-    const std::string& DefaultExt() const { return defaultExt_; }
-    void SetDefaultExt(const std::string& s) { defaultExt_ = s; }
-    const std::string& Filter() const { return filter_; }
-    void SetFilter(const std::string& s) { filter_ = s; }
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& s) { title_ = s; }
-    // "Data1.dfm", ".dfm", "Zanflorデータファイル|*.dfm|すべてのファイル|*.*".
-    void SetDesignDefaults();
-
-    // Shows the dialog through AppDialogs(); on OK FileName becomes the chosen name. A FileName
-    // without a folder starts the dialog in `folder` (when given).
-    std::optional<QString> Execute(const QString& folder = {});
-
-protected:
-    virtual bool IsSave() const = 0;
-
-private:
-    std::string fileName_, defaultExt_, filter_, title_;
-};
-
-class TOpenDialog : public TFileDialog {
-    ZF_CLASS(TOpenDialog)
-public:
-    using TFileDialog::TFileDialog;
-
-protected:
-    bool IsSave() const override { return false; }
-};
-
-class TSaveDialog : public TFileDialog {
-    ZF_CLASS(TSaveDialog)
-public:
-    using TFileDialog::TFileDialog;
-
-protected:
-    bool IsSave() const override { return true; }
-};
+// Shows the dialog through AppDialogs(); on OK its FileName becomes the chosen name. A FileName
+// without a folder starts the dialog in `folder` (when given).
+std::optional<QString> Execute(TFileDialog& dialog, const QString& folder = {});
 
 // One entry of the window registry: the class and object name a window stream must carry, and
 // how the window is made from its design (it also sets the window's global).

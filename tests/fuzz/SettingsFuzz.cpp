@@ -1,10 +1,9 @@
 // libFuzzer target: the settings file read into a setup module, its two file dialogs as children.
-// The setup module and its dialogs are windows-side classes; these stand-ins have the same class
-// names and property tables, so the component stream reader takes the same paths. Any bytes load
-// or fail with EReadError; what loads writes out and reads again to the same bytes.
+// Any bytes load or fail with EReadError; what loads writes out and reads again to the same bytes.
 #include "model/DataCmpo.h"
 #include "platform/Errors.h"
 #include "storage/BookStream.h"
+#include "storage/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,58 +14,8 @@ namespace {
 
 using namespace zf;
 
-class TFileDialog : public TComponent {
-    ZF_CLASS(TFileDialog)
-public:
-    using TComponent::TComponent;
-    const std::string& DefaultExt() const { return defaultExt_; }
-    void SetDefaultExt(const std::string& s) { defaultExt_ = s; }
-    const std::string& FileName() const { return fileName_; }
-    void SetFileName(const std::string& s) { fileName_ = s; }
-    const std::string& Filter() const { return filter_; }
-    void SetFilter(const std::string& s) { filter_ = s; }
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& s) { title_ = s; }
-
-private:
-    std::string defaultExt_, fileName_, filter_, title_;
-};
-
-const ClassInfo& TFileDialog::StaticClass() {
-    static const ClassInfo info = [] {
-        ClassInfo c("TFileDialog", &TComponent::StaticClass());
-        c.ownProps = {
-            MakeProp<&TFileDialog::DefaultExt, &TFileDialog::SetDefaultExt>("DefaultExt",
-                                                                            PropKind::String),
-            MakeProp<&TFileDialog::FileName, &TFileDialog::SetFileName>("FileName",
-                                                                        PropKind::String),
-            MakeProp<&TFileDialog::Filter, &TFileDialog::SetFilter>("Filter", PropKind::String),
-            MakeProp<&TFileDialog::Title, &TFileDialog::SetTitle>("Title", PropKind::String),
-        };
-        c.mayOwn = false;
-        return c;
-    }();
-    return info;
-}
-
-#define ZF_DIALOG_CLASS(T)                                                                         \
-    class T : public TFileDialog {                                                                 \
-        ZF_CLASS(T)                                                                                \
-    public:                                                                                        \
-        using TFileDialog::TFileDialog;                                                            \
-    };                                                                                             \
-    const ClassInfo& T::StaticClass() {                                                            \
-        static const ClassInfo info = [] {                                                         \
-            ClassInfo c(#T, &TFileDialog::StaticClass());                                          \
-            c.create = [](TComponent* owner) -> TComponent* { return new T(owner); };              \
-            c.mayOwn = false;                                                                      \
-            return c;                                                                              \
-        }();                                                                                       \
-        return info;                                                                               \
-    }
-ZF_DIALOG_CLASS(TOpenDialog)
-ZF_DIALOG_CLASS(TSaveDialog)
-
+// The setup module itself is a windows-side class (it binds books and makes the windows); this
+// stand-in has its class name and property table, so the reader takes the same paths.
 class TSetupModule : public TComponent {
     ZF_CLASS(TSetupModule)
 public:
@@ -102,7 +51,7 @@ std::string ReadAndWrite(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InitFramework();
-    RegisterStreamClasses({&TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
+    RegisterSettingsClasses();
     return 0;
 }
 
