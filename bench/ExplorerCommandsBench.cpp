@@ -2,77 +2,28 @@
 // with the refresh of the explorer that follows; the shown ledger, 現金, has about 16,700 entries.
 // Targets: deleting one entry's slip from the list, moving one entry to another subject by a drop
 // on the tree, and changing a subject's code each take at most 100 ms.
-#include "Setups.h"
-#include "explorer/SbjExpFm.h"
+#include "UiBenchBook.h"
 #include "explorer/SubjectTree.h"
-#include "model/AcntCls.h"
-#include "platform/Sjis.h"
 #include "report/SubjectCommands.h"
-#include "storage/BookStream.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Fonts.h"
-#include "toolkit/Text.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTreeWidget>
-#include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace {
 
-constexpr int kSlips = 100000;
-
-// A default book with two-line slips spread over the year and a few subjects.
-std::string BigBookBytes(int slips) {
-    zf::TAcntLedger* root = zf::Ledger(zf::CurrentBook);
-    std::vector<zf::TAcntSubject*> debit, credit;
-    for (const char* n : {"現金", "普通預金", "売掛金", "旅費交通費", "通信費", "消耗品費"})
-        debit.push_back(zf::FindSubject(root, zf::sj(n)));
-    for (const char* n : {"商品の売上", "買掛金", "借入金", "未払金"})
-        credit.push_back(zf::FindSubject(root, zf::sj(n)));
-    zf::TSlipFolder* folder = zf::SlipFolder(zf::CurrentBook);
-    const zf::TDateTime jan1 = zf::EncodeDate(zf::CurrentBook->Year(), 1, 1);
-    for (int i = 0; i < slips; ++i) {
-        zf::TSlip* slip = zf::NewSlip(nullptr, debit[size_t(i % 6)], credit[size_t(i % 4)],
-                                      zf::Currency::FromYen(100 + i % 9973));
-        slip->SetDate(jan1 + (i * 7919) % 365);
-        slip->SetSummary(zf::sj("売上代金の入金"));
-        folder->InsertSlip(slip);
-    }
-    return zf::WriteResourceStream(*zf::CurrentBook);
-}
-
 // The program set up on the big book, the explorer showing the ledger of 現金.
-class Session {
+class Session : public zf::bench::UiSession {
 public:
     Session() {
-        dialogs.AnswerConfirm(zf::DialogResult::No);
-        zf::SetupModule = new zf::TSetupModule(dir_.path().toStdString());
-        zf::SetupModule->SetUp1Create();
-        const QString path = dir_.filePath("big.dfm");
-        {
-            QFile f(path);
-            const std::string bytes = BigBookBytes(kSlips);
-            f.open(QIODevice::WriteOnly);
-            f.write(bytes.data(), qint64(bytes.size()));
-        }
-        zf::SetupModule->OpenBook(path);
-        explorer = zf::SbjExplr;
-        explorer->show();
-        explorer->FormActivate();
+        zf::SetupModule->OpenBook(WriteTwoLineBook(zf::bench::kBookSlips));
+        explorer = ShowExplorer();
         cash = Subject("現金");
         explorer->TreeView1->setCurrentItem(zf::SubjectNode(explorer->TreeView1, cash));
         QApplication::processEvents();
         dialogs.shown.clear();
     }
-    ~Session() { zf::SetupModule->Free(); }
 
     zf::TAcntSubject* Subject(const char* name) const {
         return zf::FindSubject(zf::Ledger(zf::CurrentBook), zf::sj(name));
@@ -93,11 +44,6 @@ public:
 
     zf::TSbjExplr* explorer = nullptr;
     zf::TAcntSubject* cash = nullptr;
-    zf::ScriptedDialogs dialogs;
-
-private:
-    QTemporaryDir dir_;
-    zf::DialogsScope scope_{dialogs};
 };
 
 std::unique_ptr<Session> session;
@@ -162,15 +108,5 @@ BENCHMARK(ChangeSubjectCode)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    zf::InitModel();
-    zf::InstallFontSubstitutions();
-    zf::InstallReadErrorWarnings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    session.reset();
-    benchmark::Shutdown();
-    zf::DoneModel();
-    return 0;
+    return zf::bench::RunUiBenchmarks(argc, argv, [] { session.reset(); });
 }

@@ -1,23 +1,12 @@
 // Showing a subject with 1,000,000 entries in the explorer: from the click on its tree node until
 // the ledger list has painted once, and the memory the shown rows hold. Target: at most 1 s.
-#include "Setups.h"
-#include "explorer/SbjExpFm.h"
-#include "model/AcntCls.h"
+#include "UiBenchBook.h"
 #include "model/Pool.h"
-#include "platform/Sjis.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Text.h"
 
-#include <QApplication>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
-#include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <malloc.h>
-#include <vector>
 
 namespace {
 
@@ -42,33 +31,19 @@ zf::TAcntSubject* FillCash(int entries) {
     return cash;
 }
 
-QTreeWidgetItem* NodeOf(QTreeWidget* tree, const QString& text) {
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->text(0) == text)
-            return *it;
-    return nullptr;
-}
-
 double HeapMB() {
     struct mallinfo2 m = mallinfo2();
     return double(m.uordblks + m.hblkhd - zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
 }
 
 void ShowBusySubject(benchmark::State& state) {
-    QTemporaryDir dir;
-    zf::ScriptedDialogs dialogs;
-    zf::DialogsScope scope(dialogs);
-    dialogs.AnswerConfirm(zf::DialogResult::No);
-    zf::SetupModule = new zf::TSetupModule(dir.path().toStdString());
-    zf::SetupModule->SetUp1Create();
-    zf::TSbjExplr* explorer = zf::SbjExplr;
-    explorer->show();
-    explorer->FormActivate();
+    zf::bench::UiSession session;
+    zf::TSbjExplr* explorer = session.ShowExplorer();
     zf::TAcntSubject* cash = FillCash(int(state.range(0)));
     explorer->ReloadData();
     QApplication::processEvents();
     QTreeWidget* tree = explorer->TreeView1;
-    QTreeWidgetItem* cashNode = NodeOf(tree, zf::Qs("現金"));
+    QTreeWidgetItem* cashNode = zf::bench::NodeOf(tree, zf::Qs("現金"));
     QTreeWidgetItem* rootNode = tree->topLevelItem(0);
     double rowsMB = 0;
     for (auto _ : state) {
@@ -85,25 +60,14 @@ void ShowBusySubject(benchmark::State& state) {
         rowsMB = HeapMB() - before;
         state.ResumeTiming();
     }
-    if (explorer->ShownSubject() != cash ||
-        explorer->LedgerModel()->rowCount() < state.range(0))
+    if (explorer->ShownSubject() != cash || explorer->LedgerModel()->rowCount() < state.range(0))
         state.SkipWithError("the subject's entries were not shown");
     state.counters["rows_MB"] = rowsMB;
-    zf::SetupModule->Free();
 }
 BENCHMARK(ShowBusySubject)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    zf::InitModel();
-    zf::InstallFontSubstitutions();
-    zf::InstallReadErrorWarnings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    zf::DoneModel();
-    return 0;
+    return zf::bench::RunUiBenchmarks(argc, argv);
 }

@@ -2,26 +2,15 @@
 // repaint of the balance sheet page and of the depreciation schedule page (at most 16 ms each),
 // and `zanflor-cli pdf` as a whole process (at most 1 s).
 #include "BenchBooks.h"
-#include "Setups.h"
-#include "model/AcntCls.h"
-#include "platform/Sjis.h"
+#include "UiBenchBook.h"
 #include "report/Statements.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"
 #include "settlement/PLPanel.h"
 #include "settlement/StlForm.h"
-#include "storage/BookStream.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/Fonts.h"
 
-#include <QApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -45,21 +34,14 @@ void FillBigBook(int slips) {
     }
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    DialogsScope scope{dialogs};
+struct Fixture : bench::UiSession {
     Fixture() {
-        dialogs.AnswerConfirm(DialogResult::No);
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
         dialogs.shown.clear();
         FillBigBook(100000);
         SettleForm->resize(990, 701);
         SettleForm->show();
         QApplication::processEvents();
     }
-    ~Fixture() { SetupModule->Free(); }
 };
 
 Fixture& Shared() {
@@ -108,12 +90,7 @@ BENCHMARK(FiguresOnly)->Unit(benchmark::kMillisecond);
 void CliPdfProcess(benchmark::State& state) {
     Shared();
     const QString book = Shared().dir.filePath("big.dfm");
-    {
-        QFile f(book);
-        const std::string bytes = WriteResourceStream(*CurrentBook);
-        f.open(QIODevice::WriteOnly);
-        f.write(bytes.data(), qint64(bytes.size()));
-    }
+    bench::PutFile(book, WriteResourceStream(*CurrentBook));
     const QString out = Shared().dir.filePath("big.pdf");
     for (auto _ : state) {
         QProcess p;
@@ -129,15 +106,5 @@ BENCHMARK(CliPdfProcess)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealT
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    InitModel();
-    InstallFontSubstitutions();
-    InstallReadErrorWarnings();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete &Shared();
-    DoneModel();
-    return 0;
+    return zf::bench::RunUiBenchmarks(argc, argv, [] { delete &Shared(); });
 }
