@@ -1,22 +1,16 @@
 // The inventory count on the default book: figures for a count date, the default cost subject,
 // and recording a count.
 #include "report/InventoryCount.h"
-#include "model/DefaultBook.h"
-#include "platform/Errors.h"
-#include "platform/Sjis.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "DefaultBookFixture.h"
 
 namespace zf {
 namespace {
 
-class InventoryCountTest : public ::testing::Test {
+class InventoryCountTest : public test::DefaultBookFixture {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
-        ledger = Ledger(book);
+        DefaultBookFixture::SetUp();
         goods = As<TInventoryProperty>(S("商品（製品）"));
         supplies = As<TInventoryProperty>(S("消耗品等"));
         cash = S("現金");
@@ -24,7 +18,6 @@ protected:
         consumables = S("消耗品費");
         ASSERT_TRUE(goods && supplies && cash && buyingCost && consumables);
     }
-    TAcntSubject* S(const char* name) { return FindSubject(ledger, sj(name)); }
     static TDateTime D(int m, int d) { return EncodeDate(1998, m, d); }
     void Buy(int m, int d, int64_t yen) {
         TSlip* slip = NewSlip(nullptr, goods, cash, Currency::FromYen(yen));
@@ -35,17 +28,7 @@ protected:
                            const char* memo = "") {
         return RecordInventoryCount(goods, {sj(date), sj(value), sj(cost), sj(memo)});
     }
-    static std::string Thrown(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return "(nothing thrown)";
-    }
 
-    TAccountBook* book = nullptr;
-    TAcntLedger* ledger = nullptr;
     TInventoryProperty *goods = nullptr, *supplies = nullptr;
     TAcntSubject *cash = nullptr, *buyingCost = nullptr, *consumables = nullptr;
 };

@@ -1,42 +1,21 @@
 // The explorer's subject and entry commands on the default book.
 #include "report/SubjectCommands.h"
-#include "model/DefaultBook.h"
-#include "platform/Errors.h"
-#include "platform/Sjis.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
+#include "DefaultBookFixture.h"
 
 namespace zf {
 namespace {
 
-class SubjectCommandsTest : public ::testing::Test {
+class SubjectCommandsTest : public test::DefaultBookFixture {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
-        ledger = Ledger(book);
+        DefaultBookFixture::SetUp();
         cash = S("現金");
         checking = S("当座預金");
         loan = S("借入金");
         sales = S("商品の売上");
         capital = As<TAcntPrivateCapital>(S("元入金"));
         ASSERT_TRUE(cash && checking && loan && sales && capital);
-    }
-    TAcntSubject* S(const char* name) { return FindSubject(ledger, sj(name)); }
-    TSlip* Post(int month, int day, TAcntSubject* debit, TAcntSubject* credit, int64_t yen) {
-        TSlip* slip = NewSlip(nullptr, debit, credit, Currency::FromYen(yen));
-        slip->SetDate(EncodeDate(book->Year(), month, day));
-        SlipFolder(book)->InsertSlip(slip);
-        return slip;
-    }
-    static std::string Thrown(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return "(nothing thrown)";
     }
     // Names (or "#" for an entry) of the owned children, in order.
     static std::string Order(const TAcntSubject* s) {
@@ -46,8 +25,6 @@ protected:
         return out;
     }
 
-    TAccountBook* book = nullptr;
-    TAcntLedger* ledger = nullptr;
     TAcntSubject *cash = nullptr, *checking = nullptr, *loan = nullptr, *sales = nullptr;
     TAcntPrivateCapital* capital = nullptr;
 };

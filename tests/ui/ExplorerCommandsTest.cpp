@@ -1,5 +1,5 @@
 // The explorer's subject and entry commands on the default book, with scripted dialogs.
-#include "Setups.h"
+#include "ProgramFixture.h"
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
@@ -36,20 +36,14 @@ static void PrintTo(const QString& s, std::ostream* os) {
 namespace zf {
 namespace {
 
-class ExplorerCommandsTest : public ::testing::Test {
+class ExplorerCommandsTest : public ProgramFixture {
 protected:
-    QTemporaryDir dir;
-    ScriptedDialogs d;
-    DialogsScope scope{d};
     TSbjExplr* x = nullptr;
     TAcntLedger* root = nullptr;
     TAcntSubject *cash = nullptr, *checking = nullptr, *loan = nullptr, *sales = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         x = SbjExplr;
         Forget();
         root = Ledger(CurrentBook);
@@ -61,11 +55,6 @@ protected:
         x->show();
         x->FormActivate();
     }
-    void TearDown() override {
-        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
-        if (SetupModule)
-            SetupModule->Free();
-    }
 
     TAcntSubject* S(const char* name) { return FindSubject(root, sj(name)); }
     // Runs what the editor and the drop leave queued (the commit, then the handler).
@@ -76,14 +65,6 @@ protected:
     void Forget() {
         d.shown.clear();
         d.log.clear();
-    }
-    TSlip* Post(int month, int day, TAcntSubject* debit, TAcntSubject* credit, int64_t yen,
-                const char* summary = "") {
-        TSlip* slip = NewSlip(nullptr, debit, credit, Currency::FromYen(yen));
-        slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
-        slip->SetSummary(sj(summary));
-        SlipFolder(CurrentBook)->InsertSlip(slip);
-        return slip;
     }
     QTreeWidgetItem* Node(const TAcntSubject* s) { return SubjectNode(x->TreeView1, s); }
     void Show(const TAcntSubject* s) {

@@ -1,6 +1,6 @@
 // The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
 // dialogs.
-#include "Setups.h"
+#include "ProgramFixture.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
@@ -47,21 +47,15 @@ QByteArray ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class ExplorerTest : public ::testing::Test {
+class ExplorerTest : public ProgramFixture {
 protected:
-    QTemporaryDir dir;
-    ScriptedDialogs d;
-    DialogsScope scope{d};
     TSbjExplr* x = nullptr;
     TAcntSubject* cash = nullptr;
     TAcntSubject* loan = nullptr;
     TAcntSubject* goodsSales = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         ASSERT_NE(SbjExplr, nullptr);
         x = SbjExplr;
         d.shown.clear();
@@ -74,21 +68,6 @@ protected:
         Post(3, 5, cash, goodsSales, 5000, "売上A");
         x->show();
         x->FormActivate();
-    }
-
-    void TearDown() override {
-        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
-        if (SetupModule)
-            SetupModule->Free();
-    }
-
-    TSlip* Post(int month, int day, TAcntSubject* debit, TAcntSubject* credit, int64_t yen,
-                const char* summary) {
-        TSlip* slip = NewSlip(nullptr, debit, credit, Currency::FromYen(yen));
-        slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
-        slip->SetSummary(sj(summary));
-        SlipFolder(CurrentBook)->InsertSlip(slip);
-        return slip;
     }
 
     QTreeWidgetItem* Node(const TAcntSubject* s) {

@@ -1,6 +1,6 @@
 // The inventory count window on the default book, with scripted dialogs.
 #include "entry/InvEdit.h"
-#include "Setups.h"
+#include "ProgramFixture.h"
 #include "explorer/SbjExpFm.h"
 #include "model/Costs.h"
 #include "platform/Sjis.h"
@@ -23,21 +23,15 @@ static void PrintTo(const QString& s, std::ostream* os) {
 namespace zf {
 namespace {
 
-class InvEditTest : public ::testing::Test {
+class InvEditTest : public ProgramFixture {
 protected:
-    QTemporaryDir dir;
-    ScriptedDialogs d;
-    DialogsScope scope{d};
     TInvEditFm* w = nullptr;
     TAcntLedger* root = nullptr;
     TInventoryProperty* goods = nullptr;
     TAcntSubject* cash = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         w = InvEditFm;
         ASSERT_NE(w, nullptr);
         d.shown.clear();
@@ -48,11 +42,6 @@ protected:
         ASSERT_TRUE(goods && cash);
         goods->SetCarriedValue(Currency::FromYen(400000));
         Buy(3, 1, 100000);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
-        if (SetupModule)
-            SetupModule->Free();
     }
     TAcntSubject* S(const char* name) { return FindSubject(root, sj(name)); }
     void Buy(int m, int day, int64_t yen) {

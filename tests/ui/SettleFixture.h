@@ -1,7 +1,7 @@
 #pragma once
 // The settlement window and its panels on the default book of a set-up module in a scratch
 // folder, with scripted dialogs and printing.
-#include "Setups.h"
+#include "ProgramFixture.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
 #include "report/Statements.h"
@@ -23,20 +23,14 @@
 
 namespace zf {
 
-class SettleFixture : public ::testing::Test {
+class SettleFixture : public ProgramFixture {
 protected:
-    QTemporaryDir dir;
-    ScriptedDialogs d;
-    DialogsScope scope{d};
     ScriptedPrinting printing;
     PrintingScope printingScope{printing};
     TAcntLedger* ledger = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         ASSERT_TRUE(SettleForm && PLPanelFm && BSPanelFm && DPPanelFm);
         d.shown.clear();
         d.log.clear();
@@ -44,20 +38,14 @@ protected:
     }
 
     void TearDown() override {
-        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
         EXPECT_EQ(printing.unscripted, 0);
-        if (SetupModule)
-            SetupModule->Free();
-        SetupModule = nullptr;
+        ProgramFixture::TearDown();
     }
 
     TAcntSubject* S(const char* name) { return FindSubject(ledger, sj(name)); }
 
     TSlip* Post(TAcntSubject* debit, TAcntSubject* credit, int64_t yen, int month = 6) {
-        TSlip* slip = NewSlip(nullptr, debit, credit, Currency::FromYen(yen));
-        slip->SetDate(EncodeDate(CurrentBook->Year(), month, 1));
-        SlipFolder(CurrentBook)->InsertSlip(slip);
-        return slip;
+        return ProgramFixture::Post(month, 1, debit, credit, yen);
     }
 
     // A drag from the explorer's subject tree (or from another control) carrying the subject.

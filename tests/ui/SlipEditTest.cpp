@@ -1,6 +1,6 @@
 // The slip editor on the default book of a set-up module in a scratch folder: keys, modes,
 // drops and the explorer's refresh, with scripted dialogs.
-#include "Setups.h"
+#include "ProgramFixture.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
@@ -34,38 +34,22 @@ static void PrintTo(const QString& s, std::ostream* os) {
 namespace zf {
 namespace {
 
-class SlipEditTest : public ::testing::Test {
+class SlipEditTest : public ProgramFixture {
 protected:
-    QTemporaryDir dir;
-    ScriptedDialogs d;
-    DialogsScope scope{d};
     TSlipEdit* w = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
-        SetupModule->SetUp1Create();
+        ASSERT_NO_FATAL_FAILURE(ProgramFixture::SetUp());
         ASSERT_NE(SlipEdit, nullptr);
         w = SlipEdit;
         d.shown.clear();
         d.log.clear();
     }
 
-    void TearDown() override {
-        EXPECT_TRUE(d.Done()) << "a scripted answer was not used";
-        if (SetupModule)
-            SetupModule->Free();
-    }
-
     TAcntSubject* S(const char* name) { return FindSubject(Ledger(CurrentBook), sj(name)); }
     TSlipFolder* Folder() { return SlipFolder(CurrentBook); }
     TSlip* Post(const char* debit, const char* credit, int64_t yen, const char* summary = "") {
-        TSlip* slip = NewSlip(nullptr, S(debit), S(credit), Currency::FromYen(yen));
-        slip->SetDate(EncodeDate(CurrentBook->Year(), 3, 5));
-        slip->SetSummary(sj(summary));
-        Folder()->InsertSlip(slip);
-        return slip;
+        return ProgramFixture::Post(3, 5, S(debit), S(credit), yen, summary);
     }
     QLineEdit* F(const char* name) { return w->findChild<QLineEdit*>(name); }
     QWidget* Focused() { return QApplication::focusWidget(); }
