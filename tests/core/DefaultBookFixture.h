@@ -2,6 +2,7 @@
 // A test on a fresh default book: its subjects by name, slips posted into it, and the message
 // of what a command throws.
 #include "model/DefaultBook.h"
+#include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -37,6 +38,19 @@ protected:
 
     TAccountBook* book = nullptr;
     TAcntLedger* ledger = nullptr;
+};
+
+// The default book made with today fixed at 10 May 1998, and its slip folder.
+class TodayFixedFixture : public DefaultBookFixture {
+protected:
+    void SetUp() override {
+        SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
+        DefaultBookFixture::SetUp();
+        folder = SlipFolder(book);
+    }
+    void TearDown() override { SetTodayProvider({}); }
+
+    TSlipFolder* folder = nullptr;
 };
 
 } // namespace zf::test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../LongSlip.h"
+#include "DefaultBookFixture.h"
+
 #include <tuple>
 #include <vector>
 
@@ -59,16 +62,8 @@ int CountNotes(const TAcntSubject* s) {
     return n;
 }
 
-class SlipLinesTest : public ::testing::Test {
+class SlipLinesTest : public test::TodayFixedFixture {
 protected:
-    void SetUp() override {
-        SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
-        book = NewDefaultBook();
-        folder = SlipFolder(book);
-    }
-    void TearDown() override { SetTodayProvider({}); }
-
-    TAcntSubject* S(const char* name) { return FindSubject(Ledger(book), sj(name)); }
     TSlip* Post(const char* debit, const char* credit, int64_t yen) {
         TSlip* slip = NewSlip(nullptr, S(debit), S(credit), Currency::FromYen(yen));
         slip->SetDate(EncodeDate(1998, 3, 5));
@@ -89,8 +84,6 @@ protected:
         });
     }
 
-    TAccountBook* book = nullptr;
-    TSlipFolder* folder = nullptr;
     std::vector<std::string> asked;
 };
 
@@ -340,19 +333,7 @@ TEST_F(SlipLinesTest, ShowingSlips) {
 }
 
 TEST_F(SlipLinesTest, ASlipLongerThanTheGridIsShownInPartAndNeverSavedBack) {
-    auto* slip = new TSlip(nullptr);
-    folder->InsertSlip(slip);
-    const char* debits[] = {"現金",   "普通預金", "当座預金", "定期預金", "売掛金",
-                            "前払金", "貸付金",   "土地",     "事業主貸"};
-    for (const char* name : debits) {
-        auto* n = new TAllotNote(S(name));
-        n->SetSlip(slip);
-        n->SetV(Currency::FromYen(1));
-    }
-    auto* credit = new TAllotNote(S("売上"));
-    credit->SetSlip(slip);
-    credit->SetDrCr(dcCreditor);
-    credit->SetV(Currency::FromYen(9));
+    TSlip* slip = test::InsertLongSlip(book);
 
     SlipView view = ShowSlipLines(slip);
     EXPECT_EQ(view.placedLines, 10);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DefaultBookFixture.h"
+
 namespace zf {
 namespace {
 
@@ -14,16 +16,8 @@ std::string Msg(const Exception& e) {
     return SjisToUtf8(e.Message());
 }
 
-// The default book with today fixed at 10 May 1998.
-class SlipFixture : public ::testing::Test {
+class SlipFixture : public test::TodayFixedFixture {
 protected:
-    void SetUp() override {
-        SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
-        book = NewDefaultBook();
-        folder = SlipFolder(book);
-    }
-    void TearDown() override { SetTodayProvider({}); }
-
     TAcntSubject* S(const char* name) {
         TAcntSubject* s = FindSubject(Ledger(book), sj(name));
         EXPECT_NE(s, nullptr) << name;
@@ -34,9 +28,6 @@ protected:
         folder->InsertSlip(slip);
         return slip;
     }
-
-    TAccountBook* book = nullptr;
-    TSlipFolder* folder = nullptr;
 };
 
 TEST_F(SlipFixture, NumbersAreNeverReused) {

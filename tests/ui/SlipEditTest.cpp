@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "../LongSlip.h"
+
 #include <memory>
 
 static void PrintTo(const QString& s, std::ostream* os) {
@@ -458,19 +460,7 @@ TEST_F(SlipEditTest, FontDialogStartsFromTheWindowsFont) {
 }
 
 TEST_F(SlipEditTest, ASlipLongerThanTheGridIsNeverSavedBack) {
-    auto* slip = new TSlip(nullptr);
-    Folder()->InsertSlip(slip);
-    const char* debits[] = {"現金",   "普通預金", "当座預金", "定期預金", "売掛金",
-                            "前払金", "貸付金",   "土地",     "事業主貸"};
-    for (const char* name : debits) {
-        auto* n = new TAllotNote(S(name));
-        n->SetSlip(slip);
-        n->SetV(Currency::FromYen(1));
-    }
-    auto* credit = new TAllotNote(S("売上"));
-    credit->SetSlip(slip);
-    credit->SetDrCr(dcCreditor);
-    credit->SetV(Currency::FromYen(9));
+    TSlip* slip = test::InsertLongSlip(CurrentBook);
 
     Open(slip);
     EXPECT_TRUE(w->ShowsPartOfSlip());
