@@ -28,11 +28,6 @@
 
 #include "ModalHelpers.h"
 
-// Readable texts in failure output.
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace zf {
 namespace {
 

@@ -16,10 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace zf {
 namespace {
 

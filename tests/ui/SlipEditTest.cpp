@@ -29,10 +29,6 @@
 
 #include <memory>
 
-static void PrintTo(const QString& s, std::ostream* os) {
-    *os << s.toStdString();
-}
-
 namespace zf {
 namespace {
 
