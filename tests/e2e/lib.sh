@@ -17,7 +17,9 @@
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
-#   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
+#   e2e_cli ARGS...           zanflor-cli in $E2E_DIR
+#   e2e_shot NAME             a screenshot of the screen (NAME.png) and of each window of the
+#                             program (NAME_<window id>.png)
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
 # Every wait gives up after E2E_TIMEOUT seconds (default 60). A failure names the scenario and
 # keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>; E2E_KEEP=1
@@ -117,13 +119,26 @@ _e2e_windows_report() {
 }
 
 e2e_shot() {
-    local out=$E2E_WORK/${1:-shot}
-    xwd -root -silent -out "$out.xwd" || return 1
+    local out=$E2E_WORK/${1:-shot} w
+    _e2e_xwd "$out" -root || return 1
+    # The root's picture can miss windows mapped last (black there): each window of the program
+    # is taken on its own too, as NAME_<window id>.
+    if [ -n "$E2E_PID" ]; then
+        for w in $(_e2e_find ''); do
+            _e2e_xwd "${out}_$w" -id "$w" || true
+        done
+    fi
+    e2e_log "screenshot ${1:-shot}"
+}
+
+_e2e_xwd() {
+    local out=$1
+    shift
+    xwd "$@" -silent -out "$out.xwd" 2>/dev/null || return 1
     if command -v xwdtopnm >/dev/null && command -v pnmtopng >/dev/null &&
         xwdtopnm "$out.xwd" 2>/dev/null | pnmtopng >"$out.png" 2>/dev/null; then
         rm -f "$out.xwd"
     fi
-    e2e_log "screenshot ${1:-shot}"
 }
 
 # The data file of the program folder: the default chart and one slip per posting.
@@ -241,6 +256,9 @@ e2e_keys() {
 e2e_type() {
     _e2e_focus "$1"
     e2e_log "type to $1: $2"
+    # Characters beyond the keyboard (Japanese) get keys of their own first: xdotool's scratch
+    # key for each is taken back before a slow program has read it.
+    "${ZANFLOR_KEYS:?}" "$2" || e2e_fail "cannot bind the keys of [$2]"
     xdotool type --clearmodifiers --delay 60 "$2"
 }
 
