@@ -20,7 +20,9 @@
 #   e2e_dark_pixels X Y W H   prints how many pixels of that screen rectangle are dark (text)
 #   e2e_until DESCRIPTION COMMAND...      e2e_expect that waits for COMMAND to pass (repaints)
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
-#   e2e_cli ARGS...           zanflor-cli in $E2E_DIR;  e2e_shot NAME: a screenshot
+#   e2e_cli ARGS...           zanflor-cli in $E2E_DIR
+#   e2e_shot NAME             a screenshot of the screen (NAME.png) and of each window of the
+#                             program (NAME_<window id>.png)
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
 # Every wait gives up after E2E_TIMEOUT seconds (default 60). A failure names the scenario and
 # keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>; E2E_KEEP=1
@@ -122,13 +124,26 @@ _e2e_windows_report() {
 }
 
 e2e_shot() {
-    local out=$E2E_WORK/${1:-shot}
-    xwd -root -silent -out "$out.xwd" || return 1
+    local out=$E2E_WORK/${1:-shot} w
+    _e2e_xwd "$out" -root || return 1
+    # The root's picture can miss windows mapped last (black there): each window of the program
+    # is taken on its own too, as NAME_<window id>.
+    if [ -n "$E2E_PID" ]; then
+        for w in $(_e2e_find ''); do
+            _e2e_xwd "${out}_$w" -id "$w" || true
+        done
+    fi
+    e2e_log "screenshot ${1:-shot}"
+}
+
+_e2e_xwd() {
+    local out=$1
+    shift
+    xwd "$@" -silent -out "$out.xwd" 2>/dev/null || return 1
     if command -v xwdtopnm >/dev/null && command -v pnmtopng >/dev/null &&
         xwdtopnm "$out.xwd" 2>/dev/null | pnmtopng >"$out.png" 2>/dev/null; then
         rm -f "$out.xwd"
     fi
-    e2e_log "screenshot ${1:-shot}"
 }
 
 # The data file of the program folder: the default chart and one slip per posting.

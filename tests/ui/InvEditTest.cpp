@@ -76,6 +76,14 @@ TEST_F(InvEditTest, OpeningChoosesTheCostSubjectAndFillsTheFields) {
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(InvEditTest, DeletingTheCountedSubjectClosesTheWindow) {
+    w->EditInventory(goods);
+    ASSERT_TRUE(w->isVisible());
+    S("棚卸資産")->Delete(); // an owner of the counted subject
+    EXPECT_EQ(w->Asset(), nullptr);
+    EXPECT_FALSE(w->isVisible());
+}
+
 TEST_F(InvEditTest, RecordingPostsTheCountAndCloses) {
     w->EditInventory(goods);
     w->InvValueEdit->setText("320,000");

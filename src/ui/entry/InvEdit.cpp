@@ -44,8 +44,11 @@ public:
     explicit Watcher(TInvEditFm* owner) : TComponent(nullptr), form_(owner) {}
     void Notification(TComponent* c, TOperation op) override {
         if (op == TOperation::opRemove) {
-            if (c == form_->asset_)
+            if (c == form_->asset_) {
+                // Its figures are no longer the book's, and its buttons would do nothing.
                 form_->asset_ = nullptr;
+                form_->hide();
+            }
             if (c == form_->costSubject_)
                 form_->costSubject_ = nullptr;
         }
