@@ -36,7 +36,8 @@ public:
 
     // The bound file's bytes in place, for one read: pages behind the reader may go (Release),
     // and CheckIntact after the read fails (EFileError) when the file could not be read whole
-    // (another program cut it short meanwhile). Valid while the BookFile stays bound.
+    // (another program cut it short meanwhile). It shows the version read, never what a later
+    // save renames into place: let it go once the read is done.
     class View {
     public:
         std::string_view Bytes() const { return map_.Bytes(); }
