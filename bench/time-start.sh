@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the program's start from outside: a copy of zanflor in a scratch program folder with
 # BOOK as its Data1.dfm, under its own Xvfb, from the start of the process until the explorer
-# shows the book's file in its title, and until it has taken a click on its tree.
+# shows the book's file in its title, and until it has taken a click on its tree; the medians
+# close the output (the machine's load spreads single runs widely).
 #   bench/time-start.sh ZANFLOR BOOK [RUNS]      (a book: build/bench/MakeBenchBook 100000 FILE)
 set -euo pipefail
 bin=$1 book=$2 runs=${3:-5}
@@ -14,6 +15,8 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$dir"' EXIT
 export DISPLAY=$display
 sleep 1
+shown=() taken=()
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for _ in $(seq "$runs"); do
     rm -f "$dir"/*.dfi "$dir"/*.df1
     t0=$(date +%s%N)
@@ -29,7 +32,9 @@ for _ in $(seq "$runs"); do
     xdotool mousemove --window "$w" 60 140 click 1 2>/dev/null
     xdotool getwindowname "$w" >/dev/null 2>&1 # a round trip: the click has been taken
     t2=$(date +%s%N)
-    echo "explorer with the book $(( (t1 - t0) / 1000000 )) ms, click taken $(( (t2 - t0) / 1000000 )) ms"
+    shown+=($(( (t1 - t0) / 1000000 ))) taken+=($(( (t2 - t0) / 1000000 )))
+    echo "explorer with the book ${shown[-1]} ms, click taken ${taken[-1]} ms"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 done
+echo "median of $runs: explorer with the book $(median "${shown[@]}") ms, click taken $(median "${taken[@]}") ms"

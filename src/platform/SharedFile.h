@@ -63,6 +63,8 @@ public:
     void Close();
 
     std::string ReadAll() const;
+    // For reading in place (a mapping); stays this object's.
+    int Descriptor() const { return fd_; }
     // Of the open file.
     FileIdentity Identity() const;
     // Writes data to a new file beside the target, flushes it to disk and renames it over the

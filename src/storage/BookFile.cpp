@@ -2,6 +2,9 @@
 
 #include "platform/Sjis.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace zf {
 
 BookFile::Access BookFile::Mode() const {
@@ -46,6 +49,23 @@ std::string BookFile::Read() {
     std::string data = file_.ReadAll();
     Remember();
     return data;
+}
+
+BookFile::View BookFile::ReadInPlace() {
+    if (!file_.IsOpen())
+        throw EFileError(sj("データファイルが指定されていません"));
+    View view;
+    view.path_ = file_.Path();
+    // The locked descriptor, not the path: the bytes are those of the file this copy holds.
+    if (!view.map_.Open(file_.Descriptor()))
+        throw EFileError(Utf8ToSjis(file_.Path()) + sj(" を読めません: ") + std::strerror(errno));
+    Remember();
+    return view;
+}
+
+void BookFile::View::CheckIntact() const {
+    if (!map_.Intact())
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
 }
 
 void BookFile::Remember() {

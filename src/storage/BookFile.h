@@ -3,6 +3,7 @@
 // open holds the file's lock (others may read, not write), the fallback reads it without one, a
 // save replaces the file atomically, and a save never replaces a file that changed since this
 // copy read it without the caller knowing. Paths are UTF-8; messages Shift-JIS.
+#include "platform/MappedFile.h"
 #include "platform/SharedFile.h"
 
 #include <optional>
@@ -32,6 +33,24 @@ public:
 
     // The bound file whole; this copy now knows that version of it.
     std::string Read();
+
+    // The bound file's bytes in place, for one read: pages behind the reader may go (Release),
+    // and CheckIntact after the read fails (EFileError) when the file could not be read whole
+    // (another program cut it short meanwhile). It shows the version read, never what a later
+    // save renames into place: let it go once the read is done.
+    class View {
+    public:
+        std::string_view Bytes() const { return map_.Bytes(); }
+        void Release(size_t upTo) { map_.Release(upTo); }
+        void CheckIntact() const;
+
+    private:
+        friend class BookFile;
+        MappedFile map_;
+        std::string path_;
+    };
+    // As Read, without the copy.
+    View ReadInPlace();
     // Forgets the version read (after a read whose content was not taken).
     void Forget() { known_.reset(); }
 

@@ -272,10 +272,11 @@ void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
 }
 
 void TSetupModule::ReadBoundBook() {
-    const std::string data = bookStream_.Read();
+    BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadResourceStream(data, book);
+        ReadResourceStream(view.Bytes(), book, [&](size_t position) { view.Release(position); });
+        view.CheckIntact();
     });
 }
 

@@ -79,6 +79,28 @@ TEST_F(BookFileTest, TheNormalOpenHoldsTheBookAndASecondCopyFallsBackToReadOnly)
     EXPECT_EQ(OtherProcessOpens(path), 0);
 }
 
+// Read in place: the bytes of the file this copy holds, remembered as read; a file another
+// program cuts short during the read fails the read instead of ending the process.
+TEST_F(BookFileTest, ReadingInPlace) {
+    BookFile f;
+    EXPECT_THROW(f.ReadInPlace(), EFileError);
+    const std::string big(3 * size_t(::sysconf(_SC_PAGESIZE)), 'b');
+    Put(path, big);
+    f.OpenReadWrite(path);
+    {
+        BookFile::View view = f.ReadInPlace();
+        EXPECT_EQ(view.Bytes(), big);
+        EXPECT_FALSE(f.ChangedOnDisk());
+        EXPECT_NO_THROW(view.CheckIntact());
+        ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+        EXPECT_EQ(view.Bytes()[big.size() - 1], '\0');
+        EXPECT_THROW(view.CheckIntact(), EFileError);
+    }
+    EXPECT_TRUE(f.ChangedOnDisk());
+    Put(path, "");
+    EXPECT_EQ(f.ReadInPlace().Bytes(), "");
+}
+
 TEST_F(BookFileTest, SaveToRefusesABookAnotherProcessHoldsAndSaysSo) {
     BookFile holder;
     holder.OpenReadWrite(path);
