@@ -47,8 +47,9 @@ void Save(const char* path, const std::string& bytes) {
 MappedFile Map(const char* path) {
     MappedFile file;
     if (!file.Open(path))
-        throw CliError{std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
-                       path};
+        throw CliError{
+            std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
+            path};
     return file;
 }
 
@@ -63,6 +64,10 @@ TAccountBook* ReadBook(const char* path) {
         ReadComponentStream(data, *book, release);
     else
         ReadResourceStream(data, *book, release);
+    // Pages that could not be read (the file cut short under the mapping) read as zeros, which
+    // can pass for the ends of lists: such a read is a shorter book, never to be reported or kept.
+    if (!file.Intact())
+        throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
     return book;
 }
 
@@ -180,6 +185,8 @@ int Dump(const char* path) {
         ObjectRecord rec = ReadRecord(r);
         DumpRecord(rec, 0);
     } while (!r.AtEnd());
+    if (!file.Intact())
+        throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
     return 0;
 }
 
