@@ -1,6 +1,7 @@
 // The settlement window on a book of 100,000 slips: ReloadData (target at most 100 ms), one
 // repaint of the balance sheet page and of the depreciation schedule page (at most 16 ms each),
 // and `zanflor-cli pdf` as a whole process (at most 1 s).
+#include "BenchBooks.h"
 #include "Setups.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
@@ -21,38 +22,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
 using namespace zf;
 
-// The book of the explorer's benchmark: 100,000 two-line slips spread over the year, with two
-// depreciable assets on the schedule.
+// The benchmarks' shared book of 100,000 slips over every leaf subject, with two depreciable
+// assets on the schedule.
 void FillBigBook(int slips) {
+    bench::FillBook(CurrentBook, slips);
     TAcntLedger* root = Ledger(CurrentBook);
-    std::vector<TAcntSubject*> debit, credit;
-    for (const char* n : {"現金", "普通預金", "売掛金", "旅費交通費", "通信費", "消耗品費"})
-        debit.push_back(FindSubject(root, sj(n)));
-    for (const char* n : {"商品の売上", "買掛金", "借入金", "未払金"})
-        credit.push_back(FindSubject(root, sj(n)));
-    TSlipFolder* folder = SlipFolder(CurrentBook);
-    const TDateTime jan1 = EncodeDate(CurrentBook->Year(), 1, 1);
-    for (int i = 0; i < slips; ++i) {
-        TSlip* slip = NewSlip(nullptr, debit[size_t(i % 6)], credit[size_t(i % 4)],
-                              Currency::FromYen(100 + i % 9973));
-        slip->SetDate(jan1 + (i * 7919) % 365);
-        slip->SetSummary(sj("売上代金の入金"));
-        folder->InsertSlip(slip);
-    }
     int row = 0;
     for (const char* n : {"車両運搬具", "建物"}) {
         auto* asset = As<TDeprecProperty>(FindSubject(root, sj(n)));
-        TSlip* slip = NewSlip(nullptr, asset, debit[0], Currency::FromYen(3000000));
-        slip->SetDate(jan1 + 100);
-        folder->InsertSlip(slip);
         TDepreciation* d = asset->Deprec();
-        d->SetAcquisitionDate(jan1 + 100);
+        d->SetAcquisitionDate(EncodeDate(CurrentBook->Year(), 4, 10));
         d->SetAcValue(Currency::FromYen(3000000));
         d->SetDurable(10);
         d->SetDeprecTerm(8);
@@ -99,11 +83,9 @@ void RepaintPage(benchmark::State& state, int page, TStatementPanelFm* (*panel)(
     QApplication::processEvents();
     QWidget* w = panel()->Panel1;
     for (auto _ : state) {
-        w->repaint();
-        // The schedule's rows are shared by one paint pass only.
-        state.PauseTiming();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        // Everything on the page painted once, into an image (an offscreen window's backing
+        // store is not painted by update()).
+        benchmark::DoNotOptimize(w->grab());
     }
 }
 void RepaintBalanceSheet(benchmark::State& state) {
@@ -114,6 +96,14 @@ void RepaintSchedule(benchmark::State& state) {
 }
 BENCHMARK(RepaintBalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintSchedule)->Unit(benchmark::kMillisecond);
+
+// The one pass over the slips that every repaint begins with (most of a repaint's time).
+void FiguresOnly(benchmark::State& state) {
+    Shared();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BookFigures(CurrentBook));
+}
+BENCHMARK(FiguresOnly)->Unit(benchmark::kMillisecond);
 
 void CliPdfProcess(benchmark::State& state) {
     Shared();

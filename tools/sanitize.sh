@@ -29,7 +29,7 @@ fuzz() { # target seconds seed-folder
     rm -rf "$work" && mkdir -p "$work" && cp "$3"/* "$work/"
     echo "fuzzing $1 for $2 s"
     if ! "$dir/tests/zanflor_$1_fuzz" -max_total_time="$2" -max_len=65536 -rss_limit_mb=2048 \
-        -timeout=10 -print_final_stats=1 "$work" >"$log" 2>&1; then
+        -timeout=10 -print_final_stats=1 -artifact_prefix="$dir/fuzz-$1-" "$work" >"$log" 2>&1; then
         grep -v '^\(INFO\|#\)' "$log" | tail -60
         echo "fuzzer $1 failed; full log in $log" >&2
         return 1

@@ -229,8 +229,16 @@ void TAcntSubject::SetSubjectName(const std::string& name) {
     NameIndex().Add(name, this);
 }
 
+void TAcntSubject::SetCarriedValue(Currency v) {
+    if (v.IsZero() && !texts_)
+        return;
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    texts_->carriedValue = v;
+}
+
 Currency TAcntSubject::Balance() const {
-    Currency sum = carriedValue_;
+    Currency sum = CarriedValue();
     for (const TAcntSubject* c : Children())
         sum += Signed(c, c->Balance());
     return sum;
@@ -281,7 +289,7 @@ TDateTime TAcntSubject::EntryDate() const {
 }
 
 Currency TAcntSubject::OpeningBalance() const {
-    Currency sum = carriedValue_;
+    Currency sum = CarriedValue();
     for (const TAcntSubject* c : Children())
         sum += Signed(c, c->OpeningBalance());
     return sum;
@@ -291,7 +299,7 @@ Currency TAcntSubject::MonthEndBalance(int month) const {
     if (month < 1)
         return OpeningBalance();
     TDateTime last = MonthLastDay(month);
-    Currency sum = carriedValue_;
+    Currency sum = CarriedValue();
     for (const TAcntSubject* c : Children())
         sum += Signed(c, c->BalanceAt(last));
     return sum;
@@ -316,7 +324,7 @@ Currency TAcntSubject::MonthCredit(int month) const {
 }
 
 Currency TAcntSubject::BalanceAt(TDateTime d) const {
-    Currency sum = carriedValue_;
+    Currency sum = CarriedValue();
     const auto& children = Children();
     if (children.empty())
         return sum;

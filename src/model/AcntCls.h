@@ -23,8 +23,8 @@ public:
     explicit TAcntSubject(TComponent* owner);
 
     const std::string& SubjectName() const { return texts_ ? texts_->subjectName : NoText(); }
-    Currency CarriedValue() const { return carriedValue_; }
-    void SetCarriedValue(Currency v) { carriedValue_ = v; }
+    Currency CarriedValue() const { return texts_ ? texts_->carriedValue : Currency(); }
+    void SetCarriedValue(Currency v);
     const std::string& Code() const { return texts_ ? texts_->code : NoText(); }
     void SetCode(const std::string& c);
 
@@ -71,13 +71,14 @@ protected:
 private:
     void RebuildCache() const;
     static const std::string& NoText();
-    // Name and code, allocated when either is set: notes, the bulk of a book, have neither.
+    // Name, code and carried value, allocated when one is set: notes, the bulk of a book, have
+    // none of them.
     struct Texts {
         std::string subjectName;
         std::string code;
+        Currency carriedValue;
     };
     std::unique_ptr<Texts> texts_;
-    Currency carriedValue_;
     // Views of the owned list, rebuilt when it changes; allocated only for subjects that own
     // something, so the many notes stay small.
     struct ChildCache {

@@ -312,7 +312,7 @@ void TComponent::SetComponentIndex(int index) {
     if (!owner_)
         return;
     int cur = ComponentIndex();
-    auto& list = owner_->components_;
+    auto& list = owner_->components_.Vector();
     int count = int(list.size());
     if (index < 0)
         index = 0;

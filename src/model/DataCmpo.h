@@ -140,6 +140,33 @@ template <class T> const T* As(const TPersistent* p) {
 
 enum class TOperation : uint8_t { opInsert, opRemove };
 
+// A component's owned list. Most components of a book (notes, slips) own nothing: the list is
+// allocated with the first child, and an empty one is a single null word.
+class OwnedList {
+public:
+    size_t size() const { return v_ ? v_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    TComponent*& operator[](size_t i) { return (*v_)[i]; }
+    TComponent* operator[](size_t i) const { return (*v_)[i]; }
+    TComponent* back() const { return v_->back(); }
+    TComponent** begin() const { return v_ ? v_->data() : nullptr; }
+    TComponent** end() const { return v_ ? v_->data() + v_->size() : nullptr; }
+    void push_back(TComponent* c) { Vector().push_back(c); }
+    void pop_back() { v_->pop_back(); }
+    void resize(size_t n) {
+        if (v_)
+            v_->resize(n);
+    }
+    std::vector<TComponent*>& Vector() {
+        if (!v_)
+            v_ = std::make_unique<std::vector<TComponent*>>();
+        return *v_;
+    }
+
+private:
+    std::unique_ptr<std::vector<TComponent*>> v_;
+};
+
 class TComponent : public TPersistent {
     ZF_CLASS(TComponent)
 public:
@@ -221,7 +248,7 @@ private:
     // The owned list. A removal from its middle leaves a hole (null) that the next look at the
     // list closes, so that removing many components one by one (a subject's slips) stays linear;
     // each component knows its index for the same reason.
-    mutable std::vector<TComponent*> components_;
+    mutable OwnedList components_;
     mutable uint32_t holes_ = 0;
     mutable int32_t indexInOwner_ = -1;
     void Compact() const {

@@ -28,6 +28,24 @@ char* FixedPool::NewBlock() {
     return block;
 }
 
+void* AllocateLarge(size_t bytes) {
+    if (bytes < kChunkBytes)
+        return ::operator new(bytes);
+    const size_t rounded = (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+    void* p = std::aligned_alloc(kChunkBytes, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void FreeLarge(void* p, size_t bytes) {
+    if (bytes < kChunkBytes)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
+
 FixedPool::~FixedPool() {
     for (size_t i = 0; i < blocks_.size() && i < kSmallBlocks; ++i) {
         ZF_UNPOISON(blocks_[i], kBlockBytes);

@@ -105,6 +105,20 @@ private:
     std::vector<char*> blocks_;
 };
 
+// Memory for the few large arrays a book's load makes (an entry per note): from memory advised
+// for huge pages once it is large, like the pools' chunks.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* p, size_t bytes);
+template <class T> struct LargeArrayAllocator {
+    using value_type = T;
+    LargeArrayAllocator() = default;
+    template <class U> LargeArrayAllocator(const LargeArrayAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
+    template <class U> bool operator==(const LargeArrayAllocator<U>&) const { return true; }
+};
+template <class T> using LargeVector = std::vector<T, LargeArrayAllocator<T>>;
+
 // Class-specific new/delete through a pool for exactly this class; derived classes of another
 // size fall back to the global heap.
 #define ZF_POOLED(T)                                                                               \

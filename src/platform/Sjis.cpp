@@ -10,8 +10,8 @@
 namespace zf {
 namespace {
 
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    const char* replacement) {
+std::string Convert(const char* to, const char* from, std::string_view in, const char* replacement,
+                    bool* replaced = nullptr) {
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("iconv_open failed");
@@ -33,6 +33,8 @@ std::string Convert(const char* to, const char* from, std::string_view in,
             continue;
         }
         // EILSEQ or EINVAL: skip one input byte and emit the replacement.
+        if (replaced)
+            *replaced = true;
         size_t used = out.size() - dstLeft;
         std::string_view rep(replacement);
         if (dstLeft < rep.size()) {
@@ -60,6 +62,12 @@ std::string SjisToUtf8(std::string_view sjis) {
 
 std::string Utf8ToSjis(std::string_view utf8) {
     return Convert("CP932", "UTF-8", utf8, "?");
+}
+
+bool SjisCanEncode(std::string_view utf8) {
+    bool replaced = false;
+    Convert("CP932", "UTF-8", utf8, "?", &replaced);
+    return !replaced;
 }
 
 const std::string& sj(const char* utf8Literal) {

@@ -1,5 +1,6 @@
 #include "storage/BookStream.h"
 
+#include "model/Pool.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 #include "storage/ValueStream.h"
@@ -238,14 +239,32 @@ std::string PropertyErrorText(const TComponent& c, std::string_view propName,
     return text;
 }
 
-// A reference read as text and set once the components it names exist.
-// The texts view the stream's bytes while it is read; an entry kept beyond its read owns copies.
+// A reference read as text and set once the components it names exist. Its texts are short
+// strings of the stream (255 bytes at most), kept by the read; an entry kept beyond its read owns
+// copies. A book holds one for each note: pointers and lengths apart keep it at six words.
 struct Fixup {
     TComponent* component = nullptr; // whose record held the property (errors go there)
     TPersistent* object = nullptr;   // the component or its nested object
     const PropInfo* prop = nullptr;
-    std::string_view propName; // as read
-    std::string_view text;
+    const char* propNameData = nullptr; // as read
+    const char* textData = nullptr;
+    uint8_t propNameSize = 0;
+    uint8_t textSize = 0;
+
+    Fixup() = default;
+    Fixup(TComponent* c, TPersistent* o, const PropInfo* p, std::string_view propName,
+          std::string_view text)
+        : component(c), object(o), prop(p) {
+        SetTexts(propName, text);
+    }
+    std::string_view PropName() const { return {propNameData, propNameSize}; }
+    std::string_view Text() const { return {textData, textSize}; }
+    void SetTexts(std::string_view propName, std::string_view text) {
+        propNameData = propName.data();
+        propNameSize = uint8_t(propName.size());
+        textData = text.data();
+        textSize = uint8_t(text.size());
+    }
 };
 
 // Watches the referring component of a reference kept for a later read.
@@ -262,33 +281,42 @@ public:
 
 struct PendingRef {
     Fixup fixup;
-    TPendingGuard* guard = nullptr; // only for entries kept beyond their read
-    std::unique_ptr<std::pair<std::string, std::string>> owned; // heap: views stay valid on moves
+    // Only for entries kept beyond their read: the watch of the referrer and the texts' copies
+    // (on the heap: the views stay valid when the entry moves).
+    struct Kept {
+        TPendingGuard* guard = nullptr;
+        std::string propName, text;
+    };
+    std::unique_ptr<Kept> kept;
 
+    TPendingGuard* Guard() const { return kept ? kept->guard : nullptr; }
     void Own() {
-        if (owned)
+        if (kept)
             return;
-        owned = std::make_unique<std::pair<std::string, std::string>>(fixup.propName, fixup.text);
-        fixup.propName = owned->first;
-        fixup.text = owned->second;
+        kept = std::make_unique<Kept>();
+        kept->propName = fixup.PropName();
+        kept->text = fixup.Text();
+        fixup.SetTexts(kept->propName, kept->text);
     }
 };
 
+using PendingRefs = LargeVector<PendingRef>;
+
 void ReleaseGuard(PendingRef& e) {
-    if (e.guard) {
-        e.guard->Free();
-        e.guard = nullptr;
+    if (TPendingGuard* guard = e.Guard()) {
+        guard->Free();
+        e.kept->guard = nullptr;
     }
 }
 
 // The process-wide list of references with a full stop, grouped by the root of their read so
 // that dropping a root's entries costs one hash look-up. Read order is kept across roots.
 struct PendingList {
-    std::unordered_map<const TComponent*, std::vector<PendingRef>> byRoot;
+    std::unordered_map<const TComponent*, PendingRefs> byRoot;
     std::vector<const TComponent*> rootOrder; // may name roots already dropped
     size_t count = 0;
 
-    void Append(const TComponent* root, std::vector<PendingRef>&& entries) {
+    void Append(const TComponent* root, PendingRefs&& entries) {
         if (entries.empty())
             return;
         auto [it, added] = byRoot.try_emplace(root);
@@ -306,7 +334,7 @@ struct PendingList {
         auto it = byRoot.find(root);
         if (it == byRoot.end())
             return;
-        std::vector<PendingRef> entries = std::move(it->second);
+        PendingRefs entries = std::move(it->second);
         byRoot.erase(it);
         count -= entries.size();
         for (PendingRef& e : entries)
@@ -332,12 +360,12 @@ void SetResolved(const Fixup& f, TComponent* target) {
     try {
         if (target && f.prop->typeClass && !target->InheritsFrom(*f.prop->typeClass())) {
             ReportReadError(f.component,
-                            PropertyErrorText(*f.component, f.propName, BadPropValueText()));
+                            PropertyErrorText(*f.component, f.PropName(), BadPropValueText()));
             return;
         }
         f.prop->set(*f.object, PropValue(static_cast<TPersistent*>(target)));
     } catch (const Exception& e) {
-        ReportReadError(f.component, PropertyErrorText(*f.component, f.propName, e.Message()));
+        ReportReadError(f.component, PropertyErrorText(*f.component, f.PropName(), e.Message()));
     }
 }
 
@@ -421,14 +449,14 @@ private:
     }
 
     void Grow() {
-        std::vector<Slot> old = std::move(slots_);
+        LargeVector<Slot> old = std::move(slots_);
         slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
         for (const Slot& s : old)
             if (s.hash)
                 Place(s);
     }
 
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     size_t count_ = 0;
 };
 
@@ -442,10 +470,10 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
         auto it = list.byRoot.find(root);
         if (it == list.byRoot.end())
             continue;
-        std::vector<PendingRef> entries = std::move(it->second);
+        PendingRefs entries = std::move(it->second);
         list.byRoot.erase(it);
         list.count -= entries.size();
-        std::vector<PendingRef> kept;
+        PendingRefs kept;
         // Most entries name the same module: the registry does not change while they are set.
         std::string_view lastModuleName;
         TComponent* lastModule = nullptr;
@@ -466,7 +494,7 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
                 valid = false;
                 if (!table || !haveLast || !lastModule)
                     return;
-                std::string_view text = entries[j].fixup.text;
+                std::string_view text = entries[j].fixup.Text();
                 size_t dot = text.find('.');
                 if (text.substr(0, dot) != lastModuleName || dot + 1 >= text.size())
                     return;
@@ -482,13 +510,14 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
             stageAt(i + 8, Stage::Name);
             PendingRef& e = entries[i];
             Fixup& f = e.fixup;
-            if (e.guard && e.guard->gone) {
+            if (e.Guard() && e.Guard()->gone) {
                 ReleaseGuard(e);
                 continue;
             }
-            size_t dot = f.text.find('.');
-            std::string_view moduleName = f.text.substr(0, dot);
-            std::string_view name = f.text.substr(dot + 1);
+            const std::string_view text = f.Text();
+            size_t dot = text.find('.');
+            std::string_view moduleName = text.substr(0, dot);
+            std::string_view name = text.substr(dot + 1);
             if (!haveLast || moduleName != lastModuleName) {
                 lastModule = FindModule(moduleName);
                 lastModuleName = moduleName;
@@ -515,9 +544,9 @@ void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
                 ReleaseGuard(e);
                 continue;
             }
-            if (!e.guard)
-                e.guard = new TPendingGuard(f.component);
             e.Own();
+            if (!e.kept->guard)
+                e.kept->guard = new TPendingGuard(f.component);
             kept.push_back(std::move(e));
         }
         list.Append(root, std::move(kept));
@@ -537,6 +566,8 @@ void InstallHookOnce() {
 class TextArena {
 public:
     std::string_view Keep(std::string_view s) {
+        if (s.empty())
+            return {};
         if (s.size() > left_) {
             size_t size = std::max(kChunk, s.size());
             chunks_.push_back(std::make_unique<char[]>(size));
@@ -584,8 +615,8 @@ public:
             throw;
         }
         for (const Fixup& f : local_) {
-            TComponent* target = root_.FindComponent(f.text);
-            if (!target && SameTextAscii(f.text, "Owner"))
+            TComponent* target = root_.FindComponent(f.Text());
+            if (!target && SameTextAscii(f.Text(), "Owner"))
                 target = &root_;
             SetResolved(f, target);
         }
@@ -877,14 +908,19 @@ private:
         if (p->kind == PropKind::Reference) {
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
-                std::string_view text = texts_.Keep(ReadIdentView());
-                if (propName != lastPropName_)
-                    lastPropName_ = texts_.Keep(propName);
-                Fixup f{&obj, target, p, lastPropName_, text};
-                if (f.text.find('.') == std::string_view::npos)
+                // Copied only when the caller lets the bytes behind the reader go.
+                std::string_view text = ReadIdentView();
+                if (progress_) {
+                    text = texts_.Keep(text);
+                    if (propName != lastPropName_)
+                        lastPropName_ = texts_.Keep(propName);
+                    propName = lastPropName_;
+                }
+                Fixup f(&obj, target, p, propName, text);
+                if (text.find('.') == std::string_view::npos)
                     local_.push_back(f);
                 else
-                    pending_.push_back(PendingRef{f, nullptr, nullptr});
+                    pending_.push_back(PendingRef{f, nullptr});
                 return;
             }
             if (tag != ValueTag::Nil) {
@@ -919,10 +955,10 @@ private:
 
     ValueReader r_;
     TComponent& root_;
-    std::vector<TComponent*> loaded_; // record-end order, the root not included
+    LargeVector<TComponent*> loaded_; // record-end order, the root not included
     std::vector<InProgress> inProgress_;
     std::vector<Fixup> local_;
-    std::vector<PendingRef> pending_;
+    PendingRefs pending_;
     TextArena texts_;
     std::string_view lastPropName_;
     const ReadProgress& progress_;

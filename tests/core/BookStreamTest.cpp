@@ -262,6 +262,33 @@ TEST_F(BookStream, ReferenceTextsAndTheirResolution) {
     EXPECT_EQ(PendingReferenceCount(), 0u);
 }
 
+// The reader reports how far it no longer needs the data: spoiling every byte below the reported
+// position as it goes (as if a mapped file's pages were gone) still loads the same book.
+TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
+    TAccountBook* rich = RichBook();
+    TSlipFolder* folder = SlipFolder(rich);
+    TAcntSubject* cash = FindSubject(Ledger(rich), sj("現金"));
+    TAcntSubject* sales = FindSubject(Ledger(rich), sj("売上"));
+    for (int i = 0; i < 30000; ++i) // some 10 MB: the reader reports every 4 MB
+        folder->InsertSlip(NewSlip(nullptr, cash, sales, Yen(100 + i)));
+    const std::string first = WriteResourceStream(*rich);
+    std::string spoiled = first;
+    std::vector<size_t> reported;
+    ReadProgress spoil = [&](size_t position) {
+        ASSERT_LE(position, spoiled.size());
+        size_t from = reported.empty() ? 0 : reported.back();
+        ASSERT_GE(position, from);
+        std::fill(spoiled.begin() + std::ptrdiff_t(from), spoiled.begin() + std::ptrdiff_t(position),
+                  '\xEE');
+        reported.push_back(position);
+    };
+    TAccountBook* book = ReplaceCurrentBook();
+    ReadResourceStream(spoiled, *book, spoil);
+    EXPECT_FALSE(reported.empty());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(WriteResourceStream(*book) == first); // bytes too long to print
+}
+
 // Every name lands on one hash: a reference must still resolve to the component it names,
 // whatever its case, and a repeated name must still be found among siblings.
 TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
@@ -305,6 +332,7 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
     EXPECT_EQ(list->SubjectOf(0), ledger->FindComponent("Ba"));
     EXPECT_EQ(list->SubjectOf(1), ledger->FindComponent("Ab"));
     EXPECT_EQ(list->SubjectOf(2), nullptr);
+    EXPECT_EQ(list->SubjectOf(3), nullptr); // an empty text names nothing
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "ｺﾝﾎﾟｰﾈﾝﾄ名 SA はすでに使われています");
 }
@@ -357,7 +385,8 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     ObjectRecord root =
         Rec("TWhatever", "Book", {},
             {Rec("TAcntIncome", "Income"),
-             Rec("TSubjectRefList", "L", {}, {entry("income"), entry("nothing"), entry("OWNER")})});
+             Rec("TSubjectRefList", "L", {},
+                 {entry("income"), entry("nothing"), entry("OWNER"), entry("")})});
     TAccountBook* book = Read(StreamOf(root));
     auto* list = As<TSubjectRefList>(book->FindComponent("L"));
     ASSERT_TRUE(list);
@@ -365,6 +394,7 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     EXPECT_EQ(list->SubjectOf(1), nullptr);
     // "Owner" is the book, which is no subject: refused as a value of the wrong class.
     EXPECT_EQ(list->SubjectOf(2), nullptr);
+    EXPECT_EQ(list->SubjectOf(3), nullptr); // an empty text names nothing
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "TSubjectRefContainer.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です");
 }

@@ -20,6 +20,13 @@ TEST(Sjis, RoundTripAndCp932Specials) {
     EXPECT_EQ(SjisToUtf8("\x81"), "\xEF\xBF\xBD"); // a cut double-byte character
 }
 
+TEST(Sjis, WhatCanBeEncoded) {
+    for (const char* text : {"", "勘定科目 ?", "〜−‖～－①㈱髙", "ｺﾝﾎﾟｰﾈﾝﾄ"})
+        EXPECT_TRUE(SjisCanEncode(text)) << text;
+    for (const char* text : {"Über", "€", "売上😀", "\xE3\x81"}) // the last: cut UTF-8
+        EXPECT_FALSE(SjisCanEncode(text)) << text;
+}
+
 TEST(Guid, CanonicalTextForm) {
     Guid g{};
     for (int i = 0; i < 16; ++i)

@@ -13,7 +13,7 @@
 #   w=$(e2e_file_dialog)      waits for the next file dialog
 #   w=$(e2e_wait_dialog REGEX)  waits for the next dialog window whose title matches
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
-#   e2e_popup W KEYS...       sends KEYS (shift+F10, Menu) and waits for the popup menu to show
+#   e2e_popup W OPEN KEYS...  a popup opened by key OPEN (Menu, shift+F10), then KEYS in it
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
@@ -282,15 +282,20 @@ e2e_pixel() {
         pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
 
+# Opens a popup menu of window W with the key OPEN (Menu, shift+F10, alt+LETTER), waits until it
+# shows, then sends the KEYS that choose its item: keys sent before it shows would go to the view
+# beneath.
 e2e_popup() {
-    local w=$1 deadline
-    shift
-    e2e_keys "$w" "$@"
+    local w=$1 open=$2 deadline
+    shift 2
+    e2e_keys "$w" "$open"
     deadline=$(($(date +%s) + E2E_TIMEOUT))
     until _e2e_popup_shown; do
-        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no menu opened after $*"
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no popup menu after $open"
         sleep 0.05
     done
+    e2e_log "popup of $w by $open, keys $*"
+    [ $# -eq 0 ] || xdotool key --clearmodifiers --delay 60 "$@"
 }
 
 e2e_dark_pixels() {
@@ -311,9 +316,7 @@ e2e_until() {
 }
 
 e2e_menu() {
-    e2e_popup "$1" "alt+$2"
-    e2e_log "menu alt+$2, item $3"
-    xdotool key --clearmodifiers "$3"
+    e2e_popup "$1" "alt+$2" "$3"
 }
 
 # Waits for E2E_PID to end with exit code $1 (default 0). Any dialog shown meanwhile fails the

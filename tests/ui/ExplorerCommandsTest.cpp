@@ -205,6 +205,8 @@ TEST_F(ExplorerCommandsTest, RenameRefusalsKeepTheNodeText) {
     } cases[] = {
         {"当座預金", "科目名：当座預金は既に使われています"}, // unchanged: its own name counts
         {"現金", "科目名：現金は既に使われています"},
+        // Characters without a Shift-JIS form would be stored as "?".
+        {"Über 預金", "?ber 預金 は使えません（?の文字はシフトJISで表せません）"},
     };
     for (const Case& c : cases) {
         Forget();
@@ -266,6 +268,9 @@ TEST_F(ExplorerCommandsTest, CodeEditorRefusesAUsedCode) {
     };
     setCode("101");
     EXPECT_EQ(Errors(), std::vector<QString>{Qs("コード101 は既に使われています")});
+    EXPECT_EQ(checking->Code(), "102");
+    setCode("1€");
+    EXPECT_EQ(Errors().back(), Qs("1? は使えません（?の文字はシフトJISで表せません）"));
     EXPECT_EQ(checking->Code(), "102");
     setCode("120");
     EXPECT_EQ(checking->Code(), "120");

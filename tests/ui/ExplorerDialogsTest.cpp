@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,6 +79,18 @@ TEST(ExplorerEditForm, EnterConfirmsEscapeAndClosingCancel) {
         WhenModal<TEditForm>(c.act);
         EXPECT_EQ(form.exec(), c.result) << c.name;
         EXPECT_EQ(form.Value, c.value) << c.name;
+    }
+}
+
+TEST(ExplorerEditForm, PlacedAtThePointerYetWhollyOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TEditForm form(nullptr);
+    form.MoveTopLeftTo(screen.topLeft() + QPoint(10, 20));
+    EXPECT_EQ(form.frameGeometry().topLeft(), screen.topLeft() + QPoint(10, 20));
+    for (QPoint at : {screen.bottomRight(), screen.bottomRight() + QPoint(300, 300),
+                      QPoint(screen.right() - 5, screen.top() + 10)}) {
+        form.MoveTopLeftTo(at);
+        EXPECT_TRUE(screen.contains(form.frameGeometry())) << at.x() << "," << at.y();
     }
 }
 

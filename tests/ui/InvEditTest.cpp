@@ -125,6 +125,7 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
         const char* cost;
         ScriptedDialogs::Kind kind;
         const char* text;
+        const char* memo = "新しい";
     } cases[] = {
         {"unreadable value", "abc", "売上原価", ScriptedDialogs::Kind::Message,
          "数値があっていません"},
@@ -134,13 +135,15 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
          "科目名：原価 が見つかりません"},
         {"not an expense subject", "1", "現金", ScriptedDialogs::Kind::Error,
          "科目名：現金 は経費に属する科目ではありません"},
+        {"a memo character without a Shift-JIS form", "1", "売上原価", ScriptedDialogs::Kind::Error,
+         "A ? 3 は使えません（?の文字はシフトJISで表せません）", "A\nÜ 3"},
     };
     for (const Case& c : cases) {
         w->EditInventory(goods);
         d.log.clear();
         w->InvValueEdit->setText(Qs(c.value));
         w->CostSbjEdit->setText(Qs(c.cost));
-        w->Memo1->setPlainText(Qs("新しい"));
+        w->Memo1->setPlainText(Qs(c.memo));
         w->OkBtn->click();
         EXPECT_EQ(Shown(c.kind), std::vector<QString>{Qs(c.text)}) << c.what;
         EXPECT_EQ(Slips(), 1) << c.what;
@@ -163,13 +166,12 @@ TEST_F(InvEditTest, KeysMoveThroughTheFieldsAndADateChangeRefills) {
     EXPECT_EQ(w->DateEdit->text(), "7/31");
     EXPECT_EQ(w->InvValueEdit->text(), "505,000");
     EXPECT_EQ(w->InputValueLabel->text(), "105,000"); // first count: every debit of the year
-    for (QWidget* next : {static_cast<QWidget*>(w->CostSbjEdit), static_cast<QWidget*>(w->OkBtn),
-                          static_cast<QWidget*>(w->OnlyNoteSummary),
-                          static_cast<QWidget*>(w->CancelBtn), static_cast<QWidget*>(w->Memo1)}) {
+    for (QWidget* next : {static_cast<QWidget*>(w->CostSbjEdit), static_cast<QWidget*>(w->OkBtn)}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
     }
-    EXPECT_EQ(Slips(), 2) << "Enter on a button only moves on";
+    EXPECT_EQ(Slips(), 2);
+    w->Memo1->setFocus();
     QTest::keyClicks(w->Memo1, "a");
     QTest::keyClick(w->Memo1, Qt::Key_Return);
     QTest::keyClicks(w->Memo1, "b");
@@ -179,6 +181,23 @@ TEST_F(InvEditTest, KeysMoveThroughTheFieldsAndADateChangeRefills) {
     EXPECT_FALSE(Guarded([&] { w->DateEditExit(); }));
     EXPECT_EQ(Shown(ScriptedDialogs::Kind::Error),
               std::vector<QString>{Qs("'2/30' は日付ではありません")});
+}
+
+TEST_F(InvEditTest, EnterOnAButtonPressesIt) {
+    w->EditInventory(goods);
+    QApplication::setActiveWindow(w);
+    w->OnlyNoteSummary->setFocus(); // leaving the date refills the fields
+    w->Memo1->setPlainText(Qs("メモ"));
+    QTest::keyClick(w->OnlyNoteSummary, Qt::Key_Return);
+    EXPECT_EQ(goods->InvSummary(), sj("メモ"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(Slips(), 1);
+
+    w->InvValueEdit->setText("320,000");
+    w->OkBtn->setFocus();
+    QTest::keyClick(w->OkBtn, Qt::Key_Enter);
+    EXPECT_EQ(Slips(), 2);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(InvEditTest, MemoOnlyCloseAndFont) {

@@ -2,6 +2,7 @@
 // printing; the explorer's commands that reach it.
 #include "SettleFixture.h"
 #include "explorer/SbjExpFm.h"
+#include "platform/Errors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,9 +57,10 @@ TEST_F(SettleWindowTest, ReloadDataMovesEachPanelOntoItsPageOnceAndBackBeforeSta
     auto* first = w->TabSheet1->layout();
     EXPECT_LT(first->indexOf(w->HeaderPanel), first->indexOf(PLPanelFm->Panel1));
 
-    w->PrepareStateWrite();
+    SetupModule->SaveWindowStates();
     for (TStatementPanelFm* p : Panels())
         EXPECT_EQ(p->centralWidget(), p->Panel1);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(SetupModule->StateFileName())));
     w->ReloadData();
     EXPECT_EQ(BSPanelFm->Panel1->parentWidget(), w->TabSheet4);
 }
@@ -182,6 +184,8 @@ TEST(QtPrinting, PrintsOnThePrinterItKeeps) {
     image.fill(Qt::red);
     printing.PrintImage(image, {96, 96});
     EXPECT_GT(QFileInfo(out).size(), 0);
+    printing.Printer().setOutputFileName(dir.filePath("no/such/folder/page.pdf"));
+    EXPECT_THROW(printing.PrintImage(image, {96, 96}), Exception);
 }
 
 TEST_F(SettleWindowTest, ExplorerShowsTheWindowWithoutBlockingAndPrintsItsOwnClientArea) {

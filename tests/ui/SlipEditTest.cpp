@@ -306,6 +306,20 @@ TEST_F(SlipEditTest, RefusedSaveKeepsModeTextsAndBook) {
     EXPECT_EQ(FocusName(), "Edit10");
     EXPECT_EQ(slip->NoteCount(), 2);
     EXPECT_EQ(Folder()->SlipCount(), 1);
+
+    // A summary character without a Shift-JIS form is refused, not stored as "?"; the wave dash
+    // and the minus sign of Japanese input methods have one.
+    F("Edit11")->clear();
+    F("Edit21")->clear();
+    F("Edit20")->setText(Qs("売上"));
+    F("SummEdit")->setText(Qs("Café 〜 −1 の仕入"));
+    Click(w->SaveNewBtn);
+    EXPECT_EQ(Error(), Qs("Caf? ～ －1 の仕入 は使えません（?の文字はシフトJISで表せません）"));
+    EXPECT_EQ(slip->Summary(), "");
+    F("SummEdit")->setText(Qs("〜 −1 の仕入"));
+    Click(w->SaveNewBtn);
+    EXPECT_EQ(Folder()->SlipCount(), 1);
+    EXPECT_EQ(FromSjis(slip->Summary()), Qs("～ －1 の仕入"));
 }
 
 TEST_F(SlipEditTest, DestroyedSlipSwitchesToNewSlipMode) {

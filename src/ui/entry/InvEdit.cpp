@@ -28,7 +28,7 @@ QString MemoText(const std::string& sjis) {
     return FromSjis(sjis).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 std::string MemoSjis(const QString& text) {
-    return ToSjis(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
+    return ToSjisForBook(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
 }
 
 bool IsCostClass(const TAcntSubject* s) {
@@ -222,6 +222,11 @@ void TInvEditFm::FontBtnClick() {
 bool TInvEditFm::FormKeyPress(QWidget* field, int key) {
     if ((key != Qt::Key_Return && key != Qt::Key_Enter) || field == Memo1)
         return false;
+    // A button is no field: Enter on it presses it, as in the slip editor.
+    if (auto* button = qobject_cast<QPushButton*>(field)) {
+        button->click();
+        return true;
+    }
     focusNextChild();
     return true;
 }

@@ -370,7 +370,7 @@ void TSlipEdit::SaveSlip() {
         throw Exception(SlipTooLongMessage(partLines_));
     SlipInput input;
     input.date = ToSjis(DateEdit->text());
-    input.summary = ToSjis(SummEdit->text());
+    input.summary = ToSjisForBook(SummEdit->text());
     input.lines = GridTexts();
     input.byCode = ByCodeChk->isChecked();
     try {

@@ -48,7 +48,24 @@ void TEditForm::CentreOnScreen() {
 }
 
 void TEditForm::MoveTopLeftTo(const QPoint& globalPos) {
-    move(globalPos);
+    // Kept on the screen: a pointer near its right or bottom edge, as when the popup was opened
+    // from the keyboard, would leave the editor out of sight.
+    QRect r(globalPos, frameGeometry().size());
+    QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect avail = screen->availableGeometry();
+        if (r.right() > avail.right())
+            r.moveRight(avail.right());
+        if (r.bottom() > avail.bottom())
+            r.moveBottom(avail.bottom());
+        if (r.left() < avail.left())
+            r.moveLeft(avail.left());
+        if (r.top() < avail.top())
+            r.moveTop(avail.top());
+    }
+    move(r.topLeft());
 }
 
 void TEditForm::showEvent(QShowEvent* e) {

@@ -231,7 +231,7 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     TAcntSubject* s = SubjectOf(node);
     if (!s)
         return;
-    s->SetSubjectName(ToSjis(text)); // a refused name: its message, the node keeps its text
+    s->SetSubjectName(ToSjisForBook(text)); // a refused name: its message, the node keeps its text
     node->setText(0, text);
     FillLedger();
 }
@@ -280,7 +280,7 @@ void TSbjExplr::SetSbjCodeClick() {
     editor.MoveTopLeftTo(QCursor::pos());
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
-    SetSubjectCode(shownSubject_, ToSjis(editor.Value));
+    SetSubjectCode(shownSubject_, ToSjisForBook(editor.Value));
     FillLedger();
 }
 

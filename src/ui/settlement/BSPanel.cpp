@@ -78,6 +78,7 @@ TBSPanelFm::TBSPanelFm(QWidget* parent) : TStatementPanelFm("BSPanelFm", parent)
 }
 
 void TBSPanelFm::RefreshPage(QObject*) {
+    ForgetFigures();
     LastDayLabel->setText(FromSjis(sheet::YearEndTextOf(CurrentBook)));
     static const StatementList lists[] = {StatementList::Assets, StatementList::DebtsCapital,
                                           StatementList::RawMaterial};
@@ -95,14 +96,14 @@ sheet::Content TBSPanelFm::SheetContent() const {
 
 void TBSPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int row,
                               const QRect& rect, bool selected) {
-    sheet::Cell cell = sheet::BSCell(grid->List(), col, row, ColFontSizeQuery1);
+    sheet::Cell cell = sheet::BSCell(grid->List(), col, row, ColFontSizeQuery1, &Figures());
     if (cell.topOffset >= 0)
         cell.text = grid->Cells(col, row);
     sheet::PaintCell(p, rect, cell, selected);
 }
 
 void TBSPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
-    const BSTotals t = ComputeBSTotals(CurrentBook);
+    const BSTotals t = ComputeBSTotals(CurrentBook, Figures());
     if (box->Tag == 31)
         GoukeiLabel1->setText(FromSjis(BSTotalsLabel(t.OpeningDiffers())));
     if (box->Tag == 32)
@@ -127,6 +128,7 @@ void TBSPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, con
     if (row < 0)
         return;
     PlaceOnRow(EnsureRefList(CurrentBook, grid->Place().list), s, row);
+    ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }
 
@@ -139,6 +141,7 @@ void TBSPanelFm::Delete1Click(TStatementGrid* grid) {
             ClearRow(list, row);
         grid->SetCells(0, row, QString());
     }
+    ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }
 

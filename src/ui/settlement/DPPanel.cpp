@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace zf {
 
@@ -52,22 +51,26 @@ TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent)
 }
 
 const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
+    const BookFigures& figures = Figures(); // may drop the rows of another book
     if (!rowsValid_) {
         rows_.clear();
         const TSubjectRefList* list = DPGrid->List();
         for (int row = 0; row < kDeprecRows; ++row)
-            rows_.push_back(DeprecScheduleRow(list, row));
+            rows_.push_back(sheet::DPRow(list, row, figures));
         rowsValid_ = true;
-        // Every part painted in this pass shares the rows; the next pass reads the model again.
-        QTimer::singleShot(0, this, [this] { rowsValid_ = false; });
     }
     return rows_;
+}
+
+void TDPPanelFm::ForgetFigures() {
+    TStatementPanelFm::ForgetFigures();
+    rowsValid_ = false;
 }
 
 void TDPPanelFm::RefreshPage(QObject*) {
     EnsureRefList(CurrentBook, StatementList::DeprecAssets);
     DPGrid->SetListLink(StatementList::DeprecAssets);
-    rowsValid_ = false;
+    ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }
 
@@ -100,7 +103,7 @@ void TDPPanelFm::DPGridDragDrop(const QMimeData* source, const QPoint& at) {
         if (row >= 0)
             PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), s, row);
     }
-    rowsValid_ = false;
+    ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }
 
@@ -119,7 +122,7 @@ void TDPPanelFm::Edit1Click() {
 void TDPPanelFm::Delete1Click() {
     if (TSubjectRefList* list = DPGrid->List())
         ClearRow(list, DPGrid->Selection().top);
-    rowsValid_ = false;
+    ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }
 

@@ -39,8 +39,11 @@ public:
     void SaveState(ObjectRecord& record) const override;
     void LoadState(const ObjectRecord& record) override;
 
+protected:
+    void ForgetFigures() override;
+
 private:
-    // The rows of one paint pass: computed once when the pass begins, dropped after it.
+    // The rows of one paint of the sheet, computed from its figures.
     const std::vector<DeprecRow>& PaintRows();
     std::vector<DeprecRow> rows_;
     bool rowsValid_ = false;

@@ -47,6 +47,7 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
 }
 
 void TPLPanelFm::RefreshPage(QObject*) {
+    ForgetFigures();
     TodayLabel->setText(FromSjis(DayText(Today())));
     static const StatementList lists[] = {StatementList::Expense0, StatementList::Expense1,
                                           StatementList::Reversal, StatementList::Provision};
@@ -80,8 +81,9 @@ void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
 
 void TPLPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int row,
                               const QRect& rect, bool selected) {
-    sheet::Cell cell = sheet::PLCell(grid->List(), col, row);
-    if (cell.text.isEmpty() && !ListRow(grid->List(), row).subject)
+    TSubjectRefList* list = grid->List();
+    sheet::Cell cell = sheet::PLCell(list, col, row, &Figures());
+    if (!list || !list->SubjectAt(0, row))
         cell.text = grid->Cells(col, row);
     cell.fontPx = grid->Place().fontPx;
     sheet::PaintCell(p, rect, cell, selected);

@@ -174,9 +174,19 @@ TSheetWidget::TSheetWidget(const sheet::Layout& layout, QWidget* parent)
 }
 
 void TSheetWidget::paintEvent(QPaintEvent*) {
+    if (BeginPaint)
+        BeginPaint();
+    // The captions and borders never change: drawn once, then copied.
+    const qreal ratio = devicePixelRatioF();
+    if (background_.isNull() || background_.devicePixelRatio() != ratio) {
+        background_ = QPixmap(size() * ratio);
+        background_.setDevicePixelRatio(ratio);
+        QPainter bp(&background_);
+        bp.fillRect(rect(), layout_.background);
+        sheet::PaintItems(bp, layout_, false);
+    }
     QPainter p(this);
-    p.fillRect(rect(), layout_.background);
-    sheet::PaintItems(p, layout_, false);
+    p.drawPixmap(0, 0, background_);
 }
 
 TSheetOverlay::TSheetOverlay(const sheet::Item& item, QWidget* parent)

@@ -3,6 +3,7 @@
 // the amount box (a paint box selected by its Tag) and the sheet's background.
 #include "settlement/StatementSheet.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -102,12 +103,16 @@ class TSheetWidget : public QWidget {
 public:
     TSheetWidget(const sheet::Layout& layout, QWidget* parent);
     const sheet::Layout& Layout() const { return layout_; }
+    // Called when a paint of the sheet begins, before its grids and boxes paint (a parent paints
+    // before its children).
+    std::function<void()> BeginPaint;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     const sheet::Layout& layout_;
+    QPixmap background_;
 };
 
 // A caption drawn over a grid (the column header strip over a grid's first row).

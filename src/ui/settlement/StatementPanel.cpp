@@ -1,5 +1,6 @@
 #include "settlement/StatementPanel.h"
 
+#include "model/AcntCls.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
 
@@ -7,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zf {
@@ -35,6 +37,7 @@ void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
     box->addWidget(ScrollBox1);
     Sheet = new TSheetWidget(layout, ScrollBox1);
     Sheet->setObjectName("Sheet");
+    Sheet->BeginPaint = [this] { ForgetFigures(); };
     for (const sheet::GridPlace& g : layout.grids)
         grids_.push_back(new TStatementGrid(g, Sheet));
     for (const sheet::BoxPlace& b : layout.boxes) {
@@ -68,6 +71,17 @@ void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
         if (it.overlay)
             (new TSheetOverlay(it, Sheet))->raise();
     ScrollBox1->setWidget(Sheet);
+}
+
+const BookFigures& TStatementPanelFm::Figures() {
+    TSlipFolder* folder = SlipFolder(CurrentBook);
+    const int slips = folder ? folder->SlipCount() : 0;
+    if (!figures_ || figures_->book != CurrentBook || figures_->slipCount != slips) {
+        ForgetFigures();
+        figures_.emplace(PassFigures{CurrentBook, slips, BookFigures(CurrentBook)});
+        QTimer::singleShot(0, this, [this] { ForgetFigures(); });
+    }
+    return figures_->figures;
 }
 
 TStatementGrid* TStatementPanelFm::GridNamed(const QString& name) const {

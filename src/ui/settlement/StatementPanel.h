@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include <map>
+#include <optional>
 
 class QLabel;
 class QMimeData;
@@ -49,9 +50,20 @@ public:
 
 protected:
     void BuildSheet(const sheet::Layout& layout);
+    // The balances of the current book for one paint of the sheet, computed in one pass over the
+    // slips when first asked. Dropped when the next paint begins, after the event that painted,
+    // and whenever the panel itself changes the book.
+    const BookFigures& Figures();
+    virtual void ForgetFigures() { figures_.reset(); }
     bool messagesShown_ = false;
 
 private:
+    struct PassFigures {
+        const TAccountBook* book;
+        int slipCount;
+        BookFigures figures;
+    };
+    std::optional<PassFigures> figures_;
     std::vector<TStatementGrid*> grids_;
     std::map<int, TPaintBox*> boxes_;
     std::map<QString, QLabel*> labels_;

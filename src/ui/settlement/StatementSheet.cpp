@@ -171,9 +171,8 @@ Layout MakeBS() {
 
     // Assets.
     b.Add(QRect(0, 22, 362, 22), "資　　産　　の　　部");
-    GridPlace& l =
-        b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17, StatementList::Assets);
-    (void)l;
+
+    b.Grid("GridL", {2, 44}, {173, 92, 91}, kBSLeftRows, 21, 17, StatementList::Assets);
     b.Add(QRect(2, 44, 174, 22), "科　目").overlay = true;
     b.Add(QRect(176, 44, 93, 22), "1月１日期首", 13).overlay = true;
     b.Add(QRect(269, 44, 92, 22), "12月31日期末", 13).overlay = true;
@@ -314,11 +313,18 @@ void FillGrid(Content& c, const GridPlace& g, const std::function<Cell(int, int)
 } // namespace
 
 QFont Font(int pixelHeight, bool bold) {
-    QFont f;
-    f.setFamilies({U("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
-    f.setPixelSize(pixelHeight > 0 ? pixelHeight : 15);
-    f.setBold(bold);
-    return f;
+    // A handful of sizes, asked for by every cell of every paint.
+    static std::map<std::pair<int, bool>, QFont> fonts;
+    const int px = pixelHeight > 0 ? pixelHeight : 15;
+    auto it = fonts.find({px, bold});
+    if (it == fonts.end()) {
+        QFont f;
+        f.setFamilies({U("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+        f.setPixelSize(px);
+        f.setBold(bold);
+        it = fonts.emplace(std::make_pair(px, bold), f).first;
+    }
+    return it->second;
 }
 
 const GridPlace* Layout::Grid(const QString& name) const {
@@ -537,8 +543,12 @@ Cell AmountCell(Currency amount, bool red) {
     return c;
 }
 
-Cell PLCell(const TSubjectRefList* list, int col, int row) {
-    const StatementRow r = ListRow(list, row);
+StatementRow RowOf(const TSubjectRefList* list, int row, const BookFigures* figures) {
+    return figures ? ListRow(list, row, *figures) : ListRow(list, row);
+}
+
+Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures) {
+    const StatementRow r = RowOf(list, row, figures);
     if (!r.subject)
         return Cell{};
     if (col == 0)
@@ -546,9 +556,10 @@ Cell PLCell(const TSubjectRefList* list, int col, int row) {
     return AmountCell(r.amount);
 }
 
-Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
+Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
+            const BookFigures* figures) {
     const SizeEntry size = BSFontSize(sizes, col, 17);
-    const StatementRow r = ListRow(list, row);
+    const StatementRow r = RowOf(list, row, figures);
     Cell c;
     c.fontPx = size.fontPx;
     if (!r.subject) {
@@ -577,15 +588,16 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
     return c;
 }
 
-Cell DPCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes) {
-    return DPCell(DeprecScheduleRow(list, row), col, sizes);
+DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures) {
+    return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row, figures);
 }
 
 Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today) {
     Content c;
+    const BookFigures figures(book);
     for (const GridPlace& g : PLLayout().grids) {
         const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row); });
+        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &figures); });
     }
     for (int line : kPLLines)
         c.boxes[line] = AmountCell(statement.Amount(line));
@@ -595,13 +607,14 @@ Content PLContent(const TAccountBook* book, const PLStatement& statement, const 
 
 Content BSContent(const TAccountBook* book, const QStringList& sizes) {
     Content c;
+    const BookFigures figures(book);
     for (const GridPlace& g : BSLayout().grids) {
         if (g.list == StatementList::RawMaterial)
             continue; // the manufacturing-cost grid shows only its lines
         const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes); });
+        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &figures); });
     }
-    const BSTotals t = ComputeBSTotals(book);
+    const BSTotals t = ComputeBSTotals(book, figures);
     for (int tag : {11, 12, 22, 31, 32})
         c.boxes[tag] = AmountCell(t.BoxAmount(tag), t.BoxDiffers(tag));
     c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(t.OpeningDiffers()));
@@ -613,7 +626,7 @@ Content BSContent(const TAccountBook* book, const QStringList& sizes) {
 Content DPContent(const TAccountBook* book, const QStringList& sizes,
                   const QString& circumstances) {
     Content c;
-    const DeprecSchedule s = BuildDeprecSchedule(book);
+    const DeprecSchedule s = BuildDeprecSchedule(book, BookFigures(book));
     const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
     FillGrid(c, g, [&](int col, int row) { return DPCell(s.rows[size_t(row)], col, sizes); });
     for (int col = 0; col < kDeprecColumns; ++col)

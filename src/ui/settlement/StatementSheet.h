@@ -146,11 +146,14 @@ SizeEntry BSFontSize(const QStringList& sizes, int col, int gridFontPx);
 // The schedule's table: 7 12, 8 13, 9 15, 10 17, else the grid's own font.
 int DPFontSize(const QStringList& sizes, int col, int gridFontPx);
 
-// The cells of one row, read from the model now.
-Cell PLCell(const TSubjectRefList* list, int col, int row);
-Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes);
-Cell DPCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes);
+// The cells of one row, from figures of the book computed for the paint (or from the model now
+// when none are given).
+Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures = nullptr);
+Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
+            const BookFigures* figures = nullptr);
 Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes);
+// The schedule's row of the list.
+DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures);
 // A computed amount as an amount box shows it.
 Cell AmountCell(Currency amount, bool red = false);
 // A cell of the schedule's totals row (13-pixel font; the sums right-aligned).

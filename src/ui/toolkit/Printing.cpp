@@ -1,5 +1,8 @@
 #include "toolkit/Printing.h"
 
+#include "platform/Errors.h"
+#include "toolkit/Text.h"
+
 #include <QApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -54,8 +57,10 @@ bool QtPrinting::PrinterSetupDialog(QWidget* parent) {
 
 void QtPrinting::PrintImage(const QImage& image, const QSizeF& sourceDpi) {
     QPainter p;
+    // A job that cannot start must not pass for a printed page.
     if (!p.begin(printer_.get()))
-        return;
+        throw Exception(
+            ToSjis(QStringLiteral("プリンタ %1 に印刷できません").arg(printer_->printerName())));
     // Painter units of a printer are device pixels at its resolution.
     const QRect target = PrintedRect(image.size(), sourceDpi,
                                      QSizeF(printer_->logicalDpiX(), printer_->logicalDpiY()));

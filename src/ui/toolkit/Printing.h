@@ -26,7 +26,7 @@ public:
     virtual bool PrintDialog(QWidget* parent) = 0;
     // The printer set-up dialog, modal; true on OK.
     virtual bool PrinterSetupDialog(QWidget* parent) = 0;
-    // One print job of one page: the image at PrintedRect.
+    // One print job of one page: the image at PrintedRect. Fails when the job cannot start.
     virtual void PrintImage(const QImage& image, const QSizeF& sourceDpi) = 0;
 };
 

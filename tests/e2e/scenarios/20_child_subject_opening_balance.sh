@@ -6,20 +6,16 @@ w=$(e2e_window '^Zanflor 総勘定元帳')
 e2e_click "$w" 40 58       # the tree's first node, 総勘定元帳
 e2e_keys "$w" Home Down Down Down # 資産, 流動資産, 現金
 
-e2e_keys "$w" shift+F10 # the tree's popup
-sleep 0.5
-e2e_keys "$w" Down Down Down Return # 子科目の作成
+e2e_popup "$w" shift+F10 Down Down Down Return # the tree's popup: 子科目の作成
 d=$(_e2e_wait_for '作成する子科目の種類を選択' DIALOG 1 "child-kind dialog")
 e2e_keys "$d" Return # the first kind, 資産に属する科目
 e2e_wait_gone "$d"
-sleep 0.5
 e2e_type "$w" "Petty"
 e2e_keys "$w" Return # ends the in-place edit: the name is set
 
 e2e_keys "$w" Down # the new child's node
-e2e_keys "$w" Menu # the menu key opens the popup too
-sleep 0.5
-e2e_keys "$w" Down Down Down Down Down Down Down Down Return # 期首残高の記入
+# The menu key opens the popup too: 期首残高の記入
+e2e_popup "$w" Menu Down Down Down Down Down Down Down Down Return
 d=$(_e2e_wait_for '期首残高の記入' DIALOG 1 "opening balance editor")
 e2e_type "$d" "50000"
 e2e_keys "$d" Return

@@ -5,15 +5,13 @@ e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 e2e_click "$w" 40 58 # the tree's first node, 総勘定元帳
 e2e_keys "$w" Home Down Down Down Down Down Down Down Down Down Down Down Down # 商品（製品）
-e2e_keys "$w" Menu
-sleep 0.5
-e2e_keys "$w" Up Return # the last item, 棚卸高の編集
+e2e_popup "$w" Menu Up Return # the last item, 棚卸高の編集
 c=$(e2e_window 'の棚卸を実施$')
 e2e_keys "$c" Return         # the count date 12/31 as it is: on to the counted value
 e2e_keys "$c" ctrl+a
 e2e_type "$c" "320000"
-e2e_keys "$c" Return Return  # the cost subject 売上原価 as it is, then the record button
-e2e_keys "$c" space
+# The cost subject 売上原価 as it is, then Enter on the record button presses it.
+e2e_keys "$c" Return Return Return
 e2e_wait_gone "$c"
 e2e_menu "$w" f e # 保存して終了
 e2e_exit
