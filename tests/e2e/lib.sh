@@ -24,6 +24,8 @@
 #   e2e_shot NAME             a screenshot of the screen (NAME.png) and of each window of the
 #                             program (NAME_<window id>.png)
 #   e2e_expect DESCRIPTION COMMAND...     fails the scenario with DESCRIPTION unless COMMAND passes
+# There is no window manager: windows have no frames, the explorer opens at 0,0, and input goes
+# to the window given the focus. Call e2e_start and e2e_exit directly, never inside $(...).
 # Every wait gives up after E2E_TIMEOUT seconds (default 60). A failure names the scenario and
 # keeps its folder (program folder, logs, screenshots) under $E2E_OUT/<scenario>; E2E_KEEP=1
 # keeps it after a pass too.
