@@ -9,6 +9,7 @@
 #include "settlement/StlForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Menus.h"
 #include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
@@ -130,12 +131,7 @@ TSbjExplr::~TSbjExplr() {
 void TSbjExplr::BuildMenus() {
     auto action = [this](QMenu* menu, const char* name, const char* caption,
                          void (TSbjExplr::*handler)() = nullptr) {
-        QAction* a = menu->addAction(Qs(caption));
-        a->setObjectName(name);
-        if (handler)
-            connect(a, &QAction::triggered, this,
-                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        return a;
+        return AddMenuAction(menu, name, caption, this, handler);
     };
     auto separator = [](QMenu* menu, const char* name) {
         menu->addSeparator()->setObjectName(name);

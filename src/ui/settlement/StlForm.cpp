@@ -8,6 +8,7 @@
 #include "settlement/StatementSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Menus.h"
 #include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
@@ -50,12 +51,7 @@ void TSettleForm::BuildMenus() {
     menuBar()->setObjectName("MainMenu1");
     auto action = [this](QMenu* menu, const char* name, const char* caption,
                          void (TSettleForm::*handler)()) {
-        QAction* a = menu->addAction(Qs(caption));
-        a->setObjectName(name);
-        if (handler)
-            connect(a, &QAction::triggered, this,
-                    [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        return a;
+        return AddMenuAction(menu, name, caption, this, handler);
     };
     File1 = menuBar()->addMenu(Qs("ファイル"));
     File1->setObjectName("File1");
