@@ -94,21 +94,12 @@ void ClearRow(TSubjectRefList* list, int row) {
         list->RemoveReference(list->SubjectAt(0, row));
 }
 
-StatementRow ListRow(const TSubjectRefList* list, int row) {
-    StatementRow r;
-    r.row = row;
-    if (!list)
-        return r;
-    r.subject = list->SubjectAt(0, row);
-    if (r.subject) {
-        r.caption = r.subject->SubjectName();
-        r.opening = r.subject->OpeningBalance();
-        r.amount = r.subject->Balance();
-    }
-    return r;
-}
+namespace {
 
-StatementRow ListRow(const TSubjectRefList* list, int row, const BookFigures& figures) {
+// The row's subject with its opening and closing balances, as `figures` (the subject's own
+// queries, or one pass over the slips) tell them.
+template <class Figures>
+StatementRow RowOf(const TSubjectRefList* list, int row, const Figures& figures) {
     StatementRow r;
     r.row = row;
     if (!list)
@@ -120,6 +111,21 @@ StatementRow ListRow(const TSubjectRefList* list, int row, const BookFigures& fi
         r.amount = figures.Balance(r.subject);
     }
     return r;
+}
+
+struct SubjectQueries {
+    Currency OpeningBalance(const TAcntSubject* s) const { return s->OpeningBalance(); }
+    Currency Balance(const TAcntSubject* s) const { return s->Balance(); }
+};
+
+} // namespace
+
+StatementRow ListRow(const TSubjectRefList* list, int row) {
+    return RowOf(list, row, SubjectQueries{});
+}
+
+StatementRow ListRow(const TSubjectRefList* list, int row, const BookFigures& figures) {
+    return RowOf(list, row, figures);
 }
 
 std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount) {

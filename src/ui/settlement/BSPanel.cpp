@@ -90,16 +90,9 @@ TBSPanelFm::TBSPanelFm(QWidget* parent)
     LastDayLabel = LabelNamed("LastDayLabel");
     GoukeiLabel1 = LabelNamed("GoukeiLabel1");
     GoukeiLabel2 = LabelNamed("GoukeiLabel2");
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Delete1 = PopupMenu1->addAction(Qs("削除"));
-    Delete1->setObjectName("Delete1");
-    connect(Delete1, &QAction::triggered, this,
-            [this] { Guarded([&] { Delete1Click(popupGrid_); }); });
+    BuildDeletePopup({GridL, GridR}, PopupMenu1, Delete1,
+                     [this](TStatementGrid* grid) { Delete1Click(grid); });
     for (TStatementGrid* g : {GridL, GridR}) {
-        g->PopupMenu = PopupMenu1;
-        connect(g, &TStatementGrid::PopupOpening, this,
-                [this](TStatementGrid* grid) { popupGrid_ = grid; });
         connect(g, &TStatementGrid::Exited, this, [this, g] { GridExit(g); });
         g->DrawCell = [this, g](QPainter& p, int col, int row, const QRect& r, bool sel) {
             GridDrawCell(g, p, col, row, r, sel);

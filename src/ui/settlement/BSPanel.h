@@ -44,7 +44,6 @@ public:
     void LoadState(const ObjectRecord& record) override;
 
 private:
-    TStatementGrid* popupGrid_ = nullptr;
 };
 
 extern TBSPanelFm* BSPanelFm;

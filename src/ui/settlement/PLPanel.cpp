@@ -23,16 +23,9 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
     Grid3 = GridNamed("Grid3");
     Grid4 = GridNamed("Grid4");
     TodayLabel = LabelNamed("TodayLabel");
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Delete1 = PopupMenu1->addAction(Qs("削除"));
-    Delete1->setObjectName("Delete1");
-    connect(Delete1, &QAction::triggered, this,
-            [this] { Guarded([&] { Delete1Click(popupGrid_); }); });
+    BuildDeletePopup(Grids(), PopupMenu1, Delete1,
+                     [this](TStatementGrid* grid) { Delete1Click(grid); });
     for (TStatementGrid* g : Grids()) {
-        g->PopupMenu = PopupMenu1;
-        connect(g, &TStatementGrid::PopupOpening, this,
-                [this](TStatementGrid* grid) { popupGrid_ = grid; });
         g->DrawCell = [this, g](QPainter& p, int col, int row, const QRect& r, bool sel) {
             GridDrawCell(g, p, col, row, r, sel);
         };

@@ -40,7 +40,6 @@ public:
 
 private:
     PLStatement statement_;
-    TStatementGrid* popupGrid_ = nullptr;
 };
 
 extern TPLPanelFm* PLPanelFm;

@@ -1,10 +1,13 @@
 #include "settlement/StatementPanel.h"
 
 #include "model/AcntCls.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextDocument>
@@ -25,6 +28,22 @@ void TStatementPanelFm::TakeBackPanel() {
     if (centralWidget() != Panel1) {
         Panel1->setParent(this);
         setCentralWidget(Panel1);
+    }
+}
+
+void TStatementPanelFm::BuildDeletePopup(const std::vector<TStatementGrid*>& grids, QMenu*& menu,
+                                         QAction*& item,
+                                         std::function<void(TStatementGrid*)> command) {
+    menu = new QMenu(this);
+    menu->setObjectName("PopupMenu1");
+    item = menu->addAction(Qs("削除"));
+    item->setObjectName("Delete1");
+    connect(item, &QAction::triggered, this,
+            [this, command] { Guarded([&] { command(popupGrid_); }); });
+    for (TStatementGrid* g : grids) {
+        g->PopupMenu = menu;
+        connect(g, &TStatementGrid::PopupOpening, this,
+                [this](TStatementGrid* grid) { popupGrid_ = grid; });
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -50,6 +51,10 @@ public:
 
 protected:
     void BuildSheet(const sheet::Layout& layout);
+    // The grids' popup "PopupMenu1" with its one item "削除" ("Delete1"); the command gets the
+    // grid on which the menu was opened.
+    void BuildDeletePopup(const std::vector<TStatementGrid*>& grids, QMenu*& menu, QAction*& item,
+                          std::function<void(TStatementGrid*)> command);
     // The balances of the current book for one paint of the sheet, computed in one pass over the
     // slips when first asked. Dropped when the next paint begins, after the event that painted,
     // and whenever the panel itself changes the book.
@@ -64,6 +69,7 @@ private:
         BookFigures figures;
     };
     std::optional<PassFigures> figures_;
+    TStatementGrid* popupGrid_ = nullptr;
     std::vector<TStatementGrid*> grids_;
     std::map<int, TPaintBox*> boxes_;
     std::map<QString, QLabel*> labels_;
