@@ -314,8 +314,9 @@ e2e_popup() {
 }
 
 e2e_dark_pixels() {
+    # xwdtopnm writes 16-bit samples: brought to 8 bits for the limit below.
     xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width "$3" -height "$4" |
-        pnmtoplainpnm | tail -n +4 |
+        pnmdepth 255 | pnmtoplainpnm | tail -n +4 |
         awk '{ for (i = 1; i + 2 <= NF; i += 3) if ($i + $(i + 1) + $(i + 2) < 384) n++ }
              END { print n + 0 }'
 }
