@@ -32,7 +32,7 @@ void FindModuleAmongMany(benchmark::State& state) {
     auto* owner = new zf::TCollectionModule(zf::RootModule);
     for (int i = 0; i < state.range(0); ++i)
         new zf::TCollectionModule(owner);
-    std::string last = owner->Components(owner->ComponentCount() - 1)->Name();
+    std::string last(owner->Components(owner->ComponentCount() - 1)->Name());
     for (auto _ : state)
         benchmark::DoNotOptimize(zf::FindModule(last));
     owner->Delete();

@@ -182,36 +182,33 @@ const std::string& TAcntSubject::Description() const {
 }
 
 void TAcntSubject::RebuildCache() const {
-    if (!cache_)
-        cache_ = std::make_unique<ChildCache>();
-    cache_->children.clear();
-    cache_->notes.clear();
+    Extra& cache = X();
+    cache.children.clear();
+    cache.notes.clear();
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto* s = As<TAcntSubject>(Components(i))) {
-            cache_->children.push_back(s);
+            cache.children.push_back(s);
             if (auto* n = As<TAllotNote>(s))
-                cache_->notes.push_back(n);
+                cache.notes.push_back(n);
         }
     }
-    cache_->version = ListVersion();
+    cache.version = ListVersion();
 }
 
 const std::vector<TAcntSubject*>& TAcntSubject::Children() const {
     static const std::vector<TAcntSubject*> none;
-    if (ComponentCount() == 0 && !cache_)
+    if (ComponentCount() == 0 && !extra_)
         return none;
-    if (!cache_ || cache_->version != ListVersion())
+    if (!extra_ || extra_->version != ListVersion())
         RebuildCache();
-    return cache_->children;
+    return extra_->children;
 }
 
 void TAcntSubject::SetCode(const std::string& c) {
-    if (c.empty() && !texts_)
+    if (c.empty() && !extra_)
         return;
     CodeIndex().Remove(Code(), this);
-    if (!texts_)
-        texts_ = std::make_unique<Texts>();
-    texts_->code = c;
+    X().code = c;
     CodeIndex().Add(c, this);
 }
 
@@ -220,21 +217,17 @@ void TAcntSubject::SetSubjectName(const std::string& name) {
         if (TAcntLedger* ledger = Ledger(CurrentBook); ledger && FindSubject(ledger, name))
             throw EComponentError(sj("科目名：") + name + sj("は既に使われています"));
     }
-    if (name.empty() && !texts_)
+    if (name.empty() && !extra_)
         return;
     NameIndex().Remove(SubjectName(), this);
-    if (!texts_)
-        texts_ = std::make_unique<Texts>();
-    texts_->subjectName = name;
+    X().subjectName = name;
     NameIndex().Add(name, this);
 }
 
 void TAcntSubject::SetCarriedValue(Currency v) {
-    if (v.IsZero() && !texts_)
+    if (v.IsZero() && !extra_)
         return;
-    if (!texts_)
-        texts_ = std::make_unique<Texts>();
-    texts_->carriedValue = v;
+    X().carriedValue = v;
 }
 
 Currency TAcntSubject::Balance() const {
@@ -261,13 +254,13 @@ Currency TAcntSubject::CreditTotal() const {
 int TAcntSubject::NoteCount() const {
     if (Children().empty())
         return 0;
-    return int(cache_->notes.size());
+    return int(extra_->notes.size());
 }
 
 TAllotNote* TAcntSubject::GetNote(int i) const {
     if (Children().empty())
         return nullptr;
-    const auto& notes = cache_->notes;
+    const auto& notes = extra_->notes;
     return i >= 0 && i < int(notes.size()) ? notes[size_t(i)] : nullptr;
 }
 

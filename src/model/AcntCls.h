@@ -22,10 +22,10 @@ class TAcntSubject : public TCollectionModule {
 public:
     explicit TAcntSubject(TComponent* owner);
 
-    const std::string& SubjectName() const { return texts_ ? texts_->subjectName : NoText(); }
-    Currency CarriedValue() const { return texts_ ? texts_->carriedValue : Currency(); }
+    const std::string& SubjectName() const { return extra_ ? extra_->subjectName : NoText(); }
+    Currency CarriedValue() const { return extra_ ? extra_->carriedValue : Currency(); }
     void SetCarriedValue(Currency v);
-    const std::string& Code() const { return texts_ ? texts_->code : NoText(); }
+    const std::string& Code() const { return extra_ ? extra_->code : NoText(); }
     void SetCode(const std::string& c);
 
     // The class's side; a note answers its own.
@@ -71,22 +71,22 @@ protected:
 private:
     void RebuildCache() const;
     static const std::string& NoText();
-    // Name, code and carried value, allocated when one is set: notes, the bulk of a book, have
-    // none of them.
-    struct Texts {
+    // Name, code and carried value, and views of the owned list rebuilt when it changes:
+    // allocated when a text is set or the subject owns something, so the many notes stay small.
+    struct Extra {
         std::string subjectName;
         std::string code;
         Currency carriedValue;
-    };
-    std::unique_ptr<Texts> texts_;
-    // Views of the owned list, rebuilt when it changes; allocated only for subjects that own
-    // something, so the many notes stay small.
-    struct ChildCache {
         std::vector<TAcntSubject*> children;
         std::vector<TAllotNote*> notes;
         uint32_t version = ~0u;
     };
-    mutable std::unique_ptr<ChildCache> cache_;
+    Extra& X() const {
+        if (!extra_)
+            extra_ = std::make_unique<Extra>();
+        return *extra_;
+    }
+    mutable std::unique_ptr<Extra> extra_;
 };
 
 class TAcntProperty : public TAcntSubject {

@@ -175,6 +175,21 @@ const ClassInfo& TComponent::StaticClass() {
     return info;
 }
 
+void ComponentName::Assign(std::string_view s) {
+    char* p = nullptr;
+    if (!s.empty()) {
+        uint32_t n = uint32_t(s.size());
+        p = static_cast<char*>(std::malloc(sizeof n + s.size() + 1));
+        if (!p)
+            throw std::bad_alloc();
+        std::memcpy(p, &n, sizeof n);
+        std::memcpy(p + sizeof n, s.data(), s.size());
+        p[sizeof n + s.size()] = '\0';
+    }
+    std::free(p_);
+    p_ = p;
+}
+
 TComponent::TComponent(TComponent* owner) {
     if (owner)
         owner->InsertComponent(this);
@@ -214,29 +229,34 @@ void TComponent::Destroying() {
     if (destroying_)
         return;
     destroying_ = true;
-    for (TComponent* c : components_)
-        if (c)
-            c->Destroying();
+    if (ext_)
+        for (TComponent* c : ext_->components)
+            if (c)
+                c->Destroying();
 }
 
 void TComponent::CloseHoles() const {
+    auto& list = ext_->components;
     size_t j = 0;
-    for (TComponent* c : components_) {
+    for (TComponent* c : list) {
         if (!c)
             continue;
         c->indexInOwner_ = int32_t(j);
-        components_[j++] = c;
+        list[j++] = c;
     }
-    components_.resize(j);
-    holes_ = 0;
+    list.resize(j);
+    ext_->holes = 0;
 }
 
 void TComponent::DestroyComponents() {
-    nameIndex_.reset(); // all of them go: no need to keep the index up to date one by one
-    indexStale_ = false;
+    if (!ext_)
+        return;
+    ext_->nameIndex.reset(); // all of them go: no need to keep the index up to date one by one
+    ext_->indexStale = false;
     Compact();
-    while (!components_.empty()) {
-        TComponent* c = components_.back();
+    auto& list = ext_->components;
+    while (!list.empty()) {
+        TComponent* c = list.back();
         Remove(c);
         c->Free();
     }
@@ -247,45 +267,48 @@ bool TComponent::IsNoticeRelevant() const {
 }
 
 void TComponent::InsertComponent(TComponent* c) {
+    Extra& e = Ext();
     c->owner_ = this;
-    c->indexInOwner_ = int32_t(components_.size());
-    components_.push_back(c);
-    ++listVersion_;
-    if (!c->name_.empty() && !indexStale_)
+    c->indexInOwner_ = int32_t(e.components.size());
+    e.components.push_back(c);
+    ++e.listVersion;
+    if (!c->name_.empty() && !e.indexStale)
         IndexAdd(c);
     if (c->IsNoticeRelevant())
-        ++relevantOwned_;
+        ++e.relevantOwned;
 }
 
 void TComponent::Remove(TComponent* c) {
-    if (c->owner_ != this)
+    if (c->owner_ != this || !ext_)
         return;
+    Extra& e = *ext_;
+    auto& list = e.components;
     size_t i = size_t(c->indexInOwner_);
-    if (i >= components_.size() || components_[i] != c) {
-        auto it = std::find(components_.begin(), components_.end(), c); // never expected
-        if (it == components_.end())
+    if (i >= list.size() || list[i] != c) {
+        auto it = std::find(list.begin(), list.end(), c); // never expected
+        if (it == list.end())
             return;
-        i = size_t(it - components_.begin());
+        i = size_t(it - list.begin());
     }
-    if (i + 1 == components_.size()) {
-        components_.pop_back();
-        while (!components_.empty() && !components_.back()) {
-            components_.pop_back();
-            --holes_;
+    if (i + 1 == list.size()) {
+        list.pop_back();
+        while (!list.empty() && !list.back()) {
+            list.pop_back();
+            --e.holes;
         }
     } else {
-        components_[i] = nullptr;
-        ++holes_;
+        list[i] = nullptr;
+        ++e.holes;
     }
     c->indexInOwner_ = -1;
-    ++listVersion_;
-    if (!c->name_.empty() && nameIndex_ && !indexStale_) {
-        auto found = nameIndex_->find(std::string_view(c->name_));
-        if (found != nameIndex_->end() && found->second == c)
-            nameIndex_->erase(found);
+    ++e.listVersion;
+    if (!c->name_.empty() && e.nameIndex && !e.indexStale) {
+        auto found = e.nameIndex->find(c->Name());
+        if (found != e.nameIndex->end() && found->second == c)
+            e.nameIndex->erase(found);
     }
     if (c->IsNoticeRelevant())
-        --relevantOwned_;
+        --e.relevantOwned;
     c->owner_ = nullptr;
 }
 
@@ -312,7 +335,7 @@ void TComponent::SetComponentIndex(int index) {
     if (!owner_)
         return;
     int cur = ComponentIndex();
-    auto& list = owner_->components_.Vector();
+    auto& list = owner_->ext_->components;
     int count = int(list.size());
     if (index < 0)
         index = 0;
@@ -324,31 +347,32 @@ void TComponent::SetComponentIndex(int index) {
     list.insert(list.begin() + index, this);
     for (int i = std::min(cur, index), last = std::max(cur, index); i <= last; ++i)
         list[size_t(i)]->indexInOwner_ = int32_t(i);
-    ++owner_->listVersion_;
+    ++owner_->ext_->listVersion;
 }
 
 void TComponent::IndexAdd(TComponent* c) const {
-    if (!nameIndex_)
-        nameIndex_ = std::make_unique<NameMap<TComponent*>>();
-    nameIndex_->emplace(std::string_view(c->name_), c); // the first of a name stays
+    Extra& e = Ext();
+    if (!e.nameIndex)
+        e.nameIndex = std::make_unique<NameMap<TComponent*>>();
+    e.nameIndex->emplace(c->Name(), c); // the first of a name stays
 }
 
 void TComponent::EnsureIndex() const {
-    if (!indexStale_)
+    if (!ext_ || !ext_->indexStale)
         return;
-    indexStale_ = false;
-    nameIndex_.reset();
-    for (TComponent* c : components_)
+    ext_->indexStale = false;
+    ext_->nameIndex.reset();
+    for (TComponent* c : ext_->components)
         if (c && !c->name_.empty())
             IndexAdd(c);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     EnsureIndex();
-    if (name.empty() || !nameIndex_)
+    if (name.empty() || !ext_ || !ext_->nameIndex)
         return nullptr;
-    auto it = nameIndex_->find(name);
-    return it == nameIndex_->end() ? nullptr : it->second;
+    auto it = ext_->nameIndex->find(name);
+    return it == ext_->nameIndex->end() ? nullptr : it->second;
 }
 
 void ThrowInvalidName(std::string_view name) {
@@ -363,8 +387,8 @@ void ThrowDuplicateName(std::string_view name) {
     throw EComponentError(text);
 }
 
-void TComponent::SetName(std::string newName) {
-    if (newName == name_)
+void TComponent::SetName(std::string_view newName) {
+    if (newName == Name())
         return;
     if (!newName.empty()) {
         if (!IsValidIdent(newName))
@@ -375,51 +399,54 @@ void TComponent::SetName(std::string newName) {
                 ThrowDuplicateName(newName);
         }
     }
-    SetNameUnchecked(std::move(newName));
+    SetNameUnchecked(newName);
 }
 
-void TComponent::SetLoadedName(std::string newName) {
+void TComponent::SetLoadedName(std::string_view newName) {
     if (!newName.empty() && !IsValidIdent(newName))
         ThrowInvalidName(newName);
-    if (owner_ && !owner_->indexStale_) {
-        owner_->nameIndex_.reset();
-        owner_->indexStale_ = true;
+    if (owner_ && !owner_->ext_->indexStale) {
+        owner_->ext_->nameIndex.reset();
+        owner_->ext_->indexStale = true;
     }
-    SetNameUnchecked(std::move(newName));
+    SetNameUnchecked(newName);
 }
 
-void TComponent::SetNameUnchecked(std::string newName) {
+void TComponent::SetNameUnchecked(std::string_view newName) {
     NameChanging();
-    const bool indexed = owner_ && !owner_->indexStale_;
-    if (indexed && owner_->nameIndex_ && !name_.empty()) {
-        auto found = owner_->nameIndex_->find(std::string_view(name_));
-        if (found != owner_->nameIndex_->end() && found->second == this)
-            owner_->nameIndex_->erase(found);
+    Extra* ownerExt = owner_ ? owner_->ext_.get() : nullptr;
+    const bool indexed = ownerExt && !ownerExt->indexStale;
+    if (indexed && ownerExt->nameIndex && !name_.empty()) {
+        auto found = ownerExt->nameIndex->find(Name());
+        if (found != ownerExt->nameIndex->end() && found->second == this)
+            ownerExt->nameIndex->erase(found);
     }
-    std::string old = std::move(name_);
-    name_ = std::move(newName);
+    ComponentName old;
+    old.Swap(name_);
+    name_.Assign(newName); // newName may view the old name: it is still alive
     if (indexed && !name_.empty())
         owner_->IndexAdd(this);
-    NameChanged(old);
+    NameChanged(std::string(old.View()));
 }
 
 TComponent* TComponent::PopLink() {
-    if (!freeNotifies_)
+    if (!ext_ || ext_->freeNotifies.empty())
         return nullptr;
-    TComponent* partner = freeNotifies_->back();
-    freeNotifies_->pop_back();
-    if (freeNotifies_->empty())
-        freeNotifies_.reset();
+    auto& v = ext_->freeNotifies;
+    TComponent* partner = v.back();
+    v.pop_back();
+    if (v.empty())
+        v.shrink_to_fit();
     return partner;
 }
 
 void TComponent::DropLink(TComponent* partner) {
-    if (!freeNotifies_)
+    if (!ext_ || ext_->freeNotifies.empty())
         return;
-    auto& v = *freeNotifies_;
+    auto& v = ext_->freeNotifies;
     v.erase(std::remove(v.begin(), v.end(), partner), v.end());
     if (v.empty())
-        freeNotifies_.reset();
+        v.shrink_to_fit();
 }
 
 void TComponent::FreeNotification(TComponent* other) {
@@ -428,9 +455,7 @@ void TComponent::FreeNotification(TComponent* other) {
     referenced_ = true;
     other->referenced_ = true;
     auto link = [](TComponent* from, TComponent* to) {
-        if (!from->freeNotifies_)
-            from->freeNotifies_ = std::make_unique<std::vector<TComponent*>>();
-        auto& v = *from->freeNotifies_;
+        auto& v = from->Ext().freeNotifies;
         if (std::find(v.begin(), v.end(), to) == v.end())
             v.push_back(to);
     };
@@ -444,15 +469,18 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
 }
 
 void TComponent::Notification(TComponent* c, TOperation op) {
-    if (op == TOperation::opRemove && freeNotifies_)
+    if (!ext_)
+        return;
+    if (op == TOperation::opRemove && !ext_->freeNotifies.empty())
         RemoveFreeNotification(c);
-    if (relevantOwned_ == 0)
+    if (ext_->relevantOwned == 0)
         return;
     // Forward to the owned components; the list may shrink while the notices run.
-    for (size_t i = components_.size(); i-- > 0;) {
-        if (i >= components_.size())
+    const auto& list = ext_->components;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (i >= list.size())
             continue;
-        TComponent* child = components_[i];
+        TComponent* child = list[i];
         if (child && child->IsNoticeRelevant())
             child->Notification(c, op);
     }
@@ -575,9 +603,7 @@ TDataComponent::TDataComponent(TComponent* owner) : TComponent(owner) {
 void TDataComponent::AddReferrer(TDataComponent* referrer) {
     switch (referrer->ConstraintKindOf(this)) {
     case ckRestrict:
-        if (referrers_.empty())
-            referrers_.reserve(4); // a slip's notes: one allocation for the usual few
-        if (std::find(referrers_.begin(), referrers_.end(), referrer) == referrers_.end())
+        if (!referrers_.Contains(referrer))
             referrers_.push_back(referrer);
         MarkReferenced();
         break;
@@ -632,8 +658,8 @@ const PropInfo* TDataComponent::FindReferenceProperty(TDataComponent* target) co
 void TDataComponent::Delete() {
     for (TDataComponent* r : referrers_) {
         if (r->ConstraintKindOf(this) == ckRestrict) {
-            throw EComponentError(ClassName() + ":" + Name() + sj("は") + "\r\n" + r->ClassName() +
-                                  ":" + r->Name() + "\r\n" +
+            throw EComponentError(ClassName() + ":" + std::string(Name()) + sj("は") + "\r\n" +
+                                  r->ClassName() + ":" + std::string(r->Name()) + "\r\n" +
                                   sj("からの参照制約により破棄できません"));
         }
     }
@@ -648,8 +674,7 @@ void TDataComponent::BeforeDestruction() {
     // keep pointing at the other once one is gone: a notice reaching the survivor would look at
     // its references.
     if (!referrers_.empty()) {
-        std::vector<TDataComponent*> referrers = std::move(referrers_);
-        referrers_ = {};
+        ReferrerList referrers = std::move(referrers_);
         for (TDataComponent* r : referrers)
             if (const PropInfo* p = r->FindReferenceProperty(this); p && p->set)
                 p->set(*r, PropValue(static_cast<TPersistent*>(nullptr)));
@@ -660,12 +685,41 @@ void TDataComponent::BeforeDestruction() {
 }
 
 void TDataComponent::RemoveReferrer(TDataComponent* referrer) {
-    auto it = std::find(referrers_.begin(), referrers_.end(), referrer);
-    if (it == referrers_.end())
-        return;
-    referrers_.erase(it);
-    if (referrers_.empty())
-        referrers_ = {}; // releases the buffer
+    referrers_.Remove(referrer);
+}
+
+bool ReferrerList::Contains(const TDataComponent* c) const {
+    return std::find(begin(), end(), c) != end();
+}
+
+void ReferrerList::push_back(TDataComponent* c) {
+    if (!p_ || p_->size == p_->capacity) {
+        // A slip's notes: room for the usual few with the first.
+        uint32_t capacity = p_ ? p_->capacity * 2 : 4;
+        auto* b = static_cast<Block*>(
+            std::realloc(p_, sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*)));
+        if (!b)
+            throw std::bad_alloc();
+        if (!p_)
+            b->size = 0;
+        b->capacity = capacity;
+        p_ = b;
+    }
+    Items(p_)[p_->size++] = c;
+}
+
+bool ReferrerList::Remove(const TDataComponent* c) {
+    TDataComponent* const* it = std::find(begin(), end(), c);
+    if (it == end())
+        return false;
+    TDataComponent** items = Items(p_);
+    size_t i = size_t(it - items);
+    std::memmove(items + i, items + i + 1, (p_->size - i - 1) * sizeof(TDataComponent*));
+    if (--p_->size == 0) {
+        std::free(p_);
+        p_ = nullptr;
+    }
+    return true;
 }
 
 bool TDataComponent::IsOwnedBy(const TComponent* c) const {
@@ -738,10 +792,6 @@ void TCollectionModule::NameChanged(const std::string&) {
 
 void TModuleRegistry::Add(TCollectionModule* m) {
     m->seq_ = nextSeq_++;
-    m->prev_ = tail_;
-    m->next_ = nullptr;
-    (tail_ ? tail_->next_ : head_) = m;
-    tail_ = m;
     m->registered_ = true;
     ++count_;
     IndexAdd(m);
@@ -751,9 +801,6 @@ void TModuleRegistry::Remove(TCollectionModule* m) {
     if (!m->registered_)
         return;
     IndexRemove(m, m->Name());
-    (m->prev_ ? m->prev_->next_ : head_) = m->next_;
-    (m->next_ ? m->next_->prev_ : tail_) = m->prev_;
-    m->prev_ = m->next_ = nullptr;
     m->registered_ = false;
     --count_;
 }
@@ -769,7 +816,7 @@ void TModuleRegistry::Renamed(TCollectionModule* m) {
 void TModuleRegistry::IndexAdd(TCollectionModule* m) {
     if (m->Name().empty())
         return;
-    auto [it, inserted] = index_.emplace(std::string_view(m->Name()), m);
+    auto [it, inserted] = index_.emplace(m->Name(), m);
     if (inserted)
         return;
     // Keep construction order so the earliest module answers.
@@ -777,7 +824,7 @@ void TModuleRegistry::IndexAdd(TCollectionModule* m) {
     if (m->seq_ < it->second->seq_) {
         later = it->second;
         index_.erase(it);
-        index_.emplace(std::string_view(m->Name()), m);
+        index_.emplace(m->Name(), m);
     }
     auto& waiting = shadowed_[AsciiLower(m->Name())];
     auto pos = std::upper_bound(waiting.begin(), waiting.end(), later,
@@ -811,7 +858,7 @@ void TModuleRegistry::IndexRemove(TCollectionModule* m, std::string_view name) {
     w->second.erase(w->second.begin());
     if (w->second.empty())
         shadowed_.erase(w);
-    index_.emplace(std::string_view(next->Name()), next);
+    index_.emplace(next->Name(), next);
 }
 
 TCollectionModule* TModuleRegistry::Find(std::string_view name) const {

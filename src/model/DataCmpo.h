@@ -7,6 +7,8 @@
 #include "platform/Errors.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -140,31 +142,28 @@ template <class T> const T* As(const TPersistent* p) {
 
 enum class TOperation : uint8_t { opInsert, opRemove };
 
-// A component's owned list. Most components of a book (notes, slips) own nothing: the list is
-// allocated with the first child, and an empty one is a single null word.
-class OwnedList {
+// A component's name in one word: the bytes on the heap behind their length, or null for none
+// (notes, the bulk of a book, have none).
+class ComponentName {
 public:
-    size_t size() const { return v_ ? v_->size() : 0; }
-    bool empty() const { return size() == 0; }
-    TComponent*& operator[](size_t i) { return (*v_)[i]; }
-    TComponent* operator[](size_t i) const { return (*v_)[i]; }
-    TComponent* back() const { return v_->back(); }
-    TComponent** begin() const { return v_ ? v_->data() : nullptr; }
-    TComponent** end() const { return v_ ? v_->data() + v_->size() : nullptr; }
-    void push_back(TComponent* c) { Vector().push_back(c); }
-    void pop_back() { v_->pop_back(); }
-    void resize(size_t n) {
-        if (v_)
-            v_->resize(n);
+    ComponentName() = default;
+    ComponentName(const ComponentName&) = delete;
+    ComponentName& operator=(const ComponentName&) = delete;
+    ~ComponentName() { std::free(p_); }
+    std::string_view View() const {
+        if (!p_)
+            return {};
+        uint32_t n;
+        std::memcpy(&n, p_, sizeof n);
+        return {p_ + sizeof n, n};
     }
-    std::vector<TComponent*>& Vector() {
-        if (!v_)
-            v_ = std::make_unique<std::vector<TComponent*>>();
-        return *v_;
-    }
+    const char* Data() const { return p_ ? p_ + sizeof(uint32_t) : ""; }
+    bool empty() const { return !p_; }
+    void Assign(std::string_view s);
+    void Swap(ComponentName& other) noexcept { std::swap(p_, other.p_); }
 
 private:
-    std::unique_ptr<std::vector<TComponent*>> v_;
+    char* p_ = nullptr;
 };
 
 class TComponent : public TPersistent {
@@ -181,34 +180,40 @@ public:
     TComponent* Owner() const { return owner_; }
     int ComponentCount() const {
         Compact();
-        return int(components_.size());
+        return ext_ ? int(ext_->components.size()) : 0;
     }
     // Changes whenever the owned list changes (insert, remove, reorder): lets owners cache views.
-    uint32_t ListVersion() const { return listVersion_; }
+    uint32_t ListVersion() const { return ext_ ? ext_->listVersion : 0; }
     TComponent* Components(int i) const {
         Compact();
-        return components_[size_t(i)];
+        return ext_->components[size_t(i)];
     }
     int ComponentIndex() const; // -1 without owner
     void SetComponentIndex(int index);
     void InsertComponent(TComponent* c); // appends; the component must have no owner
     void RemoveComponent(TComponent* c); // removal notice to this owner, then leaves the list
 
-    const std::string& Name() const { return name_; }
+    std::string_view Name() const { return name_.View(); }
     // Empty is always allowed; otherwise an identifier unique among siblings (ASCII case ignored).
-    void SetName(std::string newName);
+    void SetName(std::string_view newName);
     // First owned component of that name, ASCII case ignored; hash look-up.
     TComponent* FindComponent(std::string_view name) const;
     // For the stream reader, which checks identifier and uniqueness against what it has read
     // itself: sets the name without keeping the owner's name index, which is rebuilt when next
     // asked. Spares a book's load a hash insertion for each of its many named components.
-    void SetLoadedName(std::string newName);
+    void SetLoadedName(std::string_view newName);
 
-    int32_t Tag() const { return tag_; }
-    void SetTag(int32_t t) { tag_ = t; }
+    int32_t Tag() const { return ext_ ? ext_->tag : 0; }
+    void SetTag(int32_t t) {
+        if (t || ext_)
+            Ext().tag = t;
+    }
     // "Left" (low half) and "Top" (high half) as brought in from a stream.
-    int32_t DesignInfo() const { return designInfo_; }
-    void SetDesignInfo(int32_t v) { designInfo_ = v; }
+    int32_t DesignInfo() const { return ext_ ? ext_->designInfo : 0; }
+    void SetDesignInfo(int32_t v) {
+        if (v || ext_)
+            Ext().designInfo = v;
+    }
 
     bool IsLoading() const { return loading_; }
     void SetLoading(bool on) { loading_ = on; }
@@ -219,7 +224,7 @@ public:
     // Mutual link: either side's destruction sends the other a removal notice.
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
-    int FreeNotifyCount() const { return freeNotifies_ ? int(freeNotifies_->size()) : 0; }
+    int FreeNotifyCount() const { return ext_ ? int(ext_->freeNotifies.size()) : 0; }
 
     // Base handling: drops c from the free-notification links and forwards to owned components.
     virtual void Notification(TComponent* c, TOperation op);
@@ -234,7 +239,7 @@ protected:
     // The whole destruction sequence before the C++ destructor runs, while virtual calls work.
     virtual void BeforeDestruction();
     // Sets the name without the identifier and sibling checks (the caller checked).
-    void SetNameUnchecked(std::string newName);
+    void SetNameUnchecked(std::string_view newName);
     // A reference to this component was made: removal notices about it may matter from now on.
     void MarkReferenced() { referenced_ = true; }
 
@@ -244,36 +249,47 @@ private:
     void DestroyComponents();   // owned components, last first, no notices
     void SendRemovalNotice(TComponent* c);
 
-    TComponent* owner_ = nullptr;
-    // The owned list. A removal from its middle leaves a hole (null) that the next look at the
-    // list closes, so that removing many components one by one (a subject's slips) stays linear;
-    // each component knows its index for the same reason.
-    mutable OwnedList components_;
-    mutable uint32_t holes_ = 0;
-    mutable int32_t indexInOwner_ = -1;
+    // What only some components have: owned components and their name index, free-notification
+    // links, Tag and design info. A book's notes and slips have none of it and stay five words.
+    struct Extra {
+        // The owned list. A removal from its middle leaves a hole (null) that the next look at
+        // the list closes, so that removing many components one by one (a subject's slips) stays
+        // linear; each component knows its index for the same reason.
+        std::vector<TComponent*> components;
+        uint32_t holes = 0;
+        uint32_t listVersion = 0;
+        int relevantOwned = 0; // owned components for which a forwarded notice can matter
+        bool indexStale = false;
+        // Keyed by views of the children's names; stale (and empty) after SetLoadedName on a
+        // child.
+        std::unique_ptr<NameMap<TComponent*>> nameIndex;
+        std::vector<TComponent*> freeNotifies;
+        int32_t tag = 0;
+        int32_t designInfo = 0;
+    };
+    Extra& Ext() const {
+        if (!ext_)
+            ext_ = std::make_unique<Extra>();
+        return *ext_;
+    }
     void Compact() const {
-        if (holes_)
+        if (ext_ && ext_->holes)
             CloseHoles();
     }
     void CloseHoles() const;
-    std::string name_;
-    // Keyed by views of the children's names; stale (and empty) after SetLoadedName on a child.
-    mutable std::unique_ptr<NameMap<TComponent*>> nameIndex_;
     void EnsureIndex() const;
     void IndexAdd(TComponent* c) const;
-    // Free-notification partners; allocated on the first link (most components have none).
-    std::unique_ptr<std::vector<TComponent*>> freeNotifies_;
     void DropLink(TComponent* partner);
     TComponent* PopLink();
-    int32_t tag_ = 0;
-    int32_t designInfo_ = 0;
-    uint32_t listVersion_ = 0;
-    int relevantOwned_ = 0; // owned components for which a forwarded notice can matter
-    bool loading_ = false;
-    bool destroying_ = false;
-    bool referenced_ = false;
-    bool freed_ = false;
-    mutable bool indexStale_ = false; // with the flags: a book holds components by the million
+
+    TComponent* owner_ = nullptr;
+    ComponentName name_;
+    mutable std::unique_ptr<Extra> ext_;
+    mutable int32_t indexInOwner_ = -1;
+    bool loading_ : 1 = false;
+    bool destroying_ : 1 = false;
+    bool referenced_ : 1 = false;
+    bool freed_ : 1 = false;
 };
 
 // Owns a root component for tests and tools: Free() on reset.
@@ -306,13 +322,48 @@ void RegisterConstraint(const ClassInfo& cls, const std::string& propName, TCons
 // ---------------------------------------------------------------------------------------------
 // Data components
 
+// The components referring to one, in order of attachment: one word, the entries on the heap
+// behind their count (a slip's few notes; most components have none).
+class ReferrerList {
+public:
+    ReferrerList() = default;
+    ReferrerList(const ReferrerList&) = delete;
+    ReferrerList& operator=(const ReferrerList&) = delete;
+    ReferrerList(ReferrerList&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ReferrerList& operator=(ReferrerList&& other) noexcept {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~ReferrerList() { std::free(p_); }
+
+    size_t size() const { return p_ ? p_->size : 0; }
+    bool empty() const { return size() == 0; }
+    TDataComponent* const* data() const { return p_ ? Items(p_) : nullptr; }
+    TDataComponent* const* begin() const { return data(); }
+    TDataComponent* const* end() const { return data() + size(); }
+    TDataComponent* operator[](size_t i) const { return Items(p_)[i]; }
+    TDataComponent* back() const { return Items(p_)[p_->size - 1]; }
+    bool Contains(const TDataComponent* c) const;
+    void push_back(TDataComponent* c);
+    // Removes the first entry equal to c; the storage goes with the last entry.
+    bool Remove(const TDataComponent* c);
+
+private:
+    struct Block {
+        uint32_t size;
+        uint32_t capacity;
+    };
+    static TDataComponent** Items(Block* b) { return reinterpret_cast<TDataComponent**>(b + 1); }
+    Block* p_ = nullptr;
+};
+
 class TDataComponent : public TComponent {
     ZF_CLASS(TDataComponent)
 public:
     explicit TDataComponent(TComponent* owner);
 
     // The components referring to this one through a ckRestrict property, in order of attachment.
-    const std::vector<TDataComponent*>& Referrers() const { return referrers_; }
+    const ReferrerList& Referrers() const { return referrers_; }
     int ReferrerCount() const { return int(referrers_.size()); }
 
     virtual void AddReferrer(TDataComponent* referrer);
@@ -341,7 +392,7 @@ protected:
 private:
     // Held in the component: a slip's notes are attached by the hundred thousand while a book
     // loads, and a separate list object would cost an allocation and a cache miss each.
-    std::vector<TDataComponent*> referrers_;
+    ReferrerList referrers_;
 };
 
 class TCollectionModule : public TDataComponent {
@@ -349,7 +400,6 @@ class TCollectionModule : public TDataComponent {
 public:
     explicit TCollectionModule(TComponent* owner);
     uint64_t ConstructionSeq() const { return seq_; }
-    TCollectionModule* NextModule() const { return next_; }
 
 protected:
     ~TCollectionModule() override;
@@ -362,11 +412,10 @@ private:
     // One word for both: subjects, notes among them, are by far the most numerous components.
     uint64_t seq_ : 63 = 0;
     uint64_t registered_ : 1 = 0;
-    TCollectionModule* prev_ = nullptr;
-    TCollectionModule* next_ = nullptr;
 };
 
-// Every live collection module in order of construction, with a case-insensitive name index.
+// Every live collection module, counted, with a case-insensitive name index; among modules of
+// one name the earliest constructed answers.
 class TModuleRegistry {
 public:
     void Add(TCollectionModule* m);
@@ -377,13 +426,10 @@ public:
     // The earliest constructed live module of that name (ASCII case ignored).
     TCollectionModule* Find(std::string_view name) const;
     size_t Count() const { return count_; }
-    TCollectionModule* First() const { return head_; }
 
 private:
     void IndexAdd(TCollectionModule* m);
     void IndexRemove(TCollectionModule* m, std::string_view name);
-    TCollectionModule* head_ = nullptr;
-    TCollectionModule* tail_ = nullptr;
     size_t count_ = 0;
     uint64_t nextSeq_ = 1;
     // The earliest module of each name, keyed by a view of its name; later modules of the same

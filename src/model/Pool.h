@@ -26,8 +26,8 @@ namespace zf {
 
 class FixedPool {
 public:
-    explicit FixedPool(size_t objectSize)
-        : size_((objectSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1)) {
+    explicit FixedPool(size_t objectSize, size_t align = alignof(std::max_align_t))
+        : size_((objectSize + align - 1) & ~(align - 1)) {
         All().push_back(this);
     }
     FixedPool(const FixedPool&) = delete;
@@ -135,7 +135,8 @@ public:                                                                         
                                                                                                    \
 private:                                                                                           \
     static ::zf::FixedPool& Pool() {                                                               \
-        static ::zf::FixedPool* pool = new ::zf::FixedPool(sizeof(T)); /* outlives every book */   \
+        static ::zf::FixedPool* pool = /* outlives every book */                                   \
+            new ::zf::FixedPool(sizeof(T), alignof(T));                                            \
         return *pool;                                                                              \
     }
 

@@ -231,7 +231,7 @@ void ReportReadError(TComponent* c, const std::string& message) {
 // "%s.%s の読み込み中のｴﾗｰ: %s"
 std::string PropertyErrorText(const TComponent& c, std::string_view propName,
                               const std::string& reason) {
-    std::string text = c.Name().empty() ? c.ClassName() : c.Name();
+    std::string text = c.Name().empty() ? c.ClassName() : std::string(c.Name());
     text += '.';
     text.append(propName);
     text += sj(" の読み込み中のｴﾗｰ: ");

@@ -208,7 +208,7 @@ TEST_F(BookStream, PropertiesWrittenOnlyWhenTheirRuleSaysSo) {
     const ObjectRecord& note = ledger.children[0].children[0];
     EXPECT_EQ(note.name, "");
     EXPECT_EQ(names(note), (V{"DrCr", "Slip"}));
-    EXPECT_EQ(note.props[1].second.bytes, tb.folder->Name() + "." + slip->Name());
+    EXPECT_EQ(note.props[1].second.bytes, std::string(tb.folder->Name()) + "." + std::string(slip->Name()));
     const ObjectRecord& slipRec = rec.children[2].children[0];
     EXPECT_EQ(names(slipRec), (V{"Date", "SlipNo"}));
 
@@ -241,8 +241,8 @@ TEST_F(BookStream, ReferenceTextsAndTheirResolution) {
     const ObjectRecord& listRec = rec.children.back();
     ASSERT_EQ(listRec.children.size(), 3u);
     EXPECT_EQ(listRec.children[0].props[0].second.bytes, "Income");
-    EXPECT_EQ(listRec.children[1].props[0].second.bytes, "Loss." + rent->Name());
-    EXPECT_EQ(listRec.children[2].props[0].second.bytes, orphan->Name() + ".Owner");
+    EXPECT_EQ(listRec.children[1].props[0].second.bytes, "Loss." + std::string(rent->Name()));
+    EXPECT_EQ(listRec.children[2].props[0].second.bytes, std::string(orphan->Name()) + ".Owner");
 
     // The root itself: "Owner".
     auto* selfRef = new TSubjectRefContainer(rent);
@@ -303,7 +303,7 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
     std::string first = WriteResourceStream(*RichBook());
     std::vector<std::string> slipNames;
     for (int i = 0; i < SlipFolder(CurrentBook)->SlipCount(); ++i)
-        slipNames.push_back(SlipFolder(CurrentBook)->GetSlip(i)->Name());
+        slipNames.emplace_back(SlipFolder(CurrentBook)->GetSlip(i)->Name());
     TAccountBook* book = ReplaceCurrentBook();
     ReadResourceStream(first, *book);
     EXPECT_TRUE(warnings.empty());

@@ -43,7 +43,7 @@ public:
 protected:
     ~TLogged() override {
         if (g_destroyed)
-            g_destroyed->push_back(Name());
+            g_destroyed->emplace_back(Name());
     }
 };
 
@@ -65,7 +65,7 @@ std::string Msg(const Exception& e) {
 
 TEST(DataComponent, GuidNameUnlessOwnerLoading) {
     ComponentPtr<TDataComponent> free(new TDataComponent(nullptr));
-    EXPECT_TRUE(std::regex_match(free->Name(), std::regex("N[0-9A-F]{32}")));
+    EXPECT_TRUE(std::regex_match(std::string(free->Name()), std::regex("N[0-9A-F]{32}")));
 
     ComponentPtr<TComponent> owner(new TComponent(nullptr));
     owner->SetLoading(true);
@@ -110,7 +110,7 @@ TEST(Component, NameRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string before = b->Name();
+        std::string before(b->Name());
         try {
             b->SetName(c.name);
             EXPECT_STREQ(c.error, "");
@@ -214,7 +214,7 @@ TEST(ModuleRegistry, FindModuleCaseFirstConstructedAndFallback) {
     DoneModel();
     InstallGlobalLookup(&FallbackLookup);
     InitModel();
-    EXPECT_EQ(ModuleRegistry->First(), RootModule);
+    EXPECT_EQ(RootModule->ConstructionSeq(), 1u); // the first module made
 
     ComponentPtr<TComponent> holder(new TComponent(nullptr));
     auto* first = new TCollectionModule(holder.get());

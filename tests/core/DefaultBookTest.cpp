@@ -11,7 +11,7 @@
 namespace zf {
 namespace {
 
-bool IsGuidName(const std::string& name) {
+bool IsGuidName(std::string_view name) {
     if (name.size() != 33 || name[0] != 'N')
         return false;
     for (char c : name.substr(1))
@@ -270,7 +270,7 @@ TEST(DefaultBook, ReferenceListsInOrderWithTheirRows) {
 
 TEST(DefaultBook, EveryBuildIsFreshAndBalanced) {
     TAccountBook* first = NewDefaultBook();
-    std::string ledgerName = Ledger(first)->Name();
+    std::string ledgerName(Ledger(first)->Name());
     TAccountBook* second = NewDefaultBook();
     EXPECT_EQ(CurrentBook, second);
     EXPECT_NE(Ledger(second)->Name(), ledgerName);
