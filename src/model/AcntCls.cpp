@@ -185,11 +185,14 @@ void TAcntSubject::RebuildCache() const {
     Extra& cache = X();
     cache.children.clear();
     cache.notes.clear();
-    for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* s = As<TAcntSubject>(Components(i))) {
+    for (int i = 0, n = ComponentCount(); i < n; ++i) {
+        TComponent* c = Components(i);
+        if (c->KindMark() == kNoteMark) {
+            auto* note = static_cast<TAllotNote*>(c);
+            cache.children.push_back(note);
+            cache.notes.push_back(note);
+        } else if (auto* s = As<TAcntSubject>(c)) {
             cache.children.push_back(s);
-            if (auto* n = As<TAllotNote>(s))
-                cache.notes.push_back(n);
         }
     }
     cache.version = ListVersion();
@@ -230,24 +233,40 @@ void TAcntSubject::SetCarriedValue(Currency v) {
     X().carriedValue = v;
 }
 
+// The sums below take a note's figures in place, without virtual calls: a subject may hold a
+// million notes.
+
 Currency TAcntSubject::Balance() const {
     Currency sum = CarriedValue();
-    for (const TAcntSubject* c : Children())
-        sum += Signed(c, c->Balance());
+    const TDrCr side = GetDrCr();
+    for (const TAcntSubject* c : Children()) {
+        if (const TAllotNote* n = c->AsNote())
+            sum += n->DrCr() == side ? n->V() : -n->V();
+        else
+            sum += Signed(c, c->Balance());
+    }
     return sum;
 }
 
 Currency TAcntSubject::DebitTotal() const {
     Currency sum;
-    for (const TAcntSubject* c : Children())
-        sum += c->DebitTotal();
+    for (const TAcntSubject* c : Children()) {
+        if (const TAllotNote* n = c->AsNote())
+            sum += n->DebitTotal();
+        else
+            sum += c->DebitTotal();
+    }
     return sum;
 }
 
 Currency TAcntSubject::CreditTotal() const {
     Currency sum;
-    for (const TAcntSubject* c : Children())
-        sum += c->CreditTotal();
+    for (const TAcntSubject* c : Children()) {
+        if (const TAllotNote* n = c->AsNote())
+            sum += n->CreditTotal();
+        else
+            sum += c->CreditTotal();
+    }
     return sum;
 }
 
@@ -284,7 +303,8 @@ TDateTime TAcntSubject::EntryDate() const {
 Currency TAcntSubject::OpeningBalance() const {
     Currency sum = CarriedValue();
     for (const TAcntSubject* c : Children())
-        sum += Signed(c, c->OpeningBalance());
+        if (!c->AsNote()) // a note's is 0
+            sum += Signed(c, c->OpeningBalance());
     return sum;
 }
 
@@ -424,6 +444,7 @@ const ClassInfo& TAllotNote::StaticClass() {
 }
 
 TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) {
+    kindMark_ = kNoteMark;
     SetName("");
 }
 

@@ -57,11 +57,14 @@ public:
     // The class-level description, askable without an instance.
     static const std::string& ClassDescription(const ClassInfo& cls);
     static TDrCr ClassDrCr(const ClassInfo& cls);
+    // The subject as a note, without a virtual call; null for any other subject.
+    inline const TAllotNote* AsNote() const;
 
     // The owned subjects and notes (foreign components of a damaged file are left out).
     const std::vector<TAcntSubject*>& Children() const;
 
 protected:
+    static constexpr uint8_t kNoteMark = 1;
     void BeforeDestruction() override;
     // The sign a child's figure takes in this subject's signed sums.
     Currency Signed(const TAcntSubject* child, Currency v) const {
@@ -135,7 +138,7 @@ public:
 };
 
 // A debit or credit line of a slip, owned by the subject it is posted to.
-class TAllotNote : public TAcntSubject {
+class TAllotNote final : public TAcntSubject {
     ZF_CLASS(TAllotNote)
     ZF_POOLED(TAllotNote)
 public:
@@ -173,6 +176,10 @@ private:
     TDrCr drcr_ = dcDebtor;
     TDataComponent* slip_ = nullptr;
 };
+
+inline const TAllotNote* TAcntSubject::AsNote() const {
+    return kindMark_ == kNoteMark ? static_cast<const TAllotNote*>(this) : nullptr;
+}
 
 class TSlip : public TDataComponent {
     ZF_CLASS(TSlip)

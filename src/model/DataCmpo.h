@@ -290,6 +290,13 @@ private:
     bool destroying_ : 1 = false;
     bool referenced_ : 1 = false;
     bool freed_ : 1 = false;
+
+protected:
+    // Set by derived classes: a kind told without a virtual call (0 when unused).
+    uint8_t kindMark_ = 0;
+
+public:
+    uint8_t KindMark() const { return kindMark_; }
 };
 
 // Owns a root component for tests and tools: Free() on reset.
