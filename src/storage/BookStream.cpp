@@ -382,13 +382,37 @@ ReadNameHash g_nameHash = nullptr; // replaced by tests to force collisions
 // little more than the components themselves. A hit is verified against the component's
 // current owner and name; a miss falls back to FindComponent. The components stay alive from
 // their record until the read's references are set, since nothing in between destroys any.
+// While the read goes on, most names are new: a filter of a few bits per name tells so without
+// a look at the table, and a name added waits a few names for its slot to come from memory.
 class ReadNameTable {
 public:
-    void Add(TComponent* c, std::string_view storedName) {
+    // The sibling read before under owner with that name, or null; h: Hash(owner, name).
+    TComponent* FindRepeat(const TComponent* owner, std::string_view name, uint64_t h) const {
+        if (slots_.empty() || !Marked(h))
+            return nullptr;
+        for (size_t i = 0; i < waiting_; ++i)
+            if (Matches(waitList_[i], owner, name, h))
+                return waitList_[i].component;
+        return Find(owner, name, h);
+    }
+
+    // h: Hash(c->Owner(), the name stored).
+    void Add(TComponent* c, uint64_t h) {
         if ((count_ + 1) * 2 > slots_.size())
             Grow();
-        Place(Slot{Hash(c->Owner(), storedName), c});
         ++count_;
+        Mark(h);
+        __builtin_prefetch(&slots_[size_t(h) & (slots_.size() - 1)]);
+        waitList_[waiting_++] = Slot{h, c};
+        if (waiting_ == kWaiting)
+            Flush();
+    }
+
+    // Places the names that wait: needed before Find and Prefetch.
+    void Flush() {
+        for (size_t i = 0; i < waiting_; ++i)
+            Place(waitList_[i]);
+        waiting_ = 0;
     }
 
     // Asks the memory for the slot of a hash, then for the component of the first slot of that
@@ -423,18 +447,16 @@ public:
         if (slots_.empty() || name.empty())
             return nullptr;
         size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.component->Owner() == owner &&
-                SameTextAscii(s.component->Name(), name))
-                return s.component;
-        }
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask)
+            if (Matches(slots_[i], owner, name, h))
+                return slots_[i].component;
         return nullptr;
     }
 
     void Clear() {
         LargeVector<Slot>().swap(slots_);
-        count_ = 0;
+        std::vector<uint64_t>().swap(filter_);
+        count_ = waiting_ = 0;
     }
 
     static uint64_t Hash(const TComponent* owner, std::string_view name) {
@@ -456,6 +478,12 @@ private:
         TComponent* component = nullptr;
     };
 
+    static bool Matches(const Slot& s, const TComponent* owner, std::string_view name,
+                        uint64_t h) {
+        return s.hash == h && s.component->Owner() == owner &&
+               SameTextAscii(s.component->Name(), name);
+    }
+
     const TComponent* FirstOfHash(uint64_t h) const {
         size_t mask = slots_.size() - 1;
         for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask)
@@ -472,16 +500,45 @@ private:
         slots_[i] = slot;
     }
 
-    void Grow() {
-        LargeVector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-        for (const Slot& s : old)
-            if (s.hash)
-                Place(s);
+    // Two bits per name, from bits of the hash the slots do not use (8 bits per name at most
+    // half the slots used: some 5 % of new names look at the table).
+    size_t FilterBit(uint64_t h, int which) const {
+        uint64_t x = which ? (h >> 32) : (h * 0x9E3779B97F4A7C15ull) >> 29;
+        return size_t(x) & (filter_.size() * 64 - 1);
+    }
+    void Mark(uint64_t h) {
+        for (int w = 0; w < 2; ++w) {
+            size_t bit = FilterBit(h, w);
+            filter_[bit / 64] |= uint64_t(1) << (bit % 64);
+        }
+    }
+    bool Marked(uint64_t h) const {
+        for (int w = 0; w < 2; ++w) {
+            size_t bit = FilterBit(h, w);
+            if (!(filter_[bit / 64] & (uint64_t(1) << (bit % 64))))
+                return false;
+        }
+        return true;
     }
 
+    void Grow() {
+        Flush();
+        LargeVector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        filter_.assign(slots_.size() * 4 / 64, 0);
+        for (const Slot& s : old)
+            if (s.hash) {
+                Place(s);
+                Mark(s.hash);
+            }
+    }
+
+    static constexpr size_t kWaiting = 16;
     LargeVector<Slot> slots_;
+    std::vector<uint64_t> filter_;
     size_t count_ = 0;
+    Slot waitList_[kWaiting];
+    size_t waiting_ = 0;
 };
 
 void InstallHookOnce() {
@@ -963,6 +1020,7 @@ public:
         }
         // Each list goes as soon as it is done with: their peaks do not add up.
         LargeVector<TComponent*>().swap(loaded_);
+        names_.Flush();
         ResolvePending(&root_, refs_, names_);
         refs_.Clear();
         names_.Clear();
@@ -1086,6 +1144,7 @@ private:
         }
         TComponent* obj = cls->create(&parent);
         obj->SetLoading(true);
+        const uint64_t nameHash = name.empty() ? 0 : ReadNameTable::Hash(&parent, name);
         if (!name.empty()) {
             try {
                 if (&parent == &root_) {
@@ -1094,7 +1153,7 @@ private:
                     // Every sibling came from this read: the read's own table finds a repeat.
                     if (!IsValidIdent(name))
                         ThrowInvalidName(name);
-                    if (names_.Find(&parent, name))
+                    if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(std::string(name));
                 }
@@ -1106,7 +1165,7 @@ private:
             }
         }
         if (!name.empty())
-            names_.Add(obj, name);
+            names_.Add(obj, nameHash);
         if (progress_ && r_.Position() >= nextProgress_) {
             progress_(r_.Position());
             nextProgress_ = r_.Position() + kProgressStep;
