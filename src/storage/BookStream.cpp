@@ -215,6 +215,23 @@ namespace {
     throw EReadError(BadFormatText());
 }
 
+// The reader compares and searches names of a few bytes, millions of times: inline loops beat
+// calls of the library's routines there.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+inline size_t FindDot(std::string_view s, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == '.')
+            return i;
+    return std::string_view::npos;
+}
+
 // Hands a recoverable error to the nearest data component; one that does not handle it ends
 // the read.
 void ReportReadError(TComponent* c, const std::string& message) {
@@ -500,25 +517,18 @@ private:
         slots_[i] = slot;
     }
 
-    // Two bits per name, from bits of the hash the slots do not use (8 bits per name at most
-    // half the slots used: some 5 % of new names look at the table).
-    size_t FilterBit(uint64_t h, int which) const {
-        uint64_t x = which ? (h >> 32) : (h * 0x9E3779B97F4A7C15ull) >> 29;
-        return size_t(x) & (filter_.size() * 64 - 1);
+    // Two bits of one word per name, from bits of the hash the slots do not use (8 bits per
+    // name, at most half the slots used: some 6 % of new names look at the table).
+    uint64_t FilterBits(uint64_t h) const {
+        uint64_t x = h * 0x9E3779B97F4A7C15ull;
+        return (uint64_t(1) << (x >> 58)) | (uint64_t(1) << ((x >> 52) & 63));
     }
-    void Mark(uint64_t h) {
-        for (int w = 0; w < 2; ++w) {
-            size_t bit = FilterBit(h, w);
-            filter_[bit / 64] |= uint64_t(1) << (bit % 64);
-        }
-    }
+    uint64_t& FilterWord(uint64_t h) { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
+    uint64_t FilterWord(uint64_t h) const { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
+    void Mark(uint64_t h) { FilterWord(h) |= FilterBits(h); }
     bool Marked(uint64_t h) const {
-        for (int w = 0; w < 2; ++w) {
-            size_t bit = FilterBit(h, w);
-            if (!(filter_[bit / 64] & (uint64_t(1) << (bit % 64))))
-                return false;
-        }
-        return true;
+        uint64_t bits = FilterBits(h);
+        return (FilterWord(h) & bits) == bits;
     }
 
     void Grow() {
@@ -724,8 +734,8 @@ public:
     // Whether a reference needs a new site, and where the last site's texts may be reused.
     static bool SiteChanges(const RefSite& last, const PropInfo* prop, TPersistent* nested,
                             std::string_view propName, std::string_view module) {
-        return last.prop != prop || last.nested != nested || last.propName != propName ||
-               last.module != module;
+        return last.prop != prop || last.nested != nested || !SameBytes(last.propName, propName) ||
+               !SameBytes(last.module, module);
     }
     const RefSite* LastSite() const { return sites_.empty() ? nullptr : &sites_.back(); }
 
@@ -1106,7 +1116,7 @@ private:
     // Class look-ups by the exact bytes read; the registry itself ignores case.
     const ClassInfo* StreamClass(std::string_view name) {
         for (const auto& [known, cls] : classCache_)
-            if (known == name)
+            if (SameBytes(known, name))
                 return cls;
         const ClassInfo* cls = FindStreamClass(name);
         if (classCache_.size() < 64)
@@ -1122,7 +1132,7 @@ private:
         }
         auto& cache = *lastPropCache_;
         for (const auto& [known, prop] : cache)
-            if (known == name)
+            if (SameBytes(known, name))
                 return prop;
         const PropInfo* prop = cls.FindProp(name);
         if (cache.size() < 64)
@@ -1150,9 +1160,8 @@ private:
                 if (&parent == &root_) {
                     obj->SetName(std::string(name)); // the root may own components from before
                 } else {
-                    // Every sibling came from this read: the read's own table finds a repeat.
-                    if (!IsValidIdent(name))
-                        ThrowInvalidName(name);
+                    // Every sibling came from this read: the read's own table finds a repeat
+                    // (an invalid name is never among them: it fails as such when set).
                     if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(std::string(name));
@@ -1270,7 +1279,7 @@ private:
         std::string_view propName = ReadShortView();
         TPersistent* target = &obj;
         std::string_view rest = propName;
-        for (size_t dot; (dot = rest.find('.')) != std::string_view::npos;) {
+        for (size_t dot; (dot = FindDot(rest)) != std::string_view::npos;) {
             const PropInfo* p = FindProp(target->ClassType(), rest.substr(0, dot));
             TPersistent* nested =
                 p && p->IsClassTyped() ? std::get<TPersistent*>(p->get(*target)) : nullptr;
@@ -1303,7 +1312,7 @@ private:
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
                 std::string_view text = ReadIdentView();
-                size_t dot = text.find('.');
+                size_t dot = FindDot(text);
                 if (dot == std::string_view::npos)
                     AddLocal(obj, target, p, propName, text);
                 else
@@ -1348,7 +1357,7 @@ private:
             module = last->module;
         } else if (refs_.Copies()) {
             propName = KeepPropName(propName);
-            module = last && last->module == module ? last->module : texts_.Keep(module);
+            module = last && SameBytes(last->module, module) ? last->module : texts_.Keep(module);
         }
         // The text's length byte is just before its bytes.
         size_t at = r_.Position() - text.size() - 1;
@@ -1356,7 +1365,7 @@ private:
     }
 
     std::string_view KeepPropName(std::string_view propName) {
-        if (propName != lastPropName_)
+        if (!SameBytes(propName, lastPropName_))
             lastPropName_ = texts_.Keep(propName);
         return lastPropName_;
     }
