@@ -341,14 +341,8 @@ void ValueWriter::WriteValue(const Value& v) {
 
 // ---- ValueReader ----
 
-void ValueReader::Need(size_t n) const {
-    if (n > Remaining())
-        ThrowReadError();
-}
-
-uint8_t ValueReader::ReadByte() {
-    Need(1);
-    return uint8_t(data_[pos_++]);
+void ValueReader::ThrowDataEnded() {
+    ThrowReadError();
 }
 
 uint16_t ValueReader::ReadU16() {
@@ -365,13 +359,6 @@ uint32_t ValueReader::ReadU32() {
         v = (v << 8) | uint8_t(data_[pos_ + i]);
     pos_ += 4;
     return v;
-}
-
-std::string_view ValueReader::ReadBytes(size_t n) {
-    Need(n);
-    std::string_view r = data_.substr(pos_, n);
-    pos_ += n;
-    return r;
 }
 
 ResourceHeader ValueReader::ReadResourceHeader() {
@@ -413,15 +400,6 @@ std::optional<uint8_t> ValueReader::ReadPrefixIfAny() {
 std::string ValueReader::ReadShortString() {
     uint8_t n = ReadByte();
     return std::string(ReadBytes(n));
-}
-
-ValueTag ValueReader::PeekTag() const {
-    Need(1);
-    return ValueTag(uint8_t(data_[pos_]));
-}
-
-ValueTag ValueReader::ReadTag() {
-    return ValueTag(ReadByte());
 }
 
 void ValueReader::ReadListEnd() {
