@@ -1457,7 +1457,7 @@ private:
     TextArena texts_;
     std::string_view lastPropName_;
     const ReadProgress& progress_;
-    static constexpr size_t kProgressStep = size_t(4) << 20;
+    static constexpr size_t kProgressStep = size_t(1) << 20;
     size_t nextProgress_ = kProgressStep;
     ReadNameTable names_;
     std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
