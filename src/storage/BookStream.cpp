@@ -245,6 +245,19 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
+// Word by word, the last word overlapping: names of some 30 bytes are copied millions of times.
+inline void CopyBytes(char* to, std::string_view s) {
+    const char* from = s.data();
+    const size_t n = s.size();
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+        return;
+    }
+    for (size_t i = 0; i + 8 < n; i += 8)
+        std::memcpy(to + i, from + i, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+}
 // ASCII case ignored; the usual case, the same bytes, decided inline.
 inline bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (SameBytes(a, b) || SameTextAscii(a, b));
@@ -720,7 +733,7 @@ public:
         }
         char* p = chunks_.Data(chunks_.Count() - 1) + used_;
         p[0] = char(name.size());
-        std::memcpy(p + 1, name.data(), name.size());
+        CopyBytes(p + 1, name);
         uint32_t handle = uint32_t(((chunks_.Count() - 1) << kOffsetBits) | used_);
         used_ += need;
         return handle;
@@ -1230,7 +1243,7 @@ private:
                     // (an invalid name is never among them: it fails as such when set).
                     if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
-                    obj->SetLoadedName(std::string(name));
+                    obj->SetLoadedName(name);
                 }
             } catch (const EComponentError& e) {
                 obj->Free();
