@@ -1196,8 +1196,11 @@ private:
             lastPropClass_ = &cls;
             nextProp_ = 0;
         }
-        // And their properties come in the same order: the one after the last found first.
+        // And their properties come in the same order: the one after the last found first (the
+        // first after the last).
         auto& cache = *lastPropCache_;
+        if (nextProp_ >= cache.size())
+            nextProp_ = 0;
         if (nextProp_ < cache.size() && SameBytes(cache[nextProp_].first, name))
             return cache[nextProp_++].second;
         return FindPropElsewhere(cls, name);
