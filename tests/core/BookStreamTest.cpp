@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -716,6 +717,43 @@ TEST_F(BookStream, ManyReferencesSetInReadOrder) {
         list->Entry(0)->Delete();
         list->Entry(1)->Delete(); // the former third
     }
+}
+
+// An error that ends a read while earlier reads' references are being set (here the warning's
+// presenter gives up) leaves the references of the reads not reached waiting in their place.
+TEST_F(BookStream, ReferencesOfOtherReadsWaitOnWhenSettingOthersFails) {
+    auto waiting = [](const char* text) {
+        return StreamOf(BookRec({}, {Rec("TSubjectRefList", "L", {},
+                                         {Rec("TSubjectRefContainer", "",
+                                              {{"Subject", Value::Ident(text)}})})}));
+    };
+    Read(waiting("Later.R"));
+    ComponentPtr<TAccountBook> second(new TAccountBook(RootModule));
+    ReadComponentStream(waiting("Later2.Q"), *second);
+    ASSERT_EQ(PendingReferenceCount(), 2u);
+
+    // The first read's entry now names a list, no subject: its warning ends the next read.
+    ComponentPtr<TAccountBook> later(new TAccountBook(RootModule));
+    later->SetName("Later");
+    (new TSubjectRefList(later.get()))->SetName("R");
+    SetReadErrorPresenter([](const std::string&) { throw std::runtime_error("given up"); });
+    ComponentPtr<TAccountBook> third(new TAccountBook(RootModule));
+    EXPECT_THROW(ReadComponentStream(StreamOf(Rec("TAccountBook", "Third")), *third),
+                 std::runtime_error);
+    SetUp();
+    EXPECT_EQ(PendingReferenceCount(), 1u);
+
+    ComponentPtr<TAcntLoss> later2(new TAcntLoss(nullptr));
+    later2->SetName("Later2");
+    auto* q = new TAcntLoss(later2.get());
+    q->SetName("Q");
+    ComponentPtr<TAccountBook> fourth(new TAccountBook(RootModule));
+    ReadComponentStream(StreamOf(Rec("TAccountBook", "Fourth")), *fourth);
+    EXPECT_EQ(PendingReferenceCount(), 0u);
+    auto* list = As<TSubjectRefList>(second->FindComponent("L"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->SubjectOf(0), q);
+    list->Entry(0)->Delete();
 }
 
 } // namespace
