@@ -540,8 +540,8 @@ private:
         constexpr uint64_t kHigh = 0x8080808080808080ull, kMul = 0x9E3779B97F4A7C15ull;
         auto lower = [](uint64_t w) { // bit 0x20 set in every byte 'A'..'Z'
             uint64_t low7 = w & ~kHigh;
-            uint64_t upper = (low7 + 0x3F3F3F3F3F3F3F3Full) & ~(low7 + 0x2525252525252525ull) &
-                             ~w & kHigh;
+            uint64_t upper =
+                (low7 + 0x3F3F3F3F3F3F3F3Full) & ~(low7 + 0x2525252525252525ull) & ~w & kHigh;
             return w | (upper >> 2);
         };
         const char* p = s.data();
@@ -561,8 +561,7 @@ private:
         return h;
     }
 
-    static bool Matches(const Slot& s, const TComponent* owner, std::string_view name,
-                        uint64_t h) {
+    static bool Matches(const Slot& s, const TComponent* owner, std::string_view name, uint64_t h) {
         return s.hash == h && s.component->Owner() == owner && SameName(s.component->Name(), name);
     }
 
@@ -589,7 +588,9 @@ private:
         return (uint64_t(1) << (x >> 58)) | (uint64_t(1) << ((x >> 52) & 63));
     }
     uint64_t& FilterWord(uint64_t h) { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
-    uint64_t FilterWord(uint64_t h) const { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
+    uint64_t FilterWord(uint64_t h) const {
+        return filter_[size_t(h >> 32) & (filter_.size() - 1)];
+    }
     void Mark(uint64_t h) { FilterWord(h) |= FilterBits(h); }
     bool Marked(uint64_t h) const {
         uint64_t bits = FilterBits(h);
@@ -667,7 +668,8 @@ public:
     char* Data(size_t i) const { return chunks_[i].data; }
     size_t Bytes(size_t i) const { return chunks_[i].bytes; }
     char* Add() {
-        size_t bytes = chunks_.empty() ? kFirstBytes : std::min(kMaxBytes, chunks_.back().bytes * 2);
+        size_t bytes =
+            chunks_.empty() ? kFirstBytes : std::min(kMaxBytes, chunks_.back().bytes * 2);
         chunks_.push_back({nullptr, bytes});
         chunks_.back().data = static_cast<char*>(AllocateLarge(bytes));
         return chunks_.back().data;
@@ -781,8 +783,8 @@ public:
 
     // module and propName must stay valid until the references are set.
     void Add(TComponent* component, TPersistent* nested, const PropInfo* prop,
-             std::string_view propName, std::string_view module, std::string_view text,
-             size_t dot, size_t at) {
+             std::string_view propName, std::string_view module, std::string_view text, size_t dot,
+             size_t at) {
         if (sites_.empty() || SiteChanges(sites_.back(), prop, nested, propName, module)) {
             if (sites_.size() == UINT32_MAX)
                 ThrowBadFormat();

@@ -209,7 +209,8 @@ TEST_F(BookStream, PropertiesWrittenOnlyWhenTheirRuleSaysSo) {
     const ObjectRecord& note = ledger.children[0].children[0];
     EXPECT_EQ(note.name, "");
     EXPECT_EQ(names(note), (V{"DrCr", "Slip"}));
-    EXPECT_EQ(note.props[1].second.bytes, std::string(tb.folder->Name()) + "." + std::string(slip->Name()));
+    EXPECT_EQ(note.props[1].second.bytes,
+              std::string(tb.folder->Name()) + "." + std::string(slip->Name()));
     const ObjectRecord& slipRec = rec.children[2].children[0];
     EXPECT_EQ(names(slipRec), (V{"Date", "SlipNo"}));
 
@@ -279,8 +280,8 @@ TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
         ASSERT_LE(position, spoiled.size());
         size_t from = reported.empty() ? 0 : reported.back();
         ASSERT_GE(position, from);
-        std::fill(spoiled.begin() + std::ptrdiff_t(from), spoiled.begin() + std::ptrdiff_t(position),
-                  '\xEE');
+        std::fill(spoiled.begin() + std::ptrdiff_t(from),
+                  spoiled.begin() + std::ptrdiff_t(position), '\xEE');
         reported.push_back(position);
     };
     TAccountBook* book = ReplaceCurrentBook();
@@ -293,9 +294,8 @@ TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
 // Every name lands on one hash: a reference must still resolve to the component it names,
 // whatever its case, and a repeated name must still be found among siblings.
 TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
-    ReadNameHash previous = SetReadNameHash([](const TComponent*, std::string_view) {
-        return uint64_t(42);
-    });
+    ReadNameHash previous =
+        SetReadNameHash([](const TComponent*, std::string_view) { return uint64_t(42); });
     struct Restore {
         ReadNameHash hash;
         ~Restore() { SetReadNameHash(hash); }
@@ -324,7 +324,8 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
     ObjectRecord root = Rec(
         "TAccountBook", "Book", {},
         {Rec("TAcntLedger", "Ledger", {}, {Rec("TAcntProperty", "Ab"), Rec("TAcntProperty", "Ba")}),
-         Rec("TSubjectRefList", "L", {}, {entry("ledger.BA"), entry("Ledger.ab"), entry("Ledger.Ac")}),
+         Rec("TSubjectRefList", "L", {},
+             {entry("ledger.BA"), entry("Ledger.ab"), entry("Ledger.Ac")}),
          Rec("TAcntProfit", "X", {}, {Rec("TAcntProfit", "Sa"), Rec("TAcntProfit", "SA")})});
     book = Read(StreamOf(root));
     auto* list = As<TSubjectRefList>(book->FindComponent("L"));
@@ -346,12 +347,14 @@ TEST_F(BookStream, NamesThatCollideResolveByTheirBytes) {
 TEST_F(BookStream, EntryInANoteTornDownInEitherOrder) {
     for (bool folderFirst : {false, true}) {
         SCOPED_TRACE(folderFirst ? "folder first" : "ledger first");
-        ObjectRecord entry = Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident("Ledger.S")}});
+        ObjectRecord entry =
+            Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident("Ledger.S")}});
         ObjectRecord note =
             Rec("TAllotNote", "", {{"Slip", Value::Ident("SlipFolder.X")}}, {entry});
-        ObjectRecord ledger = Rec("TAcntLedger", "Ledger", {}, {Rec("TAcntProperty", "S", {}, {note})});
-        ObjectRecord folder =
-            Rec("TSlipFolder", "SlipFolder", {}, {Rec("TSlip", "X", {{"SlipNo", Value::Integer(1)}})});
+        ObjectRecord ledger =
+            Rec("TAcntLedger", "Ledger", {}, {Rec("TAcntProperty", "S", {}, {note})});
+        ObjectRecord folder = Rec("TSlipFolder", "SlipFolder", {},
+                                  {Rec("TSlip", "X", {{"SlipNo", Value::Integer(1)}})});
         std::vector<ObjectRecord> children = {ledger, folder};
         if (folderFirst)
             std::swap(children[0], children[1]);
@@ -383,11 +386,10 @@ TEST_F(BookStream, LocalReferencesAndOwnerIgnoreCase) {
     auto entry = [](const char* text) {
         return Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(text)}});
     };
-    ObjectRecord root =
-        Rec("TWhatever", "Book", {},
-            {Rec("TAcntIncome", "Income"),
-             Rec("TSubjectRefList", "L", {},
-                 {entry("income"), entry("nothing"), entry("OWNER"), entry("")})});
+    ObjectRecord root = Rec("TWhatever", "Book", {},
+                            {Rec("TAcntIncome", "Income"),
+                             Rec("TSubjectRefList", "L", {},
+                                 {entry("income"), entry("nothing"), entry("OWNER"), entry("")})});
     TAccountBook* book = Read(StreamOf(root));
     auto* list = As<TSubjectRefList>(book->FindComponent("L"));
     ASSERT_TRUE(list);
@@ -656,7 +658,8 @@ TEST_F(BookStream, ManyReferencesSetInReadOrder) {
     std::vector<ObjectRecord> notesA, notesB, slips;
     for (int j = 0; j < kNotes; ++j) {
         auto note = [&](int slip) {
-            return Rec("TAllotNote", "", {{"Slip", Value::Ident("SlipFolder.X" + std::to_string(slip))}});
+            return Rec("TAllotNote", "",
+                       {{"Slip", Value::Ident("SlipFolder.X" + std::to_string(slip))}});
         };
         notesA.push_back(note(slipOfA(j)));
         notesB.push_back(note(slipOfB(j)));
@@ -664,21 +667,24 @@ TEST_F(BookStream, ManyReferencesSetInReadOrder) {
     for (int i = 0; i < kSlips; ++i)
         slips.push_back(Rec("TSlip", "X" + std::to_string(i), {{"SlipNo", Value::Integer(i + 1)}}));
     auto entry = [](std::string name, std::string text) {
-        return Rec("TSubjectRefContainer", std::move(name), {{"Subject", Value::Ident(std::move(text))}});
+        return Rec("TSubjectRefContainer", std::move(name),
+                   {{"Subject", Value::Ident(std::move(text))}});
     };
     ObjectRecord root = BookRec(
-        {}, {LedgerRec({Rec("TAcntProperty", "A", {}, notesA), Rec("TAcntProperty", "B", {}, notesB)}),
-             Rec("TSlipFolder", "SlipFolder", {}, slips),
-             Rec("TSubjectRefList", "L", {},
-                 {entry("E1", "Later.R"), entry("E2", "SlipFolder.X1"), entry("E3", "Later.R"),
-                  entry("E4", "slipfolder.x2"), entry("E5", "Ledger.a")})});
+        {},
+        {LedgerRec({Rec("TAcntProperty", "A", {}, notesA), Rec("TAcntProperty", "B", {}, notesB)}),
+         Rec("TSlipFolder", "SlipFolder", {}, slips),
+         Rec("TSubjectRefList", "L", {},
+             {entry("E1", "Later.R"), entry("E2", "SlipFolder.X1"), entry("E3", "Later.R"),
+              entry("E4", "slipfolder.x2"), entry("E5", "Ledger.a")})});
     const std::string stream = StreamOf(root);
 
     for (bool releasing : {false, true}) {
         SCOPED_TRACE(releasing ? "bytes going behind the reader" : "bytes kept");
         warnings.clear();
         TAccountBook* book = ReplaceCurrentBook();
-        ReadComponentStream(stream, *book, releasing ? ReadProgress([](size_t) {}) : ReadProgress());
+        ReadComponentStream(stream, *book,
+                            releasing ? ReadProgress([](size_t) {}) : ReadProgress());
         EXPECT_EQ(warnings, (std::vector<std::string>{
                                 "E2.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です",
                                 "E4.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"}));
@@ -723,9 +729,9 @@ TEST_F(BookStream, ManyReferencesSetInReadOrder) {
 // presenter gives up) leaves the references of the reads not reached waiting in their place.
 TEST_F(BookStream, ReferencesOfOtherReadsWaitOnWhenSettingOthersFails) {
     auto waiting = [](const char* text) {
-        return StreamOf(BookRec({}, {Rec("TSubjectRefList", "L", {},
-                                         {Rec("TSubjectRefContainer", "",
-                                              {{"Subject", Value::Ident(text)}})})}));
+        return StreamOf(BookRec(
+            {}, {Rec("TSubjectRefList", "L", {},
+                     {Rec("TSubjectRefContainer", "", {{"Subject", Value::Ident(text)}})})}));
     };
     Read(waiting("Later.R"));
     ComponentPtr<TAccountBook> second(new TAccountBook(RootModule));
