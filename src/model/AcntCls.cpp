@@ -515,8 +515,15 @@ const ClassInfo& TSlip::StaticClass() {
 
 TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
     TDateTime today = CachedToday();
-    TDateTime yearEnd;
-    if (CurrentBook && TryEncodeDate(CurrentBook->Year(), 12, 31, yearEnd) && !(today < yearEnd))
+    // 31 December of the book's year, worked out once per year asked.
+    static int32_t endYear = 0;
+    static bool endValid = false;
+    static TDateTime yearEnd = 0;
+    if (CurrentBook && (CurrentBook->Year() != endYear || !endValid)) {
+        endYear = CurrentBook->Year();
+        endValid = TryEncodeDate(endYear, 12, 31, yearEnd);
+    }
+    if (CurrentBook && endValid && !(today < yearEnd))
         date_ = yearEnd;
     else
         date_ = today;

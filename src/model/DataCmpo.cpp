@@ -40,19 +40,29 @@ inline uint64_t Mix(uint64_t h) {
 }
 } // namespace
 
-// Eight bytes at a time: names are looked up by the hundred thousand while a book loads.
+// Eight bytes at a time, one multiplication each, mixed once at the end: names are hashed by the
+// hundred thousand while a book loads.
 size_t CaseInsensitiveHash::operator()(std::string_view s) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t h = kMul ^ n;
+    uint64_t w;
     size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ LowerAsciiWord(w)) * kMul;
+        h ^= h >> 29;
     }
-    if (i < s.size()) {
-        uint64_t w = 0;
-        std::memcpy(&w, s.data() + i, s.size() - i);
-        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
+    if (i < n) {
+        if (n >= 8) {
+            std::memcpy(&w, p + n - 8, 8); // the last eight bytes, overlapping the ones before
+        } else {
+            w = 0;
+            for (size_t k = 0; k < n; ++k)
+                w |= uint64_t(uint8_t(p[k])) << (8 * k);
+        }
+        h = (h ^ LowerAsciiWord(w)) * kMul;
     }
     return size_t(Mix(h));
 }
@@ -263,7 +273,10 @@ void TComponent::DestroyComponents() {
 }
 
 bool TComponent::IsNoticeRelevant() const {
-    return ClassType().mayOwn || ClassType().HasClassTypedProps();
+    const ClassInfo& cls = ClassType();
+    if (cls.noticeRelevant < 0)
+        cls.noticeRelevant = int8_t(cls.mayOwn || cls.HasClassTypedProps());
+    return cls.noticeRelevant != 0;
 }
 
 void TComponent::InsertComponent(TComponent* c) {
@@ -403,8 +416,6 @@ void TComponent::SetName(std::string_view newName) {
 }
 
 void TComponent::SetLoadedName(std::string_view newName) {
-    if (!newName.empty() && !IsValidIdent(newName))
-        ThrowInvalidName(newName);
     if (owner_ && !owner_->ext_->indexStale) {
         owner_->ext_->nameIndex.reset();
         owner_->ext_->indexStale = true;

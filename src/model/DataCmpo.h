@@ -74,6 +74,9 @@ struct ClassInfo {
     int drcr = -1;                     // class side of subject classes; -1 none
     // Owns components that may react to removal notices (see TComponent::Notification).
     bool mayOwn = true;
+    // Whether its components may react to notices (mayOwn or reference properties); -1 not yet
+    // worked out.
+    mutable int8_t noticeRelevant = -1;
 
     bool InheritsFrom(const ClassInfo& other) const;
     // Every published property, inherited first, each class's own in declaration order.
@@ -199,8 +202,8 @@ public:
     // First owned component of that name, ASCII case ignored; hash look-up.
     TComponent* FindComponent(std::string_view name) const;
     // For the stream reader, which checks identifier and uniqueness against what it has read
-    // itself: sets the name without keeping the owner's name index, which is rebuilt when next
-    // asked. Spares a book's load a hash insertion for each of its many named components.
+    // itself (the name must be a valid identifier): sets the name without keeping the owner's
+    // name index, which is rebuilt when next asked. Spares a book's load a hash insertion for each of its many named components.
     void SetLoadedName(std::string_view newName);
 
     int32_t Tag() const { return ext_ ? ext_->tag : 0; }
