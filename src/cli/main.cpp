@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace zf;
@@ -375,6 +377,25 @@ int Statements(const char* path, bool tsv) {
     return rc;
 }
 
+#ifdef ZANFLOR_CLI_PDF_PROGRAM
+// The pdf command is the sibling program's, which carries Qt: the same arguments, this process
+// replaced by it.
+int RunPdfProgram(char** argv) {
+    std::string self(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    std::string program;
+    if (n > 0 && size_t(n) < self.size()) {
+        self.resize(size_t(n));
+        program = self.substr(0, self.rfind('/') + 1) + ZANFLOR_CLI_PDF_PROGRAM;
+        std::fflush(stdout);
+        ::execv(program.c_str(), argv);
+    }
+    std::fprintf(stderr, "zanflor-cli: cannot start %s: %s\n",
+                 program.empty() ? ZANFLOR_CLI_PDF_PROGRAM : program.c_str(), std::strerror(errno));
+    return 2;
+}
+#endif
+
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
@@ -395,8 +416,10 @@ int Run(int argc, char** argv) {
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
     if (cmd == "pdf" && argc == 4) {
-#ifdef ZANFLOR_CLI_PDF
+#if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#elif defined(ZANFLOR_CLI_PDF_PROGRAM)
+        return RunPdfProgram(argv);
 #else
         std::fputs("zanflor-cli: pdf needs the build with the windows (ZANFLOR_GUI=ON)\n", stderr);
         return 2;
