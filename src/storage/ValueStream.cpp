@@ -14,11 +14,8 @@ constexpr size_t kShortMax = 255;
 constexpr size_t kHeaderReadMax = 79;
 constexpr size_t kHeaderNameMax = 63;
 
-[[noreturn]] void ThrowReadError() {
-    throw EReadError(ReadErrorText());
-}
 [[noreturn]] void ThrowBadFormat() {
-    throw EReadError(BadFormatText());
+    ValueReader::ThrowBadFormat();
 }
 [[noreturn]] void ThrowBadValue() {
     throw EReadError(BadPropValueText());
@@ -341,16 +338,6 @@ void ValueWriter::WriteValue(const Value& v) {
 
 // ---- ValueReader ----
 
-void ValueReader::Need(size_t n) const {
-    if (n > Remaining())
-        ThrowReadError();
-}
-
-uint8_t ValueReader::ReadByte() {
-    Need(1);
-    return uint8_t(data_[pos_++]);
-}
-
 uint16_t ValueReader::ReadU16() {
     Need(2);
     uint16_t v = uint16_t(uint8_t(data_[pos_]) | (uint8_t(data_[pos_ + 1]) << 8));
@@ -365,13 +352,6 @@ uint32_t ValueReader::ReadU32() {
         v = (v << 8) | uint8_t(data_[pos_ + i]);
     pos_ += 4;
     return v;
-}
-
-std::string_view ValueReader::ReadBytes(size_t n) {
-    Need(n);
-    std::string_view r = data_.substr(pos_, n);
-    pos_ += n;
-    return r;
 }
 
 ResourceHeader ValueReader::ReadResourceHeader() {
@@ -410,23 +390,17 @@ std::optional<uint8_t> ValueReader::ReadPrefixIfAny() {
     return b;
 }
 
+void ValueReader::ThrowReadError() {
+    throw EReadError(ReadErrorText());
+}
+
+void ValueReader::ThrowBadFormat() {
+    throw EReadError(BadFormatText());
+}
+
 std::string ValueReader::ReadShortString() {
     uint8_t n = ReadByte();
     return std::string(ReadBytes(n));
-}
-
-ValueTag ValueReader::PeekTag() const {
-    Need(1);
-    return ValueTag(uint8_t(data_[pos_]));
-}
-
-ValueTag ValueReader::ReadTag() {
-    return ValueTag(ReadByte());
-}
-
-void ValueReader::ReadListEnd() {
-    if (ReadTag() != ValueTag::Null)
-        ThrowBadFormat();
 }
 
 void ValueReader::ReadListBegin() {

@@ -165,10 +165,17 @@ public:
     std::optional<uint8_t> ReadPrefixIfAny();
     std::string ReadShortString();
 
-    ValueTag PeekTag() const;
-    ValueTag ReadTag();
+    // Inline: a book's read calls these a few times for every byte of a record.
+    ValueTag PeekTag() const {
+        Need(1);
+        return ValueTag(uint8_t(data_[pos_]));
+    }
+    ValueTag ReadTag() { return ValueTag(ReadByte()); }
     bool EndOfList() const { return PeekTag() == ValueTag::Null; }
-    void ReadListEnd();   // the 0 tag; anything else is a format error
+    void ReadListEnd() { // the 0 tag; anything else is a format error
+        if (ReadTag() != ValueTag::Null)
+            ThrowBadFormat();
+    }
     void ReadListBegin(); // tag 1
 
     Value ReadValue();
@@ -184,13 +191,27 @@ public:
     std::string ReadIdentValue();  // 7
     bool ReadBoolValue();          // 8, 9
 
-    uint8_t ReadByte();
+    uint8_t ReadByte() {
+        Need(1);
+        return uint8_t(data_[pos_++]);
+    }
     uint16_t ReadU16();
     uint32_t ReadU32();
-    std::string_view ReadBytes(size_t n);
+    std::string_view ReadBytes(size_t n) {
+        Need(n);
+        std::string_view r(data_.data() + pos_, n);
+        pos_ += n;
+        return r;
+    }
+
+    [[noreturn]] static void ThrowReadError();
+    [[noreturn]] static void ThrowBadFormat();
 
 private:
-    void Need(size_t n) const;
+    void Need(size_t n) const {
+        if (n > Remaining())
+            ThrowReadError();
+    }
     Value ReadValueAt(int depth);
     void SkipValueAt(int depth);
     int32_t ReadIntegerPayload(ValueTag tag);
