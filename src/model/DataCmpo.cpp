@@ -107,6 +107,10 @@ bool IsValidIdent(std::string_view s) {
 }
 
 int EnumInfo::Find(std::string_view name) const {
+    for (size_t i = 0; i < names.size(); ++i) // the usual case first: the same bytes
+        if (names[i].size() == name.size() &&
+            std::memcmp(names[i].data(), name.data(), name.size()) == 0)
+            return int(i);
     for (size_t i = 0; i < names.size(); ++i)
         if (SameTextAscii(names[i], name))
             return int(i);
@@ -707,8 +711,8 @@ void ReferrerList::push_back(TDataComponent* c) {
     if (!p_ || p_->size == p_->capacity) {
         // A slip's notes: room for the usual few with the first.
         uint32_t capacity = p_ ? p_->capacity * 2 : 4;
-        auto* b = static_cast<Block*>(
-            std::realloc(p_, sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*)));
+        const size_t bytes = sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*);
+        auto* b = static_cast<Block*>(p_ ? std::realloc(p_, bytes) : std::malloc(bytes));
         if (!b)
             throw std::bad_alloc();
         if (!p_)

@@ -795,7 +795,7 @@ private:
                         ThrowInvalidName(name);
                     if (names_.Find(&parent, name))
                         ThrowDuplicateName(name);
-                    obj->SetLoadedName(std::string(name));
+                    obj->SetLoadedName(name);
                 }
             } catch (const EComponentError& e) {
                 obj->Free();
