@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
@@ -192,14 +193,17 @@ int Dump(const char* path) {
     return 0;
 }
 
-void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
+using FigureMap = std::unordered_map<const TAcntSubject*, SubjectFigures>;
+
+void BalanceRows(const TAcntSubject* s, int depth, bool tsv, const FigureMap& figures) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->Is<TAllotNote>())
             continue;
-        std::string opening = FormatYenGrouped(c->OpeningBalance());
-        std::string debit = FormatYenGrouped(c->DebitTotal());
-        std::string credit = FormatYenGrouped(c->CreditTotal());
-        std::string balance = FormatYenGrouped(c->Balance());
+        const SubjectFigures& f = figures.at(c);
+        std::string opening = FormatYenGrouped(f.opening);
+        std::string debit = FormatYenGrouped(f.debit);
+        std::string credit = FormatYenGrouped(f.credit);
+        std::string balance = FormatYenGrouped(f.balance);
         if (tsv) {
             std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", depth, SjisToUtf8(c->SubjectName()).c_str(),
                         SjisToUtf8(c->Code()).c_str(), opening.c_str(), debit.c_str(),
@@ -214,7 +218,7 @@ void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
             std::printf("%s %15s %15s %15s %15s\n", SjisToUtf8(label).c_str(), opening.c_str(),
                         debit.c_str(), credit.c_str(), balance.c_str());
         }
-        BalanceRows(c, depth + 1, tsv);
+        BalanceRows(c, depth + 1, tsv, figures);
     }
 }
 
@@ -228,7 +232,14 @@ int Balance(const char* path, bool tsv) {
     else
         std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit",
                     "balance");
-    BalanceRows(ledger, 0, tsv);
+    // Every subject's figures in one walk of the notes, then the lines in tree order.
+    FigureMap figures;
+    ledger->WalkFigures(
+        [](void* map, const TAcntSubject* subject, const SubjectFigures& f) {
+            (*static_cast<FigureMap*>(map))[subject] = f;
+        },
+        &figures);
+    BalanceRows(ledger, 0, tsv, figures);
     return 0;
 }
 

@@ -270,6 +270,35 @@ Currency TAcntSubject::CreditTotal() const {
     return sum;
 }
 
+SubjectFigures TAcntSubject::WalkFigures(FiguresVisit visit, void* context) const {
+    SubjectFigures f;
+    if (!PlainFigures()) {
+        for (const TAcntSubject* c : Children())
+            if (!c->AsNote())
+                c->WalkFigures(visit, context);
+        f = {OpeningBalance(), DebitTotal(), CreditTotal(), Balance()};
+    } else {
+        f.opening = f.balance = CarriedValue();
+        const TDrCr side = GetDrCr();
+        for (const TAcntSubject* c : Children()) {
+            if (const TAllotNote* n = c->AsNote()) {
+                f.debit += n->DebitTotal();
+                f.credit += n->CreditTotal();
+                f.balance += n->DrCr() == side ? n->V() : -n->V();
+            } else {
+                SubjectFigures cf = c->WalkFigures(visit, context);
+                f.opening += Signed(c, cf.opening);
+                f.debit += cf.debit;
+                f.credit += cf.credit;
+                f.balance += Signed(c, cf.balance);
+            }
+        }
+    }
+    if (visit)
+        visit(context, this, f);
+    return f;
+}
+
 int TAcntSubject::NoteCount() const {
     if (Children().empty())
         return 0;
