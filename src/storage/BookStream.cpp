@@ -239,9 +239,9 @@ std::string PropertyErrorText(const TComponent& c, std::string_view propName,
     return text;
 }
 
-// A reference read as text and set once the components it names exist. Its texts are short
-// strings of the stream (255 bytes at most), kept by the read; an entry kept beyond its read owns
-// copies. A book holds one for each note: pointers and lengths apart keep it at six words.
+// A reference read as text and set once the components it names exist: one without a full stop,
+// set at the end of its read. Its texts are short strings of the stream (255 bytes at most), or
+// copies of them the read keeps.
 struct Fixup {
     TComponent* component = nullptr; // whose record held the property (errors go there)
     TPersistent* object = nullptr;   // the component or its nested object
@@ -255,16 +255,13 @@ struct Fixup {
     Fixup(TComponent* c, TPersistent* o, const PropInfo* p, std::string_view propName,
           std::string_view text)
         : component(c), object(o), prop(p) {
-        SetTexts(propName, text);
-    }
-    std::string_view PropName() const { return {propNameData, propNameSize}; }
-    std::string_view Text() const { return {textData, textSize}; }
-    void SetTexts(std::string_view propName, std::string_view text) {
         propNameData = propName.data();
         propNameSize = uint8_t(propName.size());
         textData = text.data();
         textSize = uint8_t(text.size());
     }
+    std::string_view PropName() const { return {propNameData, propNameSize}; }
+    std::string_view Text() const { return {textData, textSize}; }
 };
 
 // Watches the referring component of a reference kept for a later read.
@@ -279,44 +276,51 @@ public:
     }
 };
 
-struct PendingRef {
-    Fixup fixup;
-    // Only for entries kept beyond their read: the watch of the referrer and the texts' copies
-    // (on the heap: the views stay valid when the entry moves).
-    struct Kept {
-        TPendingGuard* guard = nullptr;
-        std::string propName, text;
-    };
-    std::unique_ptr<Kept> kept;
+// A cross-module reference kept beyond its read, its module not there yet: it owns its texts and
+// its guard, which goes with it.
+struct KeptRef {
+    TComponent* component = nullptr;
+    TPersistent* object = nullptr;
+    const PropInfo* prop = nullptr;
+    std::string propName, text;
+    TPendingGuard* guard = nullptr;
 
-    TPendingGuard* Guard() const { return kept ? kept->guard : nullptr; }
-    void Own() {
-        if (kept)
-            return;
-        kept = std::make_unique<Kept>();
-        kept->propName = fixup.PropName();
-        kept->text = fixup.Text();
-        fixup.SetTexts(kept->propName, kept->text);
+    KeptRef(TComponent* c, TPersistent* o, const PropInfo* p, std::string pn, std::string t)
+        : component(c), object(o), prop(p), propName(std::move(pn)), text(std::move(t)),
+          guard(new TPendingGuard(c)) {}
+    KeptRef(KeptRef&& other) noexcept
+        : component(other.component), object(other.object), prop(other.prop),
+          propName(std::move(other.propName)), text(std::move(other.text)), guard(other.guard) {
+        other.guard = nullptr;
+    }
+    KeptRef& operator=(KeptRef&& other) noexcept {
+        std::swap(component, other.component);
+        std::swap(object, other.object);
+        std::swap(prop, other.prop);
+        propName.swap(other.propName);
+        text.swap(other.text);
+        std::swap(guard, other.guard);
+        return *this;
+    }
+    ~KeptRef() { ReleaseGuard(); }
+    void ReleaseGuard() {
+        if (guard) {
+            guard->Free();
+            guard = nullptr;
+        }
     }
 };
 
-using PendingRefs = LargeVector<PendingRef>;
+using KeptRefs = std::vector<KeptRef>;
 
-void ReleaseGuard(PendingRef& e) {
-    if (TPendingGuard* guard = e.Guard()) {
-        guard->Free();
-        e.kept->guard = nullptr;
-    }
-}
-
-// The process-wide list of references with a full stop, grouped by the root of their read so
-// that dropping a root's entries costs one hash look-up. Read order is kept across roots.
+// The process-wide list of references kept for a later read, grouped by the root of their read
+// so that dropping a root's entries costs one hash look-up. Read order is kept across roots.
 struct PendingList {
-    std::unordered_map<const TComponent*, PendingRefs> byRoot;
+    std::unordered_map<const TComponent*, KeptRefs> byRoot;
     std::vector<const TComponent*> rootOrder; // may name roots already dropped
     size_t count = 0;
 
-    void Append(const TComponent* root, PendingRefs&& entries) {
+    void Append(const TComponent* root, KeptRefs&& entries) {
         if (entries.empty())
             return;
         auto [it, added] = byRoot.try_emplace(root);
@@ -326,7 +330,7 @@ struct PendingList {
         if (it->second.empty())
             it->second = std::move(entries);
         else
-            for (PendingRef& e : entries)
+            for (KeptRef& e : entries)
                 it->second.push_back(std::move(e));
     }
 
@@ -334,11 +338,10 @@ struct PendingList {
         auto it = byRoot.find(root);
         if (it == byRoot.end())
             return;
-        PendingRefs entries = std::move(it->second);
+        KeptRefs entries = std::move(it->second);
         byRoot.erase(it);
         count -= entries.size();
-        for (PendingRef& e : entries)
-            ReleaseGuard(e);
+        entries.clear(); // the guards go
         if (byRoot.empty())
             rootOrder.clear();
     }
@@ -356,17 +359,20 @@ void DropPendingOf(TCollectionModule* module) {
 }
 
 // Sets a resolved reference: the target must be of the property's class.
-void SetResolved(const Fixup& f, TComponent* target) {
+void SetResolved(TComponent* component, TPersistent* object, const PropInfo* prop,
+                 std::string_view propName, TComponent* target) {
     try {
-        if (target && f.prop->typeClass && !target->InheritsFrom(*f.prop->typeClass())) {
-            ReportReadError(f.component,
-                            PropertyErrorText(*f.component, f.PropName(), BadPropValueText()));
+        if (target && prop->typeClass && !target->InheritsFrom(*prop->typeClass())) {
+            ReportReadError(component, PropertyErrorText(*component, propName, BadPropValueText()));
             return;
         }
-        f.prop->set(*f.object, PropValue(static_cast<TPersistent*>(target)));
+        prop->set(*object, PropValue(static_cast<TPersistent*>(target)));
     } catch (const Exception& e) {
-        ReportReadError(f.component, PropertyErrorText(*f.component, f.PropName(), e.Message()));
+        ReportReadError(component, PropertyErrorText(*component, propName, e.Message()));
     }
+}
+void SetResolved(const Fixup& f, TComponent* target) {
+    SetResolved(f.component, f.object, f.prop, f.PropName(), target);
 }
 
 ReadNameHash g_nameHash = nullptr; // replaced by tests to force collisions
@@ -421,6 +427,11 @@ public:
         return nullptr;
     }
 
+    void Clear() {
+        LargeVector<Slot>().swap(slots_);
+        count_ = 0;
+    }
+
     static uint64_t Hash(const TComponent* owner, std::string_view name) {
         if (g_nameHash) {
             uint64_t h = g_nameHash(owner, name);
@@ -460,99 +471,6 @@ private:
     size_t count_ = 0;
 };
 
-// Processes the whole pending list in read order: resolve where the module exists, otherwise
-// drop entries whose property has a value and keep the rest for a later read.
-void ResolvePending(const TComponent* currentRoot, const ReadNameTable& names) {
-    PendingList& list = Pending();
-    std::vector<const TComponent*> order = std::move(list.rootOrder);
-    list.rootOrder.clear();
-    for (const TComponent* root : order) {
-        auto it = list.byRoot.find(root);
-        if (it == list.byRoot.end())
-            continue;
-        PendingRefs entries = std::move(it->second);
-        list.byRoot.erase(it);
-        list.count -= entries.size();
-        PendingRefs kept;
-        // Most entries name the same module: the registry does not change while they are set.
-        std::string_view lastModuleName;
-        TComponent* lastModule = nullptr;
-        bool haveLast = false;
-        const ReadNameTable* table = root == currentRoot ? &names : nullptr;
-        // The targets lie anywhere in memory: a few entries ahead, ask for the table slot, then
-        // for the component, then for its name (only for entries naming the same module). Each
-        // entry's hash is computed once, at its first stage, and kept in a ring until it is used.
-        using Stage = ReadNameTable::Stage;
-        constexpr size_t kAhead = 24, kRing = 32;
-        uint64_t ring[kRing] = {};
-        bool ringValid[kRing] = {};
-        auto stageAt = [&](size_t j, Stage stage) {
-            if (j >= entries.size())
-                return;
-            bool& valid = ringValid[j % kRing];
-            if (stage == Stage::Slot) {
-                valid = false;
-                if (!table || !haveLast || !lastModule)
-                    return;
-                std::string_view text = entries[j].fixup.Text();
-                size_t dot = text.find('.');
-                if (text.substr(0, dot) != lastModuleName || dot + 1 >= text.size())
-                    return;
-                ring[j % kRing] = ReadNameTable::Hash(lastModule, text.substr(dot + 1));
-                valid = true;
-            }
-            if (valid)
-                table->Prefetch(ring[j % kRing], stage);
-        };
-        for (size_t i = 0; i < entries.size(); ++i) {
-            stageAt(i + kAhead, Stage::Slot);
-            stageAt(i + 16, Stage::Component);
-            stageAt(i + 8, Stage::Name);
-            PendingRef& e = entries[i];
-            Fixup& f = e.fixup;
-            if (e.Guard() && e.Guard()->gone) {
-                ReleaseGuard(e);
-                continue;
-            }
-            const std::string_view text = f.Text();
-            size_t dot = text.find('.');
-            std::string_view moduleName = text.substr(0, dot);
-            std::string_view name = text.substr(dot + 1);
-            if (!haveLast || moduleName != lastModuleName) {
-                lastModule = FindModule(moduleName);
-                lastModuleName = moduleName;
-                haveLast = true;
-            }
-            if (TComponent* module = lastModule) {
-                ReleaseGuard(e);
-                TComponent* target = nullptr;
-                if (SameTextAscii(name, "Owner"))
-                    target = module;
-                else if (table) {
-                    // A hash in the ring was computed for this same module.
-                    bool known = ringValid[i % kRing];
-                    ringValid[i % kRing] = false;
-                    target = known ? table->Find(module, name, ring[i % kRing])
-                                   : table->Find(module, name);
-                }
-                if (!target)
-                    target = module->FindComponent(name);
-                SetResolved(f, target);
-                continue;
-            }
-            if (std::get<TPersistent*>(f.prop->get(*f.object))) {
-                ReleaseGuard(e);
-                continue;
-            }
-            e.Own();
-            if (!e.kept->guard)
-                e.kept->guard = new TPendingGuard(f.component);
-            kept.push_back(std::move(e));
-        }
-        list.Append(root, std::move(kept));
-    }
-}
-
 void InstallHookOnce() {
     static bool installed = false;
     if (!installed) {
@@ -561,15 +479,16 @@ void InstallHookOnce() {
     }
 }
 
-// Copies of the texts a read keeps until its end (reference texts, property names), side by side
-// in large chunks, so that the reader needs no byte of the stream behind its position.
+// Copies of the texts a read keeps until its end (local reference texts, property and module
+// names), side by side in large chunks, so that the reader needs no byte of the stream behind its
+// position.
 class TextArena {
 public:
     std::string_view Keep(std::string_view s) {
         if (s.empty())
             return {};
         if (s.size() > left_) {
-            size_t size = std::max(kChunk, s.size());
+            size_t size = std::max(chunks_.empty() ? kFirstChunk : kChunk, s.size());
             chunks_.push_back(std::make_unique<char[]>(size));
             at_ = chunks_.back().get();
             left_ = size;
@@ -582,22 +501,376 @@ public:
     }
 
 private:
+    static constexpr size_t kFirstChunk = 4096;
     static constexpr size_t kChunk = size_t(1) << 20;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* at_ = nullptr;
     size_t left_ = 0;
 };
 
+// Chunks of memory growing from a page to 2 MiB (advised for huge pages, like the pools'), each
+// given back on its own: a list consumed from its front shrinks as it goes.
+class Chunks {
+public:
+    static constexpr size_t kMaxBytes = size_t(2) << 20;
+    Chunks() = default;
+    Chunks(const Chunks&) = delete;
+    Chunks& operator=(const Chunks&) = delete;
+    ~Chunks() { Clear(); }
+
+    size_t Count() const { return chunks_.size(); }
+    char* Data(size_t i) const { return chunks_[i].data; }
+    size_t Bytes(size_t i) const { return chunks_[i].bytes; }
+    char* Add() {
+        size_t bytes = chunks_.empty() ? kFirstBytes : std::min(kMaxBytes, chunks_.back().bytes * 2);
+        chunks_.push_back({nullptr, bytes});
+        chunks_.back().data = static_cast<char*>(AllocateLarge(bytes));
+        return chunks_.back().data;
+    }
+    void Free(size_t i) {
+        if (chunks_[i].data)
+            FreeLarge(chunks_[i].data, chunks_[i].bytes);
+        chunks_[i].data = nullptr;
+    }
+    void Clear() {
+        for (size_t i = 0; i < chunks_.size(); ++i)
+            Free(i);
+        chunks_.clear();
+    }
+
+private:
+    static constexpr size_t kFirstBytes = 4096;
+    struct Chunk {
+        char* data;
+        size_t bytes;
+    };
+    std::vector<Chunk> chunks_;
+};
+
+// What the references of a run share; a new site starts when one of them changes.
+struct RefSite {
+    const PropInfo* prop;
+    TPersistent* nested;       // the object of a dotted property name; null: the record's own
+    std::string_view propName; // as read
+    std::string_view module;   // the text before its first full stop
+};
+
+// A cross-module reference of the read being made (a book has one for each note).
+struct PendingRef {
+    TComponent* component; // whose record held the property (errors go there)
+    uint32_t site;
+    uint32_t text; // handle in RefTexts
+};
+
+// The texts of a read's cross-module references behind their length bytes, each addressed by a
+// 32-bit handle. While the stream's bytes stay, a handle is the position of the text's length
+// byte in the stream; otherwise the part after the module name is copied into chunks (handle:
+// chunk index and offset), given back in the order they were filled.
+class RefTexts {
+public:
+    void Init(std::string_view data, bool copy) {
+        data_ = data;
+        copy_ = copy;
+    }
+    bool Copies() const { return copy_; }
+
+    // text: a short string whose length byte is at position at; dot: its first full stop.
+    uint32_t Add(std::string_view text, size_t dot, size_t at) {
+        if (!copy_)
+            return uint32_t(at);
+        std::string_view name = text.substr(dot + 1);
+        const size_t need = name.size() + 1;
+        if (chunks_.Count() == 0 || used_ + need > chunks_.Bytes(chunks_.Count() - 1)) {
+            if (chunks_.Count() == kMaxChunks)
+                ThrowBadFormat(); // gigabytes of reference names
+            chunks_.Add();
+            used_ = 0;
+        }
+        char* p = chunks_.Data(chunks_.Count() - 1) + used_;
+        p[0] = char(name.size());
+        std::memcpy(p + 1, name.data(), name.size());
+        uint32_t handle = uint32_t(((chunks_.Count() - 1) << kOffsetBits) | used_);
+        used_ += need;
+        return handle;
+    }
+    // The part after the module name and its full stop.
+    std::string_view Name(uint32_t handle, size_t moduleSize) const {
+        if (!copy_) {
+            const char* p = data_.data() + handle;
+            return std::string_view(p + 1, uint8_t(*p)).substr(moduleSize + 1);
+        }
+        const char* p = chunks_.Data(handle >> kOffsetBits) + (handle & kOffsetMask);
+        return {p + 1, uint8_t(*p)};
+    }
+    // Gives back the copies before the chunk of handle.
+    void FreeBefore(uint32_t handle) {
+        if (!copy_)
+            return;
+        for (size_t i = freed_, end = handle >> kOffsetBits; i < end; ++i)
+            chunks_.Free(i);
+        freed_ = std::max<size_t>(freed_, handle >> kOffsetBits);
+    }
+    void Clear() {
+        chunks_.Clear();
+        used_ = 0;
+        freed_ = 0;
+    }
+
+private:
+    static constexpr int kOffsetBits = 21; // the largest chunk: 2 MiB
+    static_assert((size_t(1) << kOffsetBits) == Chunks::kMaxBytes);
+    static constexpr uint32_t kOffsetMask = (uint32_t(1) << kOffsetBits) - 1;
+    static constexpr size_t kMaxChunks = size_t(1) << (32 - kOffsetBits);
+    std::string_view data_;
+    bool copy_ = false;
+    Chunks chunks_;
+    size_t used_ = 0;
+    size_t freed_ = 0;
+};
+
+// The cross-module references of one read, in read order, in chunks given back as they are set.
+class ReadRefs {
+public:
+    void Init(std::string_view data, bool copy) { texts_.Init(data, copy); }
+    bool Copies() const { return texts_.Copies(); }
+
+    // module and propName must stay valid until the references are set.
+    void Add(TComponent* component, TPersistent* nested, const PropInfo* prop,
+             std::string_view propName, std::string_view module, std::string_view text,
+             size_t dot, size_t at) {
+        if (sites_.empty() || SiteChanges(sites_.back(), prop, nested, propName, module)) {
+            if (sites_.size() == UINT32_MAX)
+                ThrowBadFormat();
+            sites_.push_back({prop, nested, propName, module});
+        }
+        if (used_ == perChunk_) {
+            entries_.Add();
+            perChunk_ = entries_.Bytes(entries_.Count() - 1) / sizeof(PendingRef);
+            used_ = 0;
+        }
+        auto* chunk = reinterpret_cast<PendingRef*>(entries_.Data(entries_.Count() - 1));
+        chunk[used_++] = {component, uint32_t(sites_.size() - 1), texts_.Add(text, dot, at)};
+    }
+    // Whether a reference needs a new site, and where the last site's texts may be reused.
+    static bool SiteChanges(const RefSite& last, const PropInfo* prop, TPersistent* nested,
+                            std::string_view propName, std::string_view module) {
+        return last.prop != prop || last.nested != nested || last.propName != propName ||
+               last.module != module;
+    }
+    const RefSite* LastSite() const { return sites_.empty() ? nullptr : &sites_.back(); }
+
+    size_t ChunkCount() const { return entries_.Count(); }
+    const PendingRef* ChunkEntries(size_t i) const {
+        return reinterpret_cast<const PendingRef*>(entries_.Data(i));
+    }
+    size_t ChunkSize(size_t i) const { return i + 1 < entries_.Count() ? ChunkCapacity(i) : used_; }
+    // Gives back a chunk that has been set, with the copies of texts before its last entry's.
+    void FreeChunk(size_t i) {
+        size_t n = ChunkSize(i);
+        if (n)
+            texts_.FreeBefore(ChunkEntries(i)[n - 1].text);
+        entries_.Free(i);
+    }
+    const RefSite& Site(uint32_t i) const { return sites_[i]; }
+    std::string_view Name(const PendingRef& e, const RefSite& site) const {
+        return texts_.Name(e.text, site.module.size());
+    }
+    void Clear() {
+        entries_.Clear();
+        texts_.Clear();
+        std::vector<RefSite>().swap(sites_);
+        used_ = perChunk_ = 0;
+    }
+
+private:
+    size_t ChunkCapacity(size_t i) const { return entries_.Bytes(i) / sizeof(PendingRef); }
+    std::vector<RefSite> sites_;
+    Chunks entries_;
+    size_t used_ = 0, perChunk_ = 0;
+    RefTexts texts_;
+};
+
+// Entries kept from earlier reads, in their order: set where their module exists now; otherwise
+// dropped when their property has a value meanwhile or their referrer is gone, kept again if not.
+void ResolveKept(KeptRefs& entries, const ReadNameTable* table, KeptRefs& kept) {
+    std::string lastModuleName; // a copy: entries move on
+    TComponent* lastModule = nullptr;
+    bool haveLast = false;
+    for (KeptRef& e : entries) {
+        if (e.guard && e.guard->gone)
+            continue;
+        const std::string_view text = e.text;
+        size_t dot = text.find('.');
+        std::string_view moduleName = text.substr(0, dot);
+        std::string_view name = text.substr(dot + 1);
+        if (!haveLast || moduleName != lastModuleName) {
+            lastModule = FindModule(moduleName);
+            lastModuleName = moduleName;
+            haveLast = true;
+        }
+        if (TComponent* module = lastModule) {
+            e.ReleaseGuard();
+            TComponent* target = nullptr;
+            if (SameTextAscii(name, "Owner"))
+                target = module;
+            else if (table)
+                target = table->Find(module, name);
+            if (!target)
+                target = module->FindComponent(name);
+            SetResolved(e.component, e.object, e.prop, e.propName, target);
+            continue;
+        }
+        if (std::get<TPersistent*>(e.prop->get(*e.object)))
+            continue;
+        kept.push_back(std::move(e));
+    }
+}
+
+// The read's own entries, in read order, batch by batch: the targets lie anywhere in memory, so
+// for a whole batch the table's slots are asked for, then their components, then the components'
+// names; the targets are found and what setting them touches is asked for (the referrer and the
+// target's list of referrers); then they are set in order. Finding a batch's targets before
+// setting the earlier ones is safe: setting a reference renames and destroys nothing.
+void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
+    using Stage = ReadNameTable::Stage;
+    constexpr size_t kBatch = 32;
+    TComponent* modules[kBatch];
+    TComponent* targets[kBatch];
+    uint64_t hashes[kBatch]; // 0: the module itself ("Owner") or no module
+    std::string_view names[kBatch];
+    uint32_t lastSite = UINT32_MAX;
+    const RefSite* site = nullptr;
+    std::string_view lastModuleName;
+    TComponent* module = nullptr;
+    bool haveModule = false;
+    const ClassInfo* lastClass = nullptr;
+    bool lastIsData = false;
+    for (size_t c = 0, chunks = refs.ChunkCount(); c < chunks; ++c) {
+        const PendingRef* chunk = refs.ChunkEntries(c);
+        const size_t n = refs.ChunkSize(c);
+        for (size_t b = 0; b < n; b += kBatch) {
+            const PendingRef* batch = chunk + b;
+            const size_t m = std::min(kBatch, n - b);
+            for (size_t k = 0; k < m; ++k) {
+                const PendingRef& e = batch[k];
+                if (e.site != lastSite) {
+                    lastSite = e.site;
+                    site = &refs.Site(e.site);
+                    if (!haveModule || site->module != lastModuleName) {
+                        module = FindModule(site->module);
+                        lastModuleName = site->module;
+                        haveModule = true;
+                    }
+                }
+                modules[k] = module;
+                names[k] = refs.Name(e, *site);
+                hashes[k] = 0;
+                if (module && !SameTextAscii(names[k], "Owner")) {
+                    hashes[k] = ReadNameTable::Hash(module, names[k]);
+                    table.Prefetch(hashes[k], Stage::Slot);
+                }
+            }
+            for (size_t k = 0; k < m; ++k)
+                if (hashes[k])
+                    table.Prefetch(hashes[k], Stage::Component);
+            for (size_t k = 0; k < m; ++k)
+                if (hashes[k])
+                    table.Prefetch(hashes[k], Stage::Name);
+            for (size_t k = 0; k < m; ++k) {
+                TComponent* target = modules[k];
+                if (target && hashes[k]) {
+                    TComponent* found = table.Find(target, names[k], hashes[k]);
+                    target = found ? found : target->FindComponent(names[k]);
+                }
+                targets[k] = target;
+                if (!target)
+                    continue;
+                const ClassInfo* cls = &target->ClassType();
+                if (cls != lastClass) {
+                    lastClass = cls;
+                    lastIsData = cls->InheritsFrom(TDataComponent::StaticClass());
+                }
+                if (lastIsData)
+                    __builtin_prefetch(static_cast<TDataComponent*>(target)->Referrers().data());
+                __builtin_prefetch(batch[k].component);
+            }
+            for (size_t k = 0; k < m; ++k) {
+                const PendingRef& e = batch[k];
+                const RefSite& s = refs.Site(e.site);
+                TPersistent* object = s.nested ? s.nested : e.component;
+                if (modules[k]) {
+                    SetResolved(e.component, object, s.prop, s.propName, targets[k]);
+                    continue;
+                }
+                if (std::get<TPersistent*>(s.prop->get(*object)))
+                    continue;
+                std::string text(s.module);
+                text += '.';
+                text.append(names[k]);
+                kept.emplace_back(e.component, object, s.prop, std::string(s.propName),
+                                  std::move(text));
+            }
+        }
+        refs.FreeChunk(c);
+    }
+}
+
+// Processes the whole pending list in read order, root by root, the read just made last (with
+// the entries kept for its root before, if any).
+void ResolvePending(const TComponent* currentRoot, ReadRefs& fresh, const ReadNameTable& names) {
+    PendingList& list = Pending();
+    std::vector<const TComponent*> order = std::move(list.rootOrder);
+    list.rootOrder.clear();
+    size_t next = 0;
+    // Should an error end the read here, the roots not visited yet keep their place.
+    struct Requeue {
+        PendingList& list;
+        const std::vector<const TComponent*>& order;
+        size_t& next;
+        ~Requeue() {
+            for (; next < order.size(); ++next) {
+                const TComponent* root = order[next];
+                auto& ro = list.rootOrder;
+                if (list.byRoot.count(root) && std::find(ro.begin(), ro.end(), root) == ro.end())
+                    ro.push_back(root);
+            }
+        }
+    } requeue{list, order, next};
+    bool freshDone = false;
+    while (next < order.size()) {
+        const TComponent* root = order[next++];
+        auto it = list.byRoot.find(root);
+        if (it == list.byRoot.end())
+            continue;
+        KeptRefs entries = std::move(it->second);
+        list.byRoot.erase(it);
+        list.count -= entries.size();
+        KeptRefs kept;
+        const bool current = root == currentRoot;
+        ResolveKept(entries, current ? &names : nullptr, kept);
+        if (current && !freshDone) {
+            ResolveFresh(fresh, names, kept);
+            freshDone = true;
+        }
+        list.Append(root, std::move(kept));
+    }
+    if (!freshDone) {
+        KeptRefs kept;
+        ResolveFresh(fresh, names, kept);
+        list.Append(currentRoot, std::move(kept));
+    }
+}
+
 class StreamReader {
 public:
     StreamReader(std::string_view data, size_t position, TComponent& root,
                  const ReadProgress& progress)
         : r_(data, position), root_(root), progress_(progress) {
-        // A book's records are some 90 bytes each, most with one cross-module reference: room
-        // for them up front spares the lists' regrowth on large books.
-        size_t records = std::min<size_t>(data.size() / 90, size_t(1) << 22);
-        loaded_.reserve(records);
-        pending_.reserve(records);
+        // A book's records are some 90 bytes each: room for them up front spares the list's
+        // regrowth on large books.
+        loaded_.reserve(std::min<size_t>(data.size() / 90, size_t(1) << 22));
+        // Handles of texts in the stream are 32-bit positions.
+        refs_.Init(data, progress || data.size() > UINT32_MAX);
     }
 
     void Run() {
@@ -620,7 +893,7 @@ public:
                 target = &root_;
             SetResolved(f, target);
         }
-        local_.clear();
+        std::vector<Fixup>().swap(local_);
         // The root first, then every object in the order its record ended.
         root_.Loaded();
         // The objects were made long ago in this read: ask for them a few steps ahead.
@@ -629,8 +902,11 @@ public:
                 __builtin_prefetch(loaded_[i + 8]);
             loaded_[i]->Loaded();
         }
-        Pending().Append(&root_, std::move(pending_));
-        ResolvePending(&root_, names_);
+        // Each list goes as soon as it is done with: their peaks do not add up.
+        LargeVector<TComponent*>().swap(loaded_);
+        ResolvePending(&root_, refs_, names_);
+        refs_.Clear();
+        names_.Clear();
     }
 
 private:
@@ -659,7 +935,7 @@ private:
     void Abandon() {
         try {
             local_.clear();
-            pending_.clear();
+            refs_.Clear();
             if (!inProgress_.empty()) {
                 InProgress last = inProgress_.back();
                 inProgress_.pop_back();
@@ -960,19 +1236,12 @@ private:
         if (p->kind == PropKind::Reference) {
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
-                // Copied only when the caller lets the bytes behind the reader go.
                 std::string_view text = ReadIdentView();
-                if (progress_) {
-                    text = texts_.Keep(text);
-                    if (propName != lastPropName_)
-                        lastPropName_ = texts_.Keep(propName);
-                    propName = lastPropName_;
-                }
-                Fixup f(&obj, target, p, propName, text);
-                if (text.find('.') == std::string_view::npos)
-                    local_.push_back(f);
+                size_t dot = text.find('.');
+                if (dot == std::string_view::npos)
+                    AddLocal(obj, target, p, propName, text);
                 else
-                    pending_.push_back(PendingRef{f, nullptr});
+                    AddPending(obj, target, p, propName, text, dot);
                 return;
             }
             if (tag != ValueTag::Nil) {
@@ -993,6 +1262,39 @@ private:
         }
     }
 
+    // Texts are copied only when the caller lets the bytes behind the reader go.
+    void AddLocal(TComponent& obj, TPersistent* target, const PropInfo* p,
+                  std::string_view propName, std::string_view text) {
+        if (refs_.Copies()) {
+            text = texts_.Keep(text);
+            propName = KeepPropName(propName);
+        }
+        local_.emplace_back(&obj, target, p, propName, text);
+    }
+
+    void AddPending(TComponent& obj, TPersistent* target, const PropInfo* p,
+                    std::string_view propName, std::string_view text, size_t dot) {
+        TPersistent* nested = target == &obj ? nullptr : target;
+        std::string_view module = text.substr(0, dot);
+        const RefSite* last = refs_.LastSite();
+        if (last && !ReadRefs::SiteChanges(*last, p, nested, propName, module)) {
+            propName = last->propName;
+            module = last->module;
+        } else if (refs_.Copies()) {
+            propName = KeepPropName(propName);
+            module = last && last->module == module ? last->module : texts_.Keep(module);
+        }
+        // The text's length byte is just before its bytes.
+        size_t at = r_.Position() - text.size() - 1;
+        refs_.Add(&obj, nested, p, propName, module, text, dot, at);
+    }
+
+    std::string_view KeepPropName(std::string_view propName) {
+        if (propName != lastPropName_)
+            lastPropName_ = texts_.Keep(propName);
+        return lastPropName_;
+    }
+
     void ReadDesignHalf(TComponent& obj, std::string_view propName, bool left) {
         if (!IsIntegerTag(r_.PeekTag())) {
             r_.SkipValue();
@@ -1010,7 +1312,7 @@ private:
     LargeVector<TComponent*> loaded_; // record-end order, the root not included
     std::vector<InProgress> inProgress_;
     std::vector<Fixup> local_;
-    PendingRefs pending_;
+    ReadRefs refs_;
     TextArena texts_;
     std::string_view lastPropName_;
     const ReadProgress& progress_;
