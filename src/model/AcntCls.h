@@ -96,7 +96,8 @@ private:
         std::string code;
         Currency carriedValue;
         std::vector<TAcntSubject*> children;
-        std::vector<TAllotNote*> notes;
+        std::vector<TAllotNote*> notes; // empty when every child is a note
+        bool allNotes = false;
         uint32_t version = ~0u;
     };
     Extra& X() const {
