@@ -391,22 +391,27 @@ public:
         ++count_;
     }
 
-    // Asks the memory for the slot of a hash, then for its component, then for the bytes of the
-    // component's name, one stage per call. Always inlined: a separate call of a function that
-    // only prefetches is removed by the compiler as having no effect.
+    // Asks the memory for the slot of a hash, then for the component of the first slot of that
+    // hash (both of its first lines: a data component's list of referrers may lie in the second),
+    // then for the bytes of the component's name, one stage per call. Always inlined: a separate
+    // call of a function that only prefetches is removed by the compiler as having no effect.
     enum class Stage { Slot, Component, Name };
     [[gnu::always_inline]] void Prefetch(uint64_t hash, Stage stage) const {
         if (slots_.empty())
             return;
-        const Slot& s = slots_[size_t(hash) & (slots_.size() - 1)];
-        if (stage == Stage::Slot)
-            __builtin_prefetch(&s);
-        else if (!s.component)
+        if (stage == Stage::Slot) {
+            __builtin_prefetch(&slots_[size_t(hash) & (slots_.size() - 1)]);
             return;
-        else if (stage == Stage::Component)
-            __builtin_prefetch(s.component);
-        else
-            __builtin_prefetch(s.component->Name().data());
+        }
+        const TComponent* c = FirstOfHash(hash);
+        if (!c)
+            return;
+        if (stage == Stage::Component) {
+            __builtin_prefetch(c);
+            __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(TDataComponent) - 1);
+        } else {
+            __builtin_prefetch(c->Name().data());
+        }
     }
 
     // The component of that name under owner (ASCII case ignored). A note clears its name at the
@@ -450,6 +455,14 @@ private:
         uint64_t hash = 0; // 0: empty
         TComponent* component = nullptr;
     };
+
+    const TComponent* FirstOfHash(uint64_t h) const {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask)
+            if (slots_[i].hash == h)
+                return slots_[i].component;
+        return nullptr;
+    }
 
     void Place(const Slot& slot) {
         size_t mask = slots_.size() - 1;
@@ -726,18 +739,30 @@ void ResolveKept(KeptRefs& entries, const ReadNameTable* table, KeptRefs& kept) 
     }
 }
 
-// The read's own entries, in read order, batch by batch: the targets lie anywhere in memory, so
-// for a whole batch the table's slots are asked for, then their components, then the components'
-// names; the targets are found and what setting them touches is asked for (the referrer and the
-// target's list of referrers); then they are set in order. Finding a batch's targets before
-// setting the earlier ones is safe: setting a reference renames and destroys nothing.
+// The read's own entries, in read order, in a pipeline of small batches: the targets lie anywhere
+// in memory, so a batch's table slots are asked for first, a step later their components, then
+// the components' names; then the targets are found and what setting them touches is asked for
+// (the referrer and the target's list of referrers), and a step later they are set in order.
+// Finding targets before the earlier entries are set is safe: setting a reference renames and
+// destroys nothing.
 void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
     using Stage = ReadNameTable::Stage;
-    constexpr size_t kBatch = 32;
-    TComponent* modules[kBatch];
-    TComponent* targets[kBatch];
-    uint64_t hashes[kBatch]; // 0: the module itself ("Owner") or no module
-    std::string_view names[kBatch];
+    constexpr size_t kBatch = 16, kSteps = 5;
+    struct Lane {
+        const PendingRef* entry;
+        const RefSite* site;
+        TComponent* module; // null: not there (yet)
+        TComponent* target;
+        uint64_t hash; // 0: the module itself ("Owner") or no module
+        std::string_view name;
+    };
+    struct Batch {
+        Lane lanes[kBatch];
+        size_t size = 0;
+        size_t chunk = 0; // of its first entry
+    };
+    Batch ring[kSteps];
+    size_t chunk = 0, at = 0, freedChunks = 0;
     uint32_t lastSite = UINT32_MAX;
     const RefSite* site = nullptr;
     std::string_view lastModuleName;
@@ -745,73 +770,107 @@ void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
     bool haveModule = false;
     const ClassInfo* lastClass = nullptr;
     bool lastIsData = false;
-    for (size_t c = 0, chunks = refs.ChunkCount(); c < chunks; ++c) {
-        const PendingRef* chunk = refs.ChunkEntries(c);
-        const size_t n = refs.ChunkSize(c);
-        for (size_t b = 0; b < n; b += kBatch) {
-            const PendingRef* batch = chunk + b;
-            const size_t m = std::min(kBatch, n - b);
-            for (size_t k = 0; k < m; ++k) {
-                const PendingRef& e = batch[k];
-                if (e.site != lastSite) {
-                    lastSite = e.site;
-                    site = &refs.Site(e.site);
-                    if (!haveModule || site->module != lastModuleName) {
-                        module = FindModule(site->module);
-                        lastModuleName = site->module;
-                        haveModule = true;
-                    }
-                }
-                modules[k] = module;
-                names[k] = refs.Name(e, *site);
-                hashes[k] = 0;
-                if (module && !SameTextAscii(names[k], "Owner")) {
-                    hashes[k] = ReadNameTable::Hash(module, names[k]);
-                    table.Prefetch(hashes[k], Stage::Slot);
+
+    auto fill = [&](Batch& b) {
+        b.size = 0;
+        while (b.size < kBatch) {
+            if (chunk < refs.ChunkCount() && at == refs.ChunkSize(chunk)) {
+                ++chunk;
+                at = 0;
+            }
+            if (chunk >= refs.ChunkCount())
+                break;
+            if (b.size == 0)
+                b.chunk = chunk;
+            const PendingRef& e = refs.ChunkEntries(chunk)[at++];
+            if (e.site != lastSite) {
+                lastSite = e.site;
+                site = &refs.Site(e.site);
+                if (!haveModule || site->module != lastModuleName) {
+                    module = FindModule(site->module);
+                    lastModuleName = site->module;
+                    haveModule = true;
                 }
             }
-            for (size_t k = 0; k < m; ++k)
-                if (hashes[k])
-                    table.Prefetch(hashes[k], Stage::Component);
-            for (size_t k = 0; k < m; ++k)
-                if (hashes[k])
-                    table.Prefetch(hashes[k], Stage::Name);
-            for (size_t k = 0; k < m; ++k) {
-                TComponent* target = modules[k];
-                if (target && hashes[k]) {
-                    TComponent* found = table.Find(target, names[k], hashes[k]);
-                    target = found ? found : target->FindComponent(names[k]);
-                }
-                targets[k] = target;
-                if (!target)
-                    continue;
-                const ClassInfo* cls = &target->ClassType();
-                if (cls != lastClass) {
-                    lastClass = cls;
-                    lastIsData = cls->InheritsFrom(TDataComponent::StaticClass());
-                }
-                if (lastIsData)
-                    __builtin_prefetch(static_cast<TDataComponent*>(target)->Referrers().data());
-                __builtin_prefetch(batch[k].component);
-            }
-            for (size_t k = 0; k < m; ++k) {
-                const PendingRef& e = batch[k];
-                const RefSite& s = refs.Site(e.site);
-                TPersistent* object = s.nested ? s.nested : e.component;
-                if (modules[k]) {
-                    SetResolved(e.component, object, s.prop, s.propName, targets[k]);
-                    continue;
-                }
-                if (std::get<TPersistent*>(s.prop->get(*object)))
-                    continue;
-                std::string text(s.module);
-                text += '.';
-                text.append(names[k]);
-                kept.emplace_back(e.component, object, s.prop, std::string(s.propName),
-                                  std::move(text));
+            Lane& l = b.lanes[b.size++];
+            l.entry = &e;
+            l.site = site;
+            l.module = module;
+            l.target = nullptr;
+            l.name = refs.Name(e, *site);
+            l.hash = 0;
+            if (module && !SameTextAscii(l.name, "Owner")) {
+                l.hash = ReadNameTable::Hash(module, l.name);
+                table.Prefetch(l.hash, Stage::Slot);
             }
         }
-        refs.FreeChunk(c);
+    };
+    auto prefetch = [&](Batch& b, Stage stage) {
+        for (size_t k = 0; k < b.size; ++k)
+            if (b.lanes[k].hash)
+                table.Prefetch(b.lanes[k].hash, stage);
+    };
+    auto find = [&](Batch& b) {
+        for (size_t k = 0; k < b.size; ++k) {
+            Lane& l = b.lanes[k];
+            TComponent* target = l.module;
+            if (target && l.hash) {
+                TComponent* found = table.Find(target, l.name, l.hash);
+                target = found ? found : target->FindComponent(l.name);
+            }
+            l.target = target;
+            if (!target)
+                continue;
+            const ClassInfo* cls = &target->ClassType();
+            if (cls != lastClass) {
+                lastClass = cls;
+                lastIsData = cls->InheritsFrom(TDataComponent::StaticClass());
+            }
+            if (lastIsData)
+                __builtin_prefetch(static_cast<TDataComponent*>(target)->Referrers().data());
+            __builtin_prefetch(l.entry->component);
+        }
+    };
+    auto set = [&](Batch& b) {
+        if (b.size == 0)
+            return;
+        // What lies before this batch has been set.
+        for (; freedChunks < b.chunk; ++freedChunks)
+            refs.FreeChunk(freedChunks);
+        for (size_t k = 0; k < b.size; ++k) {
+            const Lane& l = b.lanes[k];
+            const RefSite& s = *l.site;
+            TComponent* component = l.entry->component;
+            TPersistent* object = s.nested ? s.nested : component;
+            if (l.module) {
+                SetResolved(component, object, s.prop, s.propName, l.target);
+                continue;
+            }
+            if (std::get<TPersistent*>(s.prop->get(*object)))
+                continue;
+            std::string text(s.module);
+            text += '.';
+            text.append(l.name);
+            kept.emplace_back(component, object, s.prop, std::string(s.propName), std::move(text));
+        }
+    };
+
+    // Step t fills batch t and carries the batches before it one stage on.
+    for (size_t step = 0, filled = 0;; ++step) {
+        Batch& fresh = ring[step % kSteps];
+        fill(fresh);
+        if (fresh.size)
+            filled = step + 1;
+        else if (step >= filled + kSteps)
+            break;
+        if (step >= 1)
+            prefetch(ring[(step - 1) % kSteps], Stage::Component);
+        if (step >= 2)
+            prefetch(ring[(step - 2) % kSteps], Stage::Name);
+        if (step >= 3)
+            find(ring[(step - 3) % kSteps]);
+        if (step >= 4)
+            set(ring[(step - 4) % kSteps]);
     }
 }
 
