@@ -1045,8 +1045,24 @@ private:
         return r_.ReadBytes(n);
     }
 
+    // Inline: class and property names are a few bytes, compared once for every value read.
     static bool SameBytes(std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+        if (a.size() != b.size())
+            return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        size_t n = a.size();
+        for (; n >= 8; n -= 8, p += 8, q += 8) {
+            uint64_t x, y;
+            std::memcpy(&x, p, 8);
+            std::memcpy(&y, q, 8);
+            if (x != y)
+                return false;
+        }
+        for (; n; --n)
+            if (*p++ != *q++)
+                return false;
+        return true;
     }
 
     // Class look-ups by the exact bytes read; the registry itself ignores case. Records of one
