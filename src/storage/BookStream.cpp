@@ -215,6 +215,33 @@ namespace {
     throw EReadError(BadFormatText());
 }
 
+// The reader compares and searches names of a few bytes, millions of times: inline loops beat
+// calls of the library's routines there.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    size_t n = a.size();
+    for (; n >= 8; n -= 8, p += 8, q += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n; --n)
+        if (*p++ != *q++)
+            return false;
+    return true;
+}
+inline size_t FindDot(std::string_view s, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == '.')
+            return i;
+    return std::string_view::npos;
+}
+
 // Hands a recoverable error to the nearest data component; one that does not handle it ends
 // the read.
 void ReportReadError(TComponent* c, const std::string& message) {
@@ -382,13 +409,37 @@ ReadNameHash g_nameHash = nullptr; // replaced by tests to force collisions
 // little more than the components themselves. A hit is verified against the component's
 // current owner and name; a miss falls back to FindComponent. The components stay alive from
 // their record until the read's references are set, since nothing in between destroys any.
+// While the read goes on, most names are new: a filter of a few bits per name tells so without
+// a look at the table, and a name added waits a few names for its slot to come from memory.
 class ReadNameTable {
 public:
-    void Add(TComponent* c, std::string_view storedName) {
+    // The sibling read before under owner with that name, or null; h: Hash(owner, name).
+    TComponent* FindRepeat(const TComponent* owner, std::string_view name, uint64_t h) const {
+        if (slots_.empty() || !Marked(h))
+            return nullptr;
+        for (size_t i = 0; i < waiting_; ++i)
+            if (Matches(waitList_[i], owner, name, h))
+                return waitList_[i].component;
+        return Find(owner, name, h);
+    }
+
+    // h: Hash(c->Owner(), the name stored).
+    void Add(TComponent* c, uint64_t h) {
         if ((count_ + 1) * 2 > slots_.size())
             Grow();
-        Place(Slot{Hash(c->Owner(), storedName), c});
         ++count_;
+        Mark(h);
+        __builtin_prefetch(&slots_[size_t(h) & (slots_.size() - 1)]);
+        waitList_[waiting_++] = Slot{h, c};
+        if (waiting_ == kWaiting)
+            Flush();
+    }
+
+    // Places the names that wait: needed before Find and Prefetch.
+    void Flush() {
+        for (size_t i = 0; i < waiting_; ++i)
+            Place(waitList_[i]);
+        waiting_ = 0;
     }
 
     // Asks the memory for the slot of a hash, then for the component of the first slot of that
@@ -423,18 +474,16 @@ public:
         if (slots_.empty() || name.empty())
             return nullptr;
         size_t mask = slots_.size() - 1;
-        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask) {
-            const Slot& s = slots_[i];
-            if (s.hash == h && s.component->Owner() == owner &&
-                SameTextAscii(s.component->Name(), name))
-                return s.component;
-        }
+        for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask)
+            if (Matches(slots_[i], owner, name, h))
+                return slots_[i].component;
         return nullptr;
     }
 
     void Clear() {
         LargeVector<Slot>().swap(slots_);
-        count_ = 0;
+        std::vector<uint64_t>().swap(filter_);
+        count_ = waiting_ = 0;
     }
 
     static uint64_t Hash(const TComponent* owner, std::string_view name) {
@@ -456,6 +505,12 @@ private:
         TComponent* component = nullptr;
     };
 
+    static bool Matches(const Slot& s, const TComponent* owner, std::string_view name,
+                        uint64_t h) {
+        return s.hash == h && s.component->Owner() == owner &&
+               SameTextAscii(s.component->Name(), name);
+    }
+
     const TComponent* FirstOfHash(uint64_t h) const {
         size_t mask = slots_.size() - 1;
         for (size_t i = size_t(h) & mask; slots_[i].hash; i = (i + 1) & mask)
@@ -472,16 +527,38 @@ private:
         slots_[i] = slot;
     }
 
-    void Grow() {
-        LargeVector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-        for (const Slot& s : old)
-            if (s.hash)
-                Place(s);
+    // Two bits of one word per name, from bits of the hash the slots do not use (8 bits per
+    // name, at most half the slots used: some 6 % of new names look at the table).
+    uint64_t FilterBits(uint64_t h) const {
+        uint64_t x = h * 0x9E3779B97F4A7C15ull;
+        return (uint64_t(1) << (x >> 58)) | (uint64_t(1) << ((x >> 52) & 63));
+    }
+    uint64_t& FilterWord(uint64_t h) { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
+    uint64_t FilterWord(uint64_t h) const { return filter_[size_t(h >> 32) & (filter_.size() - 1)]; }
+    void Mark(uint64_t h) { FilterWord(h) |= FilterBits(h); }
+    bool Marked(uint64_t h) const {
+        uint64_t bits = FilterBits(h);
+        return (FilterWord(h) & bits) == bits;
     }
 
+    void Grow() {
+        Flush();
+        LargeVector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        filter_.assign(slots_.size() * 4 / 64, 0);
+        for (const Slot& s : old)
+            if (s.hash) {
+                Place(s);
+                Mark(s.hash);
+            }
+    }
+
+    static constexpr size_t kWaiting = 16;
     LargeVector<Slot> slots_;
+    std::vector<uint64_t> filter_;
     size_t count_ = 0;
+    Slot waitList_[kWaiting];
+    size_t waiting_ = 0;
 };
 
 void InstallHookOnce() {
@@ -667,8 +744,8 @@ public:
     // Whether a reference needs a new site, and where the last site's texts may be reused.
     static bool SiteChanges(const RefSite& last, const PropInfo* prop, TPersistent* nested,
                             std::string_view propName, std::string_view module) {
-        return last.prop != prop || last.nested != nested || last.propName != propName ||
-               last.module != module;
+        return last.prop != prop || last.nested != nested || !SameBytes(last.propName, propName) ||
+               !SameBytes(last.module, module);
     }
     const RefSite* LastSite() const { return sites_.empty() ? nullptr : &sites_.back(); }
 
@@ -963,6 +1040,7 @@ public:
         }
         // Each list goes as soon as it is done with: their peaks do not add up.
         LargeVector<TComponent*>().swap(loaded_);
+        names_.Flush();
         ResolvePending(&root_, refs_, names_);
         refs_.Clear();
         names_.Clear();
@@ -1045,26 +1123,6 @@ private:
         return r_.ReadBytes(n);
     }
 
-    // Inline: class and property names are a few bytes, compared once for every value read.
-    static bool SameBytes(std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return false;
-        const char* p = a.data();
-        const char* q = b.data();
-        size_t n = a.size();
-        for (; n >= 8; n -= 8, p += 8, q += 8) {
-            uint64_t x, y;
-            std::memcpy(&x, p, 8);
-            std::memcpy(&y, q, 8);
-            if (x != y)
-                return false;
-        }
-        for (; n; --n)
-            if (*p++ != *q++)
-                return false;
-        return true;
-    }
-
     // Class look-ups by the exact bytes read; the registry itself ignores case. Records of one
     // class come in runs: the last class found is tried first.
     const ClassInfo* StreamClass(std::string_view name) {
@@ -1136,15 +1194,15 @@ private:
         }
         TComponent* obj = cls->create(&parent);
         obj->SetLoading(true);
+        const uint64_t nameHash = name.empty() ? 0 : ReadNameTable::Hash(&parent, name);
         if (!name.empty()) {
             try {
                 if (&parent == &root_) {
                     obj->SetName(std::string(name)); // the root may own components from before
                 } else {
-                    // Every sibling came from this read: the read's own table finds a repeat.
-                    if (!IsValidIdent(name))
-                        ThrowInvalidName(name);
-                    if (names_.Find(&parent, name))
+                    // Every sibling came from this read: the read's own table finds a repeat
+                    // (an invalid name is never among them: it fails as such when set).
+                    if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(name);
                 }
@@ -1156,7 +1214,7 @@ private:
             }
         }
         if (!name.empty())
-            names_.Add(obj, name);
+            names_.Add(obj, nameHash);
         if (progress_ && r_.Position() >= nextProgress_) {
             progress_(r_.Position());
             nextProgress_ = r_.Position() + kProgressStep;
@@ -1274,7 +1332,7 @@ private:
     // property. Leaves target null when the path is refused (the value skipped, the error told).
     const PropInfo* FindPropOfPath(TComponent& obj, std::string_view propName,
                                    TPersistent*& target, std::string_view& rest) {
-        for (size_t dot; (dot = rest.find('.')) != std::string_view::npos;) {
+        for (size_t dot; (dot = FindDot(rest)) != std::string_view::npos;) {
             const PropInfo* p = FindProp(target->ClassType(), rest.substr(0, dot));
             TPersistent* nested =
                 p && p->IsClassTyped() ? std::get<TPersistent*>(p->get(*target)) : nullptr;
@@ -1312,7 +1370,7 @@ private:
             ValueTag tag = r_.PeekTag();
             if (tag == ValueTag::Ident) {
                 std::string_view text = ReadIdentView();
-                size_t dot = text.find('.');
+                size_t dot = FindDot(text);
                 if (dot == std::string_view::npos)
                     AddLocal(obj, target, p, propName, text);
                 else
@@ -1357,7 +1415,7 @@ private:
             module = last->module;
         } else if (refs_.Copies()) {
             propName = KeepPropName(propName);
-            module = last && last->module == module ? last->module : texts_.Keep(module);
+            module = last && SameBytes(last->module, module) ? last->module : texts_.Keep(module);
         }
         // The text's length byte is just before its bytes.
         size_t at = r_.Position() - text.size() - 1;
@@ -1365,7 +1423,7 @@ private:
     }
 
     std::string_view KeepPropName(std::string_view propName) {
-        if (propName != lastPropName_)
+        if (!SameBytes(propName, lastPropName_))
             lastPropName_ = texts_.Keep(propName);
         return lastPropName_;
     }
