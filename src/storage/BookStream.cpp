@@ -1200,8 +1200,9 @@ private:
                 if (&parent == &root_) {
                     obj->SetName(std::string(name)); // the root may own components from before
                 } else {
-                    // Every sibling came from this read: the read's own table finds a repeat
-                    // (an invalid name is never among them: it fails as such when set).
+                    // Every sibling came from this read: the read's own table finds a repeat.
+                    if (!IsValidIdent(name))
+                        ThrowInvalidName(name);
                     if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(name);
