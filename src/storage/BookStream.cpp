@@ -1462,11 +1462,18 @@ private:
 
 } // namespace
 
+// A book's notes and slips take some three quarters of its file's size in the pools.
+constexpr size_t PoolBytesOfRead(size_t fileBytes) {
+    return fileBytes / 4 * 3;
+}
+
 void ReadComponentStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
+    MemoryPreparation prepared(PoolBytesOfRead(data.size()));
     StreamReader(data, 0, root, progress).Run();
 }
 
 void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
+    MemoryPreparation prepared(PoolBytesOfRead(data.size()));
     ValueReader header(data);
     header.ReadResourceHeader();
     StreamReader(data, header.Position(), root, progress).Run();
