@@ -1,5 +1,7 @@
 #include "model/DataCmpo.h"
 
+#include "model/Pool.h"
+
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
 
@@ -193,15 +195,19 @@ void ComponentName::Assign(std::string_view s) {
     char* p = nullptr;
     if (!s.empty()) {
         uint32_t n = uint32_t(s.size());
-        p = static_cast<char*>(std::malloc(sizeof n + s.size() + 1));
-        if (!p)
-            throw std::bad_alloc();
+        p = static_cast<char*>(AllocateSmall(sizeof n + s.size() + 1));
         std::memcpy(p, &n, sizeof n);
         std::memcpy(p + sizeof n, s.data(), s.size());
         p[sizeof n + s.size()] = '\0';
     }
-    std::free(p_);
+    Free();
     p_ = p;
+}
+
+void ComponentName::Free() {
+    if (p_)
+        FreeSmall(p_, sizeof(uint32_t) + View().size() + 1);
+    p_ = nullptr;
 }
 
 TComponent::TComponent(TComponent* owner) {
@@ -711,16 +717,23 @@ void ReferrerList::push_back(TDataComponent* c) {
     if (!p_ || p_->size == p_->capacity) {
         // A slip's notes: room for the usual few with the first.
         uint32_t capacity = p_ ? p_->capacity * 2 : 4;
-        const size_t bytes = sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*);
-        auto* b = static_cast<Block*>(p_ ? std::realloc(p_, bytes) : std::malloc(bytes));
-        if (!b)
-            throw std::bad_alloc();
-        if (!p_)
-            b->size = 0;
+        auto* b = static_cast<Block*>(AllocateSmall(BlockBytes(capacity)));
+        b->size = 0;
+        if (p_) {
+            std::memcpy(Items(b), Items(p_), p_->size * sizeof(TDataComponent*));
+            b->size = p_->size;
+            Free();
+        }
         b->capacity = capacity;
         p_ = b;
     }
     Items(p_)[p_->size++] = c;
+}
+
+void ReferrerList::Free() {
+    if (p_)
+        FreeSmall(p_, BlockBytes(p_->capacity));
+    p_ = nullptr;
 }
 
 bool ReferrerList::Remove(const TDataComponent* c) {
@@ -730,10 +743,8 @@ bool ReferrerList::Remove(const TDataComponent* c) {
     TDataComponent** items = Items(p_);
     size_t i = size_t(it - items);
     std::memmove(items + i, items + i + 1, (p_->size - i - 1) * sizeof(TDataComponent*));
-    if (--p_->size == 0) {
-        std::free(p_);
-        p_ = nullptr;
-    }
+    if (--p_->size == 0)
+        Free();
     return true;
 }
 

@@ -152,7 +152,7 @@ public:
     ComponentName() = default;
     ComponentName(const ComponentName&) = delete;
     ComponentName& operator=(const ComponentName&) = delete;
-    ~ComponentName() { std::free(p_); }
+    ~ComponentName() { Free(); }
     std::string_view View() const {
         if (!p_)
             return {};
@@ -166,6 +166,7 @@ public:
     void Swap(ComponentName& other) noexcept { std::swap(p_, other.p_); }
 
 private:
+    void Free();
     char* p_ = nullptr;
 };
 
@@ -344,7 +345,7 @@ public:
         std::swap(p_, other.p_);
         return *this;
     }
-    ~ReferrerList() { std::free(p_); }
+    ~ReferrerList() { Free(); }
 
     size_t size() const { return p_ ? p_->size : 0; }
     bool empty() const { return size() == 0; }
@@ -364,6 +365,10 @@ private:
         uint32_t capacity;
     };
     static TDataComponent** Items(Block* b) { return reinterpret_cast<TDataComponent**>(b + 1); }
+    static size_t BlockBytes(uint32_t capacity) {
+        return sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*);
+    }
+    void Free();
     Block* p_ = nullptr;
 };
 

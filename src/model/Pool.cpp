@@ -109,6 +109,32 @@ char* FixedPool::NewBlock() {
     return block;
 }
 
+namespace {
+constexpr size_t kSmallMax = 64;
+FixedPool& SmallPool(size_t bytes) {
+    static FixedPool* pools[kSmallMax / 8] = {}; // outlive every book
+    FixedPool*& pool = pools[(bytes - 1) / 8];
+    if (!pool)
+        pool = new FixedPool((bytes + 7) / 8 * 8, 8);
+    return *pool;
+}
+} // namespace
+
+void* AllocateSmall(size_t bytes) {
+    if (bytes == 0 || bytes > kSmallMax)
+        return ::operator new(bytes);
+    return SmallPool(bytes).Allocate();
+}
+
+void FreeSmall(void* p, size_t bytes) {
+    if (!p)
+        return;
+    if (bytes == 0 || bytes > kSmallMax)
+        ::operator delete(p);
+    else
+        SmallPool(bytes).Release(p);
+}
+
 void* AllocateLarge(size_t bytes) {
     if (bytes < kChunkBytes)
         return ::operator new(bytes);
