@@ -585,7 +585,11 @@ std::string ValueReader::ReadStringValue() {
     ValueTag t = PeekTag();
     if (t != ValueTag::String && t != ValueTag::LString)
         ThrowBadValue();
-    return std::move(ReadValue().bytes);
+    ++pos_;
+    if (t == ValueTag::String)
+        return ReadShortString();
+    uint32_t n = ReadU32();
+    return std::string(ReadBytes(n));
 }
 
 std::string ValueReader::ReadIdentValue() {
