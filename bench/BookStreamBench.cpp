@@ -1,6 +1,8 @@
 // Reading (with reference resolution) and writing books of 10k, 100k and 1M slips of two to four
 // notes each on the default chart. Counters: stream size, heap held by the loaded book, and the
 // growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
+// ReadBookReleasing reads as the program and the CLI do: told that the bytes behind it may go,
+// the reader keeps copies of what it still needs (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Pool.h"
@@ -53,8 +55,9 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void ReadBook(benchmark::State& state) {
+void Read(benchmark::State& state, bool releasing) {
     const int n = int(state.range(0));
+    const zf::ReadProgress release = [](size_t) {};
     const std::string& data = BookFile(n);
     double held = 0, peak = 0;
     for (auto _ : state) {
@@ -67,7 +70,7 @@ void ReadBook(benchmark::State& state) {
             StatusMB("VmRSS:") - double(zf::FixedPool::FreeBytes()) / (1024.0 * 1024.0);
         ResetPeak();
         state.ResumeTiming();
-        zf::ReadResourceStream(data, *zf::CurrentBook);
+        zf::ReadResourceStream(data, *zf::CurrentBook, releasing ? release : zf::ReadProgress());
         state.PauseTiming();
         held = HeapMB() - heapBefore;
         peak = StatusMB("VmHWM:") - rssBefore;
@@ -80,7 +83,20 @@ void ReadBook(benchmark::State& state) {
     state.SetComplexityN(n);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
+void ReadBook(benchmark::State& state) {
+    Read(state, false);
+}
 BENCHMARK(ReadBook)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+void ReadBookReleasing(benchmark::State& state) {
+    Read(state, true);
+}
+BENCHMARK(ReadBookReleasing)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)

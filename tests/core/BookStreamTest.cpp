@@ -269,7 +269,7 @@ TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
     TSlipFolder* folder = SlipFolder(rich);
     TAcntSubject* cash = FindSubject(Ledger(rich), sj("現金"));
     TAcntSubject* sales = FindSubject(Ledger(rich), sj("売上"));
-    for (int i = 0; i < 30000; ++i) // some 10 MB: the reader reports every 4 MB
+    for (int i = 0; i < 30000; ++i) // some 10 MB: the reader reports every megabyte
         folder->InsertSlip(NewSlip(nullptr, cash, sales, Yen(100 + i)));
     const std::string first = WriteResourceStream(*rich);
     std::string spoiled = first;
@@ -643,6 +643,79 @@ TEST_F(BookStream, PendingReferencesKeptUntilTheirModuleExists) {
     third->FindComponent("L")->Free();
     ReadComponentStream(StreamOf(Rec("TAccountBook", "Other")), *other);
     EXPECT_EQ(PendingReferenceCount(), 0u);
+}
+
+// Thousands of references (more than fit the reader's first blocks), read with the stream's bytes
+// kept and with them going behind the reader: a slip lists its notes in the order they were read,
+// errors come in read order, and references to a module yet to come wait for it.
+TEST_F(BookStream, ManyReferencesSetInReadOrder) {
+    constexpr int kSlips = 500, kNotes = 1500;
+    auto slipOfA = [](int j) { return j % kSlips; };
+    auto slipOfB = [](int j) { return (j * 7) % kSlips; };
+    std::vector<ObjectRecord> notesA, notesB, slips;
+    for (int j = 0; j < kNotes; ++j) {
+        auto note = [&](int slip) {
+            return Rec("TAllotNote", "", {{"Slip", Value::Ident("SlipFolder.X" + std::to_string(slip))}});
+        };
+        notesA.push_back(note(slipOfA(j)));
+        notesB.push_back(note(slipOfB(j)));
+    }
+    for (int i = 0; i < kSlips; ++i)
+        slips.push_back(Rec("TSlip", "X" + std::to_string(i), {{"SlipNo", Value::Integer(i + 1)}}));
+    auto entry = [](std::string name, std::string text) {
+        return Rec("TSubjectRefContainer", std::move(name), {{"Subject", Value::Ident(std::move(text))}});
+    };
+    ObjectRecord root = BookRec(
+        {}, {LedgerRec({Rec("TAcntProperty", "A", {}, notesA), Rec("TAcntProperty", "B", {}, notesB)}),
+             Rec("TSlipFolder", "SlipFolder", {}, slips),
+             Rec("TSubjectRefList", "L", {},
+                 {entry("E1", "Later.R"), entry("E2", "SlipFolder.X1"), entry("E3", "Later.R"),
+                  entry("E4", "slipfolder.x2"), entry("E5", "Ledger.a")})});
+    const std::string stream = StreamOf(root);
+
+    for (bool releasing : {false, true}) {
+        SCOPED_TRACE(releasing ? "bytes going behind the reader" : "bytes kept");
+        warnings.clear();
+        TAccountBook* book = ReplaceCurrentBook();
+        ReadComponentStream(stream, *book, releasing ? ReadProgress([](size_t) {}) : ReadProgress());
+        EXPECT_EQ(warnings, (std::vector<std::string>{
+                                "E2.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です",
+                                "E4.Subject の読み込み中のｴﾗｰ: 不正なﾌﾟﾛﾊﾟﾃｨの値です"}));
+        auto* a = As<TAcntSubject>(Ledger(book)->FindComponent("A"));
+        auto* b = As<TAcntSubject>(Ledger(book)->FindComponent("B"));
+        ASSERT_TRUE(a && b);
+        std::vector<std::vector<TAllotNote*>> expected(kSlips);
+        for (int j = 0; j < kNotes; ++j)
+            expected[size_t(slipOfA(j))].push_back(a->GetNote(j));
+        for (int j = 0; j < kNotes; ++j)
+            expected[size_t(slipOfB(j))].push_back(b->GetNote(j));
+        TSlipFolder* folder = SlipFolder(book);
+        ASSERT_EQ(folder->SlipCount(), kSlips);
+        for (int i = 0; i < kSlips; ++i) {
+            TSlip* slip = As<TSlip>(folder->FindComponent("X" + std::to_string(i)));
+            ASSERT_TRUE(slip);
+            std::vector<TAllotNote*> notes;
+            for (int k = 0; k < slip->NoteCount(); ++k)
+                notes.push_back(slip->GetNote(k));
+            ASSERT_EQ(notes, expected[size_t(i)]) << i;
+        }
+        auto* list = As<TSubjectRefList>(book->FindComponent("L"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->SubjectOf(4), a);
+        EXPECT_EQ(PendingReferenceCount(), 2u);
+
+        ComponentPtr<TAcntLoss> later(new TAcntLoss(nullptr));
+        later->SetName("Later");
+        auto* rent = new TAcntLoss(later.get());
+        rent->SetName("R");
+        ComponentPtr<TAccountBook> other(new TAccountBook(RootModule));
+        ReadComponentStream(StreamOf(Rec("TAccountBook", "Other")), *other);
+        EXPECT_EQ(PendingReferenceCount(), 0u);
+        EXPECT_EQ(list->SubjectOf(0), rent);
+        EXPECT_EQ(list->SubjectOf(2), rent);
+        list->Entry(0)->Delete();
+        list->Entry(1)->Delete(); // the former third
+    }
 }
 
 } // namespace

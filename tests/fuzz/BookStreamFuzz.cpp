@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     bool resource = size > 0 && data[0] == 0xFF;
+    // Half the inputs are read as a file is: told that the bytes behind the reader may go.
+    const zf::ReadProgress progress = size % 2 ? zf::ReadProgress([](size_t) {}) : nullptr;
     try {
         zf::TAccountBook* book = zf::ReplaceCurrentBook();
         if (resource)
-            zf::ReadResourceStream(bytes, *book);
+            zf::ReadResourceStream(bytes, *book, progress);
         else
-            zf::ReadComponentStream(bytes, *book);
+            zf::ReadComponentStream(bytes, *book, progress);
         // The figures of whatever loaded must come out or fail cleanly too.
         if (zf::TAcntLedger* ledger = zf::Ledger(book)) {
             ledger->Balance();
