@@ -22,7 +22,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -190,14 +193,17 @@ int Dump(const char* path) {
     return 0;
 }
 
-void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
+using FigureMap = std::unordered_map<const TAcntSubject*, SubjectFigures>;
+
+void BalanceRows(const TAcntSubject* s, int depth, bool tsv, const FigureMap& figures) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->Is<TAllotNote>())
             continue;
-        std::string opening = FormatYenGrouped(c->OpeningBalance());
-        std::string debit = FormatYenGrouped(c->DebitTotal());
-        std::string credit = FormatYenGrouped(c->CreditTotal());
-        std::string balance = FormatYenGrouped(c->Balance());
+        const SubjectFigures& f = figures.at(c);
+        std::string opening = FormatYenGrouped(f.opening);
+        std::string debit = FormatYenGrouped(f.debit);
+        std::string credit = FormatYenGrouped(f.credit);
+        std::string balance = FormatYenGrouped(f.balance);
         if (tsv) {
             std::printf("%d\t%s\t%s\t%s\t%s\t%s\t%s\n", depth, SjisToUtf8(c->SubjectName()).c_str(),
                         SjisToUtf8(c->Code()).c_str(), opening.c_str(), debit.c_str(),
@@ -212,7 +218,7 @@ void BalanceRows(const TAcntSubject* s, int depth, bool tsv) {
             std::printf("%s %15s %15s %15s %15s\n", SjisToUtf8(label).c_str(), opening.c_str(),
                         debit.c_str(), credit.c_str(), balance.c_str());
         }
-        BalanceRows(c, depth + 1, tsv);
+        BalanceRows(c, depth + 1, tsv, figures);
     }
 }
 
@@ -226,7 +232,14 @@ int Balance(const char* path, bool tsv) {
     else
         std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit",
                     "balance");
-    BalanceRows(ledger, 0, tsv);
+    // Every subject's figures in one walk of the notes, then the lines in tree order.
+    FigureMap figures;
+    ledger->WalkFigures(
+        [](void* map, const TAcntSubject* subject, const SubjectFigures& f) {
+            (*static_cast<FigureMap*>(map))[subject] = f;
+        },
+        &figures);
+    BalanceRows(ledger, 0, tsv, figures);
     return 0;
 }
 
@@ -375,6 +388,25 @@ int Statements(const char* path, bool tsv) {
     return rc;
 }
 
+#ifdef ZANFLOR_CLI_PDF_PROGRAM
+// The pdf command is the sibling program's, which carries Qt: the same arguments, this process
+// replaced by it.
+int RunPdfProgram(char** argv) {
+    std::string self(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    std::string program;
+    if (n > 0 && size_t(n) < self.size()) {
+        self.resize(size_t(n));
+        program = self.substr(0, self.rfind('/') + 1) + ZANFLOR_CLI_PDF_PROGRAM;
+        std::fflush(stdout);
+        ::execv(program.c_str(), argv);
+    }
+    std::fprintf(stderr, "zanflor-cli: cannot start %s: %s\n",
+                 program.empty() ? ZANFLOR_CLI_PDF_PROGRAM : program.c_str(), std::strerror(errno));
+    return 2;
+}
+#endif
+
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
@@ -395,8 +427,10 @@ int Run(int argc, char** argv) {
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
     if (cmd == "pdf" && argc == 4) {
-#ifdef ZANFLOR_CLI_PDF
+#if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);
+#elif defined(ZANFLOR_CLI_PDF_PROGRAM)
+        return RunPdfProgram(argv);
 #else
         std::fputs("zanflor-cli: pdf needs the build with the windows (ZANFLOR_GUI=ON)\n", stderr);
         return 2;

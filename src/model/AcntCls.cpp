@@ -183,17 +183,29 @@ const std::string& TAcntSubject::Description() const {
 
 void TAcntSubject::RebuildCache() const {
     Extra& cache = X();
+    const int n = ComponentCount();
     cache.children.clear();
-    cache.notes.clear();
-    for (int i = 0, n = ComponentCount(); i < n; ++i) {
+    cache.children.reserve(size_t(n));
+    size_t notes = 0;
+    for (int i = 0; i < n; ++i) {
         TComponent* c = Components(i);
         if (c->KindMark() == kNoteMark) {
-            auto* note = static_cast<TAllotNote*>(c);
-            cache.children.push_back(note);
-            cache.notes.push_back(note);
+            cache.children.push_back(static_cast<TAllotNote*>(c));
+            ++notes;
         } else if (auto* s = As<TAcntSubject>(c)) {
             cache.children.push_back(s);
         }
+    }
+    // A subject holding only notes (most of them) answers its notes from the children.
+    cache.allNotes = notes == cache.children.size();
+    cache.notes.clear();
+    if (cache.allNotes) {
+        cache.notes.shrink_to_fit();
+    } else {
+        cache.notes.reserve(notes);
+        for (TAcntSubject* c : cache.children)
+            if (const TAllotNote* note = c->AsNote())
+                cache.notes.push_back(const_cast<TAllotNote*>(note));
     }
     cache.version = ListVersion();
 }
@@ -270,15 +282,49 @@ Currency TAcntSubject::CreditTotal() const {
     return sum;
 }
 
+SubjectFigures TAcntSubject::WalkFigures(FiguresVisit visit, void* context) const {
+    SubjectFigures f;
+    if (!PlainFigures()) {
+        for (const TAcntSubject* c : Children())
+            if (!c->AsNote())
+                c->WalkFigures(visit, context);
+        f = {OpeningBalance(), DebitTotal(), CreditTotal(), Balance()};
+    } else {
+        f.opening = f.balance = CarriedValue();
+        const TDrCr side = GetDrCr();
+        for (const TAcntSubject* c : Children()) {
+            if (const TAllotNote* n = c->AsNote()) {
+                f.debit += n->DebitTotal();
+                f.credit += n->CreditTotal();
+                f.balance += n->DrCr() == side ? n->V() : -n->V();
+            } else {
+                SubjectFigures cf = c->WalkFigures(visit, context);
+                f.opening += Signed(c, cf.opening);
+                f.debit += cf.debit;
+                f.credit += cf.credit;
+                f.balance += Signed(c, cf.balance);
+            }
+        }
+    }
+    if (visit)
+        visit(context, this, f);
+    return f;
+}
+
 int TAcntSubject::NoteCount() const {
     if (Children().empty())
         return 0;
-    return int(extra_->notes.size());
+    return int(extra_->allNotes ? extra_->children.size() : extra_->notes.size());
 }
 
 TAllotNote* TAcntSubject::GetNote(int i) const {
     if (Children().empty())
         return nullptr;
+    if (extra_->allNotes) {
+        const auto& children = extra_->children;
+        return i >= 0 && i < int(children.size()) ? static_cast<TAllotNote*>(children[size_t(i)])
+                                                  : nullptr;
+    }
     const auto& notes = extra_->notes;
     return i >= 0 && i < int(notes.size()) ? notes[size_t(i)] : nullptr;
 }
@@ -515,8 +561,15 @@ const ClassInfo& TSlip::StaticClass() {
 
 TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
     TDateTime today = CachedToday();
-    TDateTime yearEnd;
-    if (CurrentBook && TryEncodeDate(CurrentBook->Year(), 12, 31, yearEnd) && !(today < yearEnd))
+    // 31 December of the book's year, worked out once per year asked.
+    static int32_t endYear = 0;
+    static bool endValid = false;
+    static TDateTime yearEnd = 0;
+    if (CurrentBook && (CurrentBook->Year() != endYear || !endValid)) {
+        endYear = CurrentBook->Year();
+        endValid = TryEncodeDate(endYear, 12, 31, yearEnd);
+    }
+    if (CurrentBook && endValid && !(today < yearEnd))
         date_ = yearEnd;
     else
         date_ = today;

@@ -17,6 +17,11 @@ class TSlip;
 class TAllotNote;
 class TAccountBook;
 
+// The four figures of a subject's line in a trial balance.
+struct SubjectFigures {
+    Currency opening, debit, credit, balance;
+};
+
 class TAcntSubject : public TCollectionModule {
     ZF_CLASS(TAcntSubject)
 public:
@@ -51,6 +56,16 @@ public:
     virtual Currency DebitBetween(TDateTime from, TDateTime to) const;
     virtual Currency CreditBetween(TDateTime from, TDateTime to) const;
 
+    // OpeningBalance, DebitTotal, CreditTotal and Balance of this subject, and of every subject
+    // below it (notes left out) through visit, in post-order: one walk of the notes instead of
+    // four for each level above them.
+    using FiguresVisit = void (*)(void* context, const TAcntSubject* subject,
+                                  const SubjectFigures& figures);
+    SubjectFigures WalkFigures(FiguresVisit visit, void* context) const;
+    // Whether the four figures are the plain sums of what the subject owns: a class overriding
+    // one of them answers false, and WalkFigures asks it for them instead.
+    virtual bool PlainFigures() const { return true; }
+
     // Deletes every slip touching this subject or any subject below it, then the subject.
     void Delete() override;
 
@@ -81,7 +96,8 @@ private:
         std::string code;
         Currency carriedValue;
         std::vector<TAcntSubject*> children;
-        std::vector<TAllotNote*> notes;
+        std::vector<TAllotNote*> notes; // empty when every child is a note
+        bool allNotes = false;
         uint32_t version = ~0u;
     };
     Extra& X() const {
@@ -123,6 +139,7 @@ public:
     using TAcntCapital::TAcntCapital;
     // Revenue balance minus expense balance of the current book's ledger.
     Currency Balance() const override;
+    bool PlainFigures() const override { return false; }
     virtual TAcntSubject* RevenueSource() const;
     virtual TAcntSubject* ExpenseSource() const;
 };

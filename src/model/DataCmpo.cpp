@@ -1,5 +1,7 @@
 #include "model/DataCmpo.h"
 
+#include "model/Pool.h"
+
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
 
@@ -40,19 +42,29 @@ inline uint64_t Mix(uint64_t h) {
 }
 } // namespace
 
-// Eight bytes at a time: names are looked up by the hundred thousand while a book loads.
+// Eight bytes at a time, one multiplication each, mixed once at the end: names are hashed by the
+// hundred thousand while a book loads.
 size_t CaseInsensitiveHash::operator()(std::string_view s) const {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    const size_t n = s.size();
+    uint64_t h = kMul ^ n;
+    uint64_t w;
     size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ LowerAsciiWord(w)) * kMul;
+        h ^= h >> 29;
     }
-    if (i < s.size()) {
-        uint64_t w = 0;
-        std::memcpy(&w, s.data() + i, s.size() - i);
-        h = Mix(h ^ LowerAsciiWord(w)) * 0x9E3779B97F4A7C15ull;
+    if (i < n) {
+        if (n >= 8) {
+            std::memcpy(&w, p + n - 8, 8); // the last eight bytes, overlapping the ones before
+        } else {
+            w = 0;
+            for (size_t k = 0; k < n; ++k)
+                w |= uint64_t(uint8_t(p[k])) << (8 * k);
+        }
+        h = (h ^ LowerAsciiWord(w)) * kMul;
     }
     return size_t(Mix(h));
 }
@@ -97,6 +109,10 @@ bool IsValidIdent(std::string_view s) {
 }
 
 int EnumInfo::Find(std::string_view name) const {
+    for (size_t i = 0; i < names.size(); ++i) // the usual case first: the same bytes
+        if (names[i].size() == name.size() &&
+            std::memcmp(names[i].data(), name.data(), name.size()) == 0)
+            return int(i);
     for (size_t i = 0; i < names.size(); ++i)
         if (SameTextAscii(names[i], name))
             return int(i);
@@ -179,15 +195,19 @@ void ComponentName::Assign(std::string_view s) {
     char* p = nullptr;
     if (!s.empty()) {
         uint32_t n = uint32_t(s.size());
-        p = static_cast<char*>(std::malloc(sizeof n + s.size() + 1));
-        if (!p)
-            throw std::bad_alloc();
+        p = static_cast<char*>(AllocateSmall(sizeof n + s.size() + 1));
         std::memcpy(p, &n, sizeof n);
         std::memcpy(p + sizeof n, s.data(), s.size());
         p[sizeof n + s.size()] = '\0';
     }
-    std::free(p_);
+    Free();
     p_ = p;
+}
+
+void ComponentName::Free() {
+    if (p_)
+        FreeSmall(p_, sizeof(uint32_t) + View().size() + 1);
+    p_ = nullptr;
 }
 
 TComponent::TComponent(TComponent* owner) {
@@ -263,7 +283,10 @@ void TComponent::DestroyComponents() {
 }
 
 bool TComponent::IsNoticeRelevant() const {
-    return ClassType().mayOwn || ClassType().HasClassTypedProps();
+    const ClassInfo& cls = ClassType();
+    if (cls.noticeRelevant < 0)
+        cls.noticeRelevant = int8_t(cls.mayOwn || cls.HasClassTypedProps());
+    return cls.noticeRelevant != 0;
 }
 
 void TComponent::InsertComponent(TComponent* c) {
@@ -403,8 +426,6 @@ void TComponent::SetName(std::string_view newName) {
 }
 
 void TComponent::SetLoadedName(std::string_view newName) {
-    if (!newName.empty() && !IsValidIdent(newName))
-        ThrowInvalidName(newName);
     if (owner_ && !owner_->ext_->indexStale) {
         owner_->ext_->nameIndex.reset();
         owner_->ext_->indexStale = true;
@@ -696,16 +717,23 @@ void ReferrerList::push_back(TDataComponent* c) {
     if (!p_ || p_->size == p_->capacity) {
         // A slip's notes: room for the usual few with the first.
         uint32_t capacity = p_ ? p_->capacity * 2 : 4;
-        auto* b = static_cast<Block*>(
-            std::realloc(p_, sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*)));
-        if (!b)
-            throw std::bad_alloc();
-        if (!p_)
-            b->size = 0;
+        auto* b = static_cast<Block*>(AllocateSmall(BlockBytes(capacity)));
+        b->size = 0;
+        if (p_) {
+            std::memcpy(Items(b), Items(p_), p_->size * sizeof(TDataComponent*));
+            b->size = p_->size;
+            Free();
+        }
         b->capacity = capacity;
         p_ = b;
     }
     Items(p_)[p_->size++] = c;
+}
+
+void ReferrerList::Free() {
+    if (p_)
+        FreeSmall(p_, BlockBytes(p_->capacity));
+    p_ = nullptr;
 }
 
 bool ReferrerList::Remove(const TDataComponent* c) {
@@ -715,10 +743,8 @@ bool ReferrerList::Remove(const TDataComponent* c) {
     TDataComponent** items = Items(p_);
     size_t i = size_t(it - items);
     std::memmove(items + i, items + i + 1, (p_->size - i - 1) * sizeof(TDataComponent*));
-    if (--p_->size == 0) {
-        std::free(p_);
-        p_ = nullptr;
-    }
+    if (--p_->size == 0)
+        Free();
     return true;
 }
 

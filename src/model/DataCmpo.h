@@ -74,6 +74,9 @@ struct ClassInfo {
     int drcr = -1;                     // class side of subject classes; -1 none
     // Owns components that may react to removal notices (see TComponent::Notification).
     bool mayOwn = true;
+    // Whether its components may react to notices (mayOwn or reference properties); -1 not yet
+    // worked out.
+    mutable int8_t noticeRelevant = -1;
 
     bool InheritsFrom(const ClassInfo& other) const;
     // Every published property, inherited first, each class's own in declaration order.
@@ -149,7 +152,7 @@ public:
     ComponentName() = default;
     ComponentName(const ComponentName&) = delete;
     ComponentName& operator=(const ComponentName&) = delete;
-    ~ComponentName() { std::free(p_); }
+    ~ComponentName() { Free(); }
     std::string_view View() const {
         if (!p_)
             return {};
@@ -163,6 +166,7 @@ public:
     void Swap(ComponentName& other) noexcept { std::swap(p_, other.p_); }
 
 private:
+    void Free();
     char* p_ = nullptr;
 };
 
@@ -199,8 +203,8 @@ public:
     // First owned component of that name, ASCII case ignored; hash look-up.
     TComponent* FindComponent(std::string_view name) const;
     // For the stream reader, which checks identifier and uniqueness against what it has read
-    // itself: sets the name without keeping the owner's name index, which is rebuilt when next
-    // asked. Spares a book's load a hash insertion for each of its many named components.
+    // itself (the name must be a valid identifier): sets the name without keeping the owner's
+    // name index, which is rebuilt when next asked. Spares a book's load a hash insertion for each of its many named components.
     void SetLoadedName(std::string_view newName);
 
     int32_t Tag() const { return ext_ ? ext_->tag : 0; }
@@ -341,7 +345,7 @@ public:
         std::swap(p_, other.p_);
         return *this;
     }
-    ~ReferrerList() { std::free(p_); }
+    ~ReferrerList() { Free(); }
 
     size_t size() const { return p_ ? p_->size : 0; }
     bool empty() const { return size() == 0; }
@@ -361,6 +365,10 @@ private:
         uint32_t capacity;
     };
     static TDataComponent** Items(Block* b) { return reinterpret_cast<TDataComponent**>(b + 1); }
+    static size_t BlockBytes(uint32_t capacity) {
+        return sizeof(Block) + size_t(capacity) * sizeof(TDataComponent*);
+    }
+    void Free();
     Block* p_ = nullptr;
 };
 

@@ -1,6 +1,9 @@
 #include "model/Pool.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <sys/mman.h>
 
 namespace zf {
@@ -8,24 +11,128 @@ namespace zf {
 namespace {
 constexpr size_t kChunkBytes = size_t(2) << 20;
 constexpr size_t kSmallBlocks = 8; // a small book stays in small blocks
+
+// A 2 MiB chunk the kernel may back with one huge page.
+char* NewChunk() {
+    void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (!chunk)
+        throw std::bad_alloc();
+    ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
+    return static_cast<char*>(chunk);
+}
+
+struct ReadyChunks {
+    std::mutex mutex;
+    std::vector<char*> chunks;
+    std::thread helper;
+    std::atomic<bool> stop{false};
+};
+ReadyChunks& Ready() {
+    static ReadyChunks* ready = new ReadyChunks; // outlives every book, as the pools do
+    return *ready;
+}
+
+char* TakeReadyChunk() {
+    ReadyChunks& r = Ready();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.chunks.empty())
+        return nullptr;
+    char* chunk = r.chunks.back();
+    r.chunks.pop_back();
+    return chunk;
+}
+
+constexpr size_t kPageBytes = 4096;
+constexpr size_t kLeastPrepared = size_t(8) << 20;
 } // namespace
+
+MemoryPreparation::MemoryPreparation(size_t bytes) {
+#ifndef ZF_POOL_POISON // a sanitizer build keeps to one thread
+    ReadyChunks& r = Ready();
+    if (bytes < kLeastPrepared || r.helper.joinable())
+        return;
+    size_t have;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        have = r.chunks.size() * kChunkBytes;
+    }
+    if (have >= bytes)
+        return;
+    const size_t count = (bytes - have) / kChunkBytes;
+    r.stop = false;
+    try {
+        r.helper = std::thread([&r, count] {
+            for (size_t i = 0; i < count && !r.stop.load(std::memory_order_relaxed); ++i) {
+                char* chunk;
+                try {
+                    chunk = NewChunk();
+                } catch (const std::bad_alloc&) {
+                    return;
+                }
+                for (size_t at = 0; at < kChunkBytes; at += kPageBytes)
+                    reinterpret_cast<volatile char*>(chunk)[at] = 0;
+                std::lock_guard<std::mutex> lock(r.mutex);
+                r.chunks.push_back(chunk);
+            }
+        });
+        started_ = true;
+    } catch (const std::system_error&) {
+        // No thread: the pools make their own chunks.
+    }
+#else
+    (void)bytes;
+#endif
+}
+
+MemoryPreparation::~MemoryPreparation() {
+    if (!started_)
+        return;
+    ReadyChunks& r = Ready();
+    r.stop = true;
+    r.helper.join();
+}
 
 char* FixedPool::NewBlock() {
     if (blocks_.size() < kSmallBlocks)
         return static_cast<char*>(::operator new(kBlockBytes));
     if (chunkLeft_ < kBlockBytes) {
-        void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+        char* chunk = TakeReadyChunk();
         if (!chunk)
-            throw std::bad_alloc();
-        ::madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-        chunks_.push_back(static_cast<char*>(chunk));
-        chunk_ = static_cast<char*>(chunk);
+            chunk = NewChunk();
+        chunks_.push_back(chunk);
+        chunk_ = chunk;
         chunkLeft_ = kChunkBytes;
     }
     char* block = chunk_;
     chunk_ += kBlockBytes;
     chunkLeft_ -= kBlockBytes;
     return block;
+}
+
+namespace {
+constexpr size_t kSmallMax = 64;
+FixedPool& SmallPool(size_t bytes) {
+    static FixedPool* pools[kSmallMax / 8] = {}; // outlive every book
+    FixedPool*& pool = pools[(bytes - 1) / 8];
+    if (!pool)
+        pool = new FixedPool((bytes + 7) / 8 * 8, 8);
+    return *pool;
+}
+} // namespace
+
+void* AllocateSmall(size_t bytes) {
+    if (bytes == 0 || bytes > kSmallMax)
+        return ::operator new(bytes);
+    return SmallPool(bytes).Allocate();
+}
+
+void FreeSmall(void* p, size_t bytes) {
+    if (!p)
+        return;
+    if (bytes == 0 || bytes > kSmallMax)
+        ::operator delete(p);
+    else
+        SmallPool(bytes).Release(p);
 }
 
 void* AllocateLarge(size_t bytes) {

@@ -105,6 +105,28 @@ private:
     std::vector<char*> blocks_;
 };
 
+// Small blocks of 1 to 64 bytes (names, referrer lists) from pools by size class, rounded up to 8
+// bytes, without the heap's header; larger ones from the heap. The size freed must be the size
+// allocated.
+void* AllocateSmall(size_t bytes);
+void FreeSmall(void* p, size_t bytes);
+
+// While a large book is read, a helper thread makes the pools' next chunks ready: the kernel
+// clears the pages of new memory at their first touch, which would cost the reader a good part of
+// its time. The pools take ready chunks first and make their own when none is left, so the
+// reader never waits. Nothing is done for less than a few megabytes; the chunks made and not
+// taken stay for the next book, as the pools' blocks do.
+class MemoryPreparation {
+public:
+    explicit MemoryPreparation(size_t bytes);
+    ~MemoryPreparation(); // stops the helper and waits for it
+    MemoryPreparation(const MemoryPreparation&) = delete;
+    MemoryPreparation& operator=(const MemoryPreparation&) = delete;
+
+private:
+    bool started_ = false;
+};
+
 // Memory for the few large arrays a book's load makes (an entry per note): from memory advised
 // for huge pages once it is large, like the pools' chunks.
 void* AllocateLarge(size_t bytes);

@@ -1180,46 +1180,59 @@ private:
         return r_.ReadBytes(n);
     }
 
-    // Class look-ups by the exact bytes read; the registry itself ignores case.
+    // Class look-ups by the exact bytes read; the registry itself ignores case. Records of one
+    // class come in runs: the last class found is tried first.
     const ClassInfo* StreamClass(std::string_view name) {
-        for (const auto& [known, cls] : classCache_)
-            if (SameBytes(known, name))
-                return cls;
+        if (lastClass_ < classCache_.size() && SameBytes(classCache_[lastClass_].first, name))
+            return classCache_[lastClass_].second;
+        for (size_t i = 0; i < classCache_.size(); ++i)
+            if (SameBytes(classCache_[i].first, name)) {
+                lastClass_ = i;
+                return classCache_[i].second;
+            }
         const ClassInfo* cls = FindStreamClass(name);
-        if (classCache_.size() < 64)
+        if (classCache_.size() < 64) {
+            lastClass_ = classCache_.size();
             classCache_.emplace_back(std::string(name), cls);
+        }
         return cls;
     }
 
-    const PropInfo* FindProp(const ClassInfo& cls, std::string_view name) {
-        // Records of one class come in runs: keep the last class's cache at hand.
+    // Property look-ups by the exact bytes read, per class. Records of one class come in runs
+    // and list their properties in the same order: the entry after the last one found is tried
+    // first, so a property usually costs one comparison.
+    struct PropCache {
+        std::vector<std::pair<std::string, const PropInfo*>> entries;
+        size_t last = 0;
+    };
+    // The property of that name, and whether the name was seen before (a name seen before and
+    // found holds no dot: only single names are looked up).
+    const PropInfo* FindProp(const ClassInfo& cls, std::string_view name, bool* known = nullptr) {
         if (&cls != lastPropClass_) {
             lastPropCache_ = &propCache_[&cls];
             lastPropClass_ = &cls;
-            nextProp_ = 0;
         }
-        // And their properties come in the same order: the one after the last found first (the
-        // first after the last).
-        auto& cache = *lastPropCache_;
-        if (nextProp_ >= cache.size())
-            nextProp_ = 0;
-        if (nextProp_ < cache.size() && SameBytes(cache[nextProp_].first, name))
-            return cache[nextProp_++].second;
-        return FindPropElsewhere(cls, name);
-    }
-
-    [[gnu::noinline]] const PropInfo* FindPropElsewhere(const ClassInfo& cls,
-                                                        std::string_view name) {
-        auto& cache = *lastPropCache_;
-        for (size_t i = 0; i < cache.size(); ++i)
-            if (SameBytes(cache[i].first, name)) {
-                nextProp_ = i + 1;
-                return cache[i].second;
+        PropCache& cache = *lastPropCache_;
+        auto& entries = cache.entries;
+        const size_t n = entries.size();
+        for (size_t k = 0, i = cache.last + 1; k < n; ++k, ++i) {
+            if (i >= n)
+                i = 0;
+            if (SameBytes(entries[i].first, name)) {
+                cache.last = i;
+                if (known)
+                    *known = true;
+                return entries[i].second;
             }
+        }
+        if (known) {
+            *known = false;
+            return nullptr; // the caller looks at the name's parts first
+        }
         const PropInfo* prop = cls.FindProp(name);
-        if (cache.size() < 64) {
-            cache.emplace_back(std::string(name), prop);
-            nextProp_ = cache.size();
+        if (n < 64) {
+            cache.last = n;
+            entries.emplace_back(std::string(name), prop);
         }
         return prop;
     }
@@ -1244,8 +1257,9 @@ private:
                 if (&parent == &root_) {
                     obj->SetName(std::string(name)); // the root may own components from before
                 } else {
-                    // Every sibling came from this read: the read's own table finds a repeat
-                    // (an invalid name is never among them: it fails as such when set).
+                    // Every sibling came from this read: the read's own table finds a repeat.
+                    if (!IsValidIdent(name))
+                        ThrowInvalidName(name);
                     if (names_.FindRepeat(&parent, name, nameHash))
                         ThrowDuplicateName(name);
                     obj->SetLoadedName(name);
@@ -1363,6 +1377,19 @@ private:
         std::string_view propName = ReadShortView();
         TPersistent* target = &obj;
         std::string_view rest = propName;
+        bool known = false;
+        const PropInfo* p = FindProp(obj.ClassType(), propName, &known);
+        if (!known)
+            p = FindPropOfPath(obj, propName, target, rest);
+        if (!target)
+            return;
+        ReadPropertyValue(obj, propName, target, rest, p);
+    }
+
+    // A property name not seen before on this class: a dotted path names a nested object's
+    // property. Leaves target null when the path is refused (the value skipped, the error told).
+    const PropInfo* FindPropOfPath(TComponent& obj, std::string_view propName,
+                                   TPersistent*& target, std::string_view& rest) {
         for (size_t dot; (dot = FindDot(rest)) != std::string_view::npos;) {
             const PropInfo* p = FindProp(target->ClassType(), rest.substr(0, dot));
             TPersistent* nested =
@@ -1370,12 +1397,17 @@ private:
             if (!nested) {
                 r_.SkipValue();
                 PropertyError(obj, propName, sj("不正なﾌﾟﾛﾊﾟﾃｨのﾊﾟｽです"));
-                return;
+                target = nullptr;
+                return nullptr;
             }
             target = nested;
             rest = rest.substr(dot + 1);
         }
-        const PropInfo* p = FindProp(target->ClassType(), rest);
+        return FindProp(target->ClassType(), rest);
+    }
+
+    void ReadPropertyValue(TComponent& obj, std::string_view propName, TPersistent* target,
+                           std::string_view rest, const PropInfo* p) {
         if (!p) {
             bool left = SameTextAscii(rest, "Left");
             if (target == &obj && (left || SameTextAscii(rest, "Top"))) {
@@ -1479,20 +1511,26 @@ private:
     size_t nextProgress_ = kProgressStep;
     ReadNameTable names_;
     std::vector<std::pair<std::string, const ClassInfo*>> classCache_;
-    std::unordered_map<const ClassInfo*, std::vector<std::pair<std::string, const PropInfo*>>>
-        propCache_;
+    size_t lastClass_ = 0;
+    std::unordered_map<const ClassInfo*, PropCache> propCache_;
     const ClassInfo* lastPropClass_ = nullptr;
-    size_t nextProp_ = 0;
-    std::vector<std::pair<std::string, const PropInfo*>>* lastPropCache_ = nullptr;
+    PropCache* lastPropCache_ = nullptr;
 };
 
 } // namespace
 
+// A book's notes and slips take some three quarters of its file's size in the pools.
+constexpr size_t PoolBytesOfRead(size_t fileBytes) {
+    return fileBytes / 4 * 3;
+}
+
 void ReadComponentStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
+    MemoryPreparation prepared(PoolBytesOfRead(data.size()));
     StreamReader(data, 0, root, progress).Run();
 }
 
 void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
+    MemoryPreparation prepared(PoolBytesOfRead(data.size()));
     ValueReader header(data);
     header.ReadResourceHeader();
     StreamReader(data, header.Position(), root, progress).Run();

@@ -14,11 +14,8 @@ constexpr size_t kShortMax = 255;
 constexpr size_t kHeaderReadMax = 79;
 constexpr size_t kHeaderNameMax = 63;
 
-[[noreturn]] void ThrowReadError() {
-    throw EReadError(ReadErrorText());
-}
 [[noreturn]] void ThrowBadFormat() {
-    throw EReadError(BadFormatText());
+    ValueReader::ThrowBadFormat();
 }
 [[noreturn]] void ThrowBadValue() {
     throw EReadError(BadPropValueText());
@@ -341,10 +338,6 @@ void ValueWriter::WriteValue(const Value& v) {
 
 // ---- ValueReader ----
 
-void ValueReader::ThrowDataEnded() {
-    ThrowReadError();
-}
-
 uint16_t ValueReader::ReadU16() {
     Need(2);
     uint16_t v = uint16_t(uint8_t(data_[pos_]) | (uint8_t(data_[pos_ + 1]) << 8));
@@ -397,14 +390,17 @@ std::optional<uint8_t> ValueReader::ReadPrefixIfAny() {
     return b;
 }
 
+void ValueReader::ThrowReadError() {
+    throw EReadError(ReadErrorText());
+}
+
+void ValueReader::ThrowBadFormat() {
+    throw EReadError(BadFormatText());
+}
+
 std::string ValueReader::ReadShortString() {
     uint8_t n = ReadByte();
     return std::string(ReadBytes(n));
-}
-
-void ValueReader::ReadListEnd() {
-    if (ReadTag() != ValueTag::Null)
-        ThrowBadFormat();
 }
 
 void ValueReader::ReadListBegin() {
@@ -589,7 +585,11 @@ std::string ValueReader::ReadStringValue() {
     ValueTag t = PeekTag();
     if (t != ValueTag::String && t != ValueTag::LString)
         ThrowBadValue();
-    return std::move(ReadValue().bytes);
+    ++pos_;
+    if (t == ValueTag::String)
+        return ReadShortString();
+    uint32_t n = ReadU32();
+    return std::string(ReadBytes(n));
 }
 
 std::string ValueReader::ReadIdentValue() {

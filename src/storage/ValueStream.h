@@ -165,13 +165,17 @@ public:
     std::optional<uint8_t> ReadPrefixIfAny();
     std::string ReadShortString();
 
+    // Inline: a book's read calls these a few times for every byte of a record.
     ValueTag PeekTag() const {
         Need(1);
         return ValueTag(uint8_t(data_[pos_]));
     }
     ValueTag ReadTag() { return ValueTag(ReadByte()); }
     bool EndOfList() const { return PeekTag() == ValueTag::Null; }
-    void ReadListEnd();   // the 0 tag; anything else is a format error
+    void ReadListEnd() { // the 0 tag; anything else is a format error
+        if (ReadTag() != ValueTag::Null)
+            ThrowBadFormat();
+    }
     void ReadListBegin(); // tag 1
 
     Value ReadValue();
@@ -200,13 +204,14 @@ public:
         return r;
     }
 
+    [[noreturn]] static void ThrowReadError();
+    [[noreturn]] static void ThrowBadFormat();
+
 private:
-    // Inline: the reader's most frequent checks; the throw is out of line.
     void Need(size_t n) const {
-        if (n > data_.size() - pos_)
-            ThrowDataEnded();
+        if (n > Remaining())
+            ThrowReadError();
     }
-    [[noreturn]] static void ThrowDataEnded();
     Value ReadValueAt(int depth);
     void SkipValueAt(int depth);
     int32_t ReadIntegerPayload(ValueTag tag);

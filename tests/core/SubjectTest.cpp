@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace zf {
 namespace {
@@ -153,6 +154,54 @@ TEST(SubjectQueries, FirstSlipOnlyOfDirectNotes) {
     EXPECT_EQ(parent->GetNote(3), nullptr);
     EXPECT_EQ(child->EntryDate(), D(1, 1));
     EXPECT_EQ(parent->GetNote(1)->EntryDate(), D(3, 1));
+}
+
+// The one walk gives every subject the figures its four functions give: carried values, both
+// sides, a note posted on a category, and an income subject in the tree, whose balance is not a
+// sum of what it owns.
+TEST(WalkFigures, EqualsTheFourFunctionsForEverySubject) {
+    test::TestBook t;
+    auto* assets = t.Subject(t.ledger, "資産");
+    auto* cash = t.Subject(assets, "現金");
+    auto* receivable = t.Subject(assets, "売掛金");
+    auto* debt = t.Subject<TAcntDebt>(t.ledger, "借入金");
+    auto* capital = t.Subject<TAcntCapital>(t.ledger, "資本");
+    auto* income = new TAcntIncome(capital);
+    income->SetSubjectName(sj("所得"));
+    auto* loss = t.Subject<TAcntLoss>(t.ledger, "経費");
+    auto* profit = t.Subject<TAcntProfit>(t.ledger, "収入");
+    cash->SetCarriedValue(Yen(1000));
+    debt->SetCarriedValue(Yen(300));
+    t.Post(2, 1, cash, profit, 900);
+    t.Post(2, 2, loss, cash, 250);
+    t.Post(3, 1, receivable, profit, 70);
+    t.Post(3, 2, debt, assets, 40); // a note directly on a category
+    using Seen = std::map<const TAcntSubject*, SubjectFigures>;
+    Seen seen;
+    SubjectFigures top = t.ledger->WalkFigures(
+        [](void* map, const TAcntSubject* s, const SubjectFigures& f) {
+            EXPECT_TRUE(static_cast<Seen*>(map)->emplace(s, f).second) << "visited twice";
+        },
+        &seen);
+    size_t subjects = 0;
+    std::function<void(const TAcntSubject*)> check = [&](const TAcntSubject* s) {
+        ++subjects;
+        const std::string name = SjisToUtf8(s->SubjectName());
+        ASSERT_TRUE(seen.count(s)) << name;
+        const SubjectFigures& f = seen[s];
+        EXPECT_EQ(f.opening, s->OpeningBalance()) << name;
+        EXPECT_EQ(f.debit, s->DebitTotal()) << name;
+        EXPECT_EQ(f.credit, s->CreditTotal()) << name;
+        EXPECT_EQ(f.balance, s->Balance()) << name;
+        for (const TAcntSubject* c : s->Children())
+            if (!c->AsNote())
+                check(c);
+    };
+    check(t.ledger);
+    EXPECT_EQ(subjects, seen.size());
+    EXPECT_EQ(top.balance, t.ledger->Balance());
+    EXPECT_EQ(seen[income].balance, Yen(970 - 250));
+    EXPECT_EQ(seen[assets].balance, Yen(1000 + 900 - 250 + 70 - 40));
 }
 
 TEST(SubjectNames, DuplicateCheckAndLookups) {

@@ -59,6 +59,10 @@ e2e_begin() {
     # A link where possible: the program folder is the folder of the path it was started by.
     ln -f "$ZANFLOR_BIN" "$E2E_DIR/zanflor" 2>/dev/null || cp "$ZANFLOR_BIN" "$E2E_DIR/zanflor"
     cp "$ZANFLOR_CLI" "$E2E_DIR/zanflor-cli"
+    # Its pdf command is the program beside it.
+    if [ -x "$(dirname "$ZANFLOR_CLI")/zanflor-cli-pdf" ]; then
+        cp "$(dirname "$ZANFLOR_CLI")/zanflor-cli-pdf" "$E2E_DIR/zanflor-cli-pdf"
+    fi
     trap '_e2e_finish $?' EXIT
     trap 'exit 143' TERM INT
     _e2e_start_x
