@@ -11,6 +11,11 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    zf::InitModel();
+    zf::InstallReadErrorWarnings();
+    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
+    zf::SetupModule->BeginEarlyRead(); // while Qt starts
+
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in Japanese whatever the locale; a missing file leaves them
     // in English.
@@ -18,7 +23,6 @@ int main(int argc, char** argv) {
     if (qtJapanese.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
-    zf::InitModel();
     zf::InstallFontSubstitutions();
 
     QPointer<zf::TSplashWindow> splash = new zf::TSplashWindow;
@@ -26,10 +30,8 @@ int main(int argc, char** argv) {
 
     // No display name: Qt would append it to every window title.
     QApplication::setApplicationName("Zanflor");
-    zf::InstallReadErrorWarnings();
 
     int rc = 0;
-    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
     zf::SetupModule->SetUp1Create();
     if (zf::FormState* main = zf::SetupModule->MainWindow()) {
         main->Widget()->show();
