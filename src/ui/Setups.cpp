@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
@@ -212,8 +213,10 @@ FormState* TSetupModule::FindWindow(const QString& className) const {
 }
 
 void TSetupModule::SetUp1Create() {
-    if (earlyRead_.joinable())
+    if (earlyRead_.joinable()) {
+        WarmUpWindowParts([this] { return earlyReadDone_.load(); });
         earlyRead_.join();
+    }
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
@@ -229,7 +232,11 @@ void TSetupModule::SetUp1Create() {
 
 void TSetupModule::BeginEarlyRead() {
     earlyReadKept_ = false;
-    earlyRead_ = std::thread([this] { earlyReadKept_ = ReadQuietly(); });
+    earlyReadDone_ = false;
+    earlyRead_ = std::thread([this] {
+        earlyReadKept_ = ReadQuietly();
+        earlyReadDone_ = true;
+    });
 }
 
 bool TSetupModule::ReadQuietly() {

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -52,9 +53,10 @@ public:
     void SetUp1Create();
     // Begins start-up's reads of the settings and the book on a thread of their own, so that they
     // overlap the start of Qt; nothing else may touch the model until SetUp1Create, which waits
-    // for them. Only reads that needed no message are kept: one that warned, failed or found no
-    // data file is done again by SetUp1Create, which then shows what it has to say. The read
-    // warnings must be installed first (InstallReadErrorWarnings).
+    // for them (paying Qt's first-use costs of the windows meanwhile). Only reads that needed no
+    // message are kept: one that warned, failed or found no data file is done again by
+    // SetUp1Create, which then shows what it has to say. The read warnings must be installed first
+    // (InstallReadErrorWarnings).
     void BeginEarlyRead();
 
     // A name with characters that Shift-JIS cannot hold is refused before anything changes. After
@@ -137,6 +139,7 @@ private:
     std::vector<FormState*> windows_;
     bool replaceDeclined_ = false;
     std::thread earlyRead_;
+    std::atomic<bool> earlyReadDone_ = false;
     bool earlyReadKept_ = false;
 };
 

@@ -800,8 +800,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         {"no book", [] {}, {DialogResult::No}},
         {"settings naming a missing book", [&] { settingsNaming(other); }, {DialogResult::No}},
         {"a damaged book", [&] { Put(dataFile, "garbage"); }, {}},
-        {"a book that warns", [&] { Put(dataFile, WarningBook(7)); },
-         {DialogResult::Yes}},
+        {"a book that warns", [&] { Put(dataFile, WarningBook(7)); }, {DialogResult::Yes}},
         {"unreadable settings",
          [&] {
              Put(dataFile, BookBytes(2003));
@@ -827,8 +826,11 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         if (early)
             module->BeginEarlyRead();
         module->SetUp1Create();
-        Seen seen{{}, module->BookBinding(), module->DumDataFile().toStdString(),
-                  {CurrentBook ? CurrentBook->Year() : 0, CurrentBook ? SubjectsOf(CurrentBook).size() : 0},
+        Seen seen{{},
+                  module->BookBinding(),
+                  module->DumDataFile().toStdString(),
+                  {CurrentBook ? CurrentBook->Year() : 0,
+                   CurrentBook ? SubjectsOf(CurrentBook).size() : 0},
                   ClassesOf(*module)};
         for (const ScriptedDialogs::Shown& s : d.log)
             seen.dialogs.emplace_back(s.kind, s.text.toStdString());
