@@ -1,7 +1,9 @@
 // The program entry: splash, application, setup module, message loop.
 #include "Setups.h"
 #include "Splash.h"
+#include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     zf::SetupModule->SetUp1Create();
     if (zf::FormState* main = zf::SetupModule->MainWindow()) {
+        if (zf::SbjExplr)
+            zf::Guarded([] { zf::SbjExplr->PrepareFirstShow(); });
         main->Widget()->show();
         main->Widget()->activateWindow();
         rc = QApplication::exec();
