@@ -1,7 +1,8 @@
 // The program's start on a book of 100,000 slips (as the read benchmarks make them) lying in the
 // program folder as Data1.dfm: from the setup module's creation until the explorer, shown, has
 // answered a click on a subject in its tree by filling its ledger list. Target: at most 0.5 s,
-// together with the start of the process itself (some 0.1 s for Qt, not measured here).
+// together with the start of the process itself (not measured here; Qt's start, some 0.05 s,
+// runs while the book is read). bench/time-start.sh times the whole of it from outside.
 #include "Setups.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
@@ -53,9 +54,12 @@ void StartOnBigBook(benchmark::State& state) {
     zf::DialogsScope scope(dialogs);
     int rows = 0;
     for (auto _ : state) {
+        // As the program starts (there without a Qt start for the read to overlap).
         zf::SetupModule = new zf::TSetupModule(dir.path().toStdString());
+        zf::SetupModule->BeginEarlyRead();
         zf::SetupModule->SetUp1Create();
         zf::TSbjExplr* explorer = zf::SbjExplr;
+        explorer->PrepareFirstShow();
         explorer->show();
         explorer->activateWindow();
         QApplication::processEvents();

@@ -2,7 +2,8 @@
 # Times the program's start from outside: a copy of zanflor in a scratch program folder with
 # BOOK as its Data1.dfm, under its own Xvfb, from the start of the process until the explorer
 # shows the book's file in its title, and until it has taken a click on its tree; the medians
-# close the output (the machine's load spreads single runs widely).
+# close the output (the machine's load spreads single runs widely). The click figure includes
+# some 0.1 s of xdotool's own process starts and round trips.
 #   bench/time-start.sh ZANFLOR BOOK [RUNS]      (a book: build/bench/MakeBenchBook 100000 FILE)
 set -euo pipefail
 bin=$1 book=$2 runs=${3:-5}

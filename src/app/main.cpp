@@ -1,7 +1,9 @@
 // The program entry: splash, application, setup module, message loop.
 #include "Setups.h"
 #include "Splash.h"
+#include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"
 
@@ -11,6 +13,11 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    zf::InitModel();
+    zf::InstallReadErrorWarnings();
+    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
+    zf::SetupModule->BeginEarlyRead(); // while Qt starts
+
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in Japanese whatever the locale; a missing file leaves them
     // in English.
@@ -18,7 +25,6 @@ int main(int argc, char** argv) {
     if (qtJapanese.load(QStringLiteral("qtbase_ja"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtJapanese);
-    zf::InitModel();
     zf::InstallFontSubstitutions();
 
     QPointer<zf::TSplashWindow> splash = new zf::TSplashWindow;
@@ -26,12 +32,12 @@ int main(int argc, char** argv) {
 
     // No display name: Qt would append it to every window title.
     QApplication::setApplicationName("Zanflor");
-    zf::InstallReadErrorWarnings();
 
     int rc = 0;
-    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
     zf::SetupModule->SetUp1Create();
     if (zf::FormState* main = zf::SetupModule->MainWindow()) {
+        if (zf::SbjExplr)
+            zf::Guarded([] { zf::SbjExplr->PrepareFirstShow(); });
         main->Widget()->show();
         main->Widget()->activateWindow();
         rc = QApplication::exec();

@@ -51,6 +51,27 @@ struct EntryKey {
 
 } // namespace
 
+SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* children) {
+    if (As<TAllotNote>(s))
+        return {s->Balance(), s->OpeningBalance(), s->DebitTotal(), s->CreditTotal()};
+    // The sums of TAcntSubject; the figures of a class that sums otherwise are its own.
+    SubjectFigures f{s->CarriedValue(), s->CarriedValue(), {}, {}};
+    const TDrCr side = s->GetDrCr();
+    for (const TAcntSubject* c : s->Children()) {
+        const SubjectFigures cf = FiguresOf(c);
+        const bool same = c->GetDrCr() == side;
+        f.balance += same ? cf.balance : -cf.balance;
+        f.opening += same ? cf.opening : -cf.opening;
+        f.debit += cf.debit;
+        f.credit += cf.credit;
+        if (children)
+            children->push_back(cf);
+    }
+    if (As<TAcntIncome>(s))
+        f.balance = s->Balance();
+    return f;
+}
+
 int LedgerRowRank(std::string_view caption) {
     if (caption == sj("集計"))
         return 0;
@@ -74,6 +95,12 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
     TAcntSubject* shownObj = const_cast<TAcntSubject*>(shown);
     const auto& children = shown->Children();
 
+    // The year's figures of the shown subject and of its children, in one walk.
+    std::vector<SubjectFigures> childFigures;
+    SubjectFigures shownFigures;
+    if (!monthly)
+        shownFigures = FiguresOf(shown, &childFigures);
+
     // Opening row.
     LedgerRow opening;
     opening.caption = sj("集計");
@@ -83,7 +110,7 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
         view.start = shown->MonthEndBalance(month - 1);
     } else {
         opening.text[0] = sj("期首残高");
-        view.start = shown->OpeningBalance();
+        view.start = monthly ? shown->OpeningBalance() : shownFigures.opening;
         opening.object = shownObj;
     }
     opening.text[4] = FormatYenGrouped(view.start);
@@ -98,9 +125,11 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
     // side first, then ownership order. Dates are whole days, so ordering by the rounded date
     // equals ordering by the rounded difference of dates.
     std::vector<TAcntSubject*> subjects;
+    std::vector<const SubjectFigures*> subjectFigures; // yearly only
     std::vector<EntryKey> entries;
     entries.reserve(children.size());
-    for (TAcntSubject* c : children) {
+    for (size_t i = 0; i < children.size(); ++i) {
+        TAcntSubject* c = children[i];
         if (auto* note = As<TAllotNote>(c)) {
             TSlip* slip = note->Slip();
             if (!slip || !slip->Owner())
@@ -113,6 +142,8 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
             entries.push_back({note, int64_t(std::nearbyint(date)), other ? -v : v, other});
         } else {
             subjects.push_back(c);
+            if (!monthly)
+                subjectFigures.push_back(&childFigures[i]);
         }
     }
     std::stable_sort(entries.begin(), entries.end(), [](const EntryKey& a, const EntryKey& b) {
@@ -129,7 +160,8 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
     Currency running = view.start;
     Currency debitSum, creditSum;
 
-    for (TAcntSubject* c : subjects) {
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        TAcntSubject* c = subjects[i];
         LedgerRow row;
         row.caption = sj("子科目");
         row.imageIndex = lpSubject;
@@ -142,11 +174,11 @@ LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
             debit = c->MonthDebit(month);
             credit = c->MonthCredit(month);
         } else {
-            Currency balance = c->Balance();
-            row.text[1] = sj("残高 :") + FormatYenGrouped(balance);
-            change = balance - c->OpeningBalance();
-            debit = c->DebitTotal();
-            credit = c->CreditTotal();
+            const SubjectFigures& f = *subjectFigures[i];
+            row.text[1] = sj("残高 :") + FormatYenGrouped(f.balance);
+            change = f.balance - f.opening;
+            debit = f.debit;
+            credit = f.credit;
         }
         row.text[2] = FormatYenGrouped(debit);
         row.text[3] = FormatYenGrouped(credit);

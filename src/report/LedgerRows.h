@@ -83,7 +83,7 @@ private:
 
     std::vector<LedgerRow> head_; // the opening row and the child subjects' rows
     std::vector<Entry> entries_;
-    std::vector<LedgerRow> tail_; // the change and closing rows
+    std::vector<LedgerRow> tail_;                          // the change and closing rows
     mutable std::vector<std::unique_ptr<LedgerRow>> made_; // by entry, once asked for
     const TAcntSubject* shown_ = nullptr;
     uint32_t listVersion_ = 0; // of shown_ when the view was built
@@ -91,13 +91,23 @@ private:
 
 struct LedgerView {
     LedgerRows rows;
-    Currency start;              // the opening row's balance
-    Currency running;            // the closing balance
+    Currency start;   // the opening row's balance
+    Currency running; // the closing balance
     Currency debitSum;
     Currency creditSum;
     std::array<std::string, 5> status; // the five status bar panels
     std::string monthLabel;            // monthly mode only, else empty
 };
+
+// A subject's Balance, OpeningBalance, DebitTotal and CreditTotal in one walk over its notes
+// instead of four; `children`, when given, receives those of each of its Children() in order.
+struct SubjectFigures {
+    Currency balance;
+    Currency opening;
+    Currency debit;
+    Currency credit;
+};
+SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* children = nullptr);
 
 // Rank of a row by its caption; rows are shown by ascending rank.
 int LedgerRowRank(std::string_view caption);

@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
@@ -70,6 +71,17 @@ ReadWarnings& CurrentReadWarnings() {
     return w;
 }
 
+// While the early read runs, warnings are only noted: that read is then done again with them
+// shown.
+struct QuietReads {
+    bool on = false;
+    bool warned = false;
+};
+QuietReads& CurrentQuietReads() {
+    static QuietReads q;
+    return q;
+}
+
 class ReadWarningScope {
 public:
     ReadWarningScope() : outer_(CurrentReadWarnings()) {
@@ -126,6 +138,8 @@ TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> w
 }
 
 TSetupModule::~TSetupModule() {
+    if (earlyRead_.joinable())
+        earlyRead_.join();
     CloseBookFile();
     for (size_t i = windows_.size(); i-- > 0;) {
         if (i < windowClasses_.size() && windowClasses_[i].clearGlobal)
@@ -199,14 +213,80 @@ FormState* TSetupModule::FindWindow(const QString& className) const {
 }
 
 void TSetupModule::SetUp1Create() {
+    if (earlyRead_.joinable()) {
+        WarmUpWindowParts([this] { return earlyReadDone_.load(); });
+        earlyRead_.join();
+    }
     Guarded([&] {
-        dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
-        LoadSettings();
-        // The name comes from the settings file, already Shift-JIS: bytes that are not (a file
-        // from elsewhere) name no file here, and the open asks for one.
-        OpenBookFile(DumDataFile());
+        if (!earlyReadKept_) {
+            dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
+            LoadSettings();
+            // The name comes from the settings file, already Shift-JIS: bytes that are not (a
+            // file from elsewhere) name no file here, and the open asks for one.
+            OpenBookFile(DumDataFile());
+        }
+        earlyReadKept_ = false;
         CreateWindows();
     });
+}
+
+void TSetupModule::BeginEarlyRead() {
+    earlyReadKept_ = false;
+    earlyReadDone_ = false;
+    earlyRead_ = std::thread([this] {
+        earlyReadKept_ = ReadQuietly();
+        earlyReadDone_ = true;
+    });
+}
+
+bool TSetupModule::ReadQuietly() {
+    QuietReads& quiet = CurrentQuietReads();
+    quiet = {true, false};
+    const bool hadBook = CurrentBook != nullptr;
+    bool kept = false;
+    try {
+        dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
+        const std::string settings = SettingsFileName();
+        if (FileExists(settings)) {
+            ReadSettingsFile(settings);
+            FindDialogs();
+        }
+        SetName("SetupModule");
+        const std::string path = ExpandFileName(Utf8Path(DumDataFile()));
+        if (!quiet.warned && FileExists(path)) {
+            bookStream_.OpenReadWrite(path);
+            ReadBoundBook();
+            dumDataFile_ = Utf8ToSjis(path);
+            kept = !quiet.warned;
+        }
+    } catch (...) {
+        // done again with its messages
+    }
+    quiet = {};
+    if (!kept) {
+        // Back to the state of construction, for the ordinary start.
+        CloseBookFile();
+        while (ComponentCount() > 0)
+            Components(ComponentCount() - 1)->Free();
+        CreateDialogs();
+        SetName("SetupModule");
+        if (!hadBook && CurrentBook) {
+            TAccountBook* partial = CurrentBook;
+            CurrentBook = nullptr;
+            partial->Delete();
+        }
+    }
+    return kept;
+}
+
+void TSetupModule::ReadSettingsFile(const std::string& path) {
+    const std::string data = ReadWholeFile(path);
+    while (ComponentCount() > 0)
+        Components(ComponentCount() - 1)->Free();
+    openDialog_ = nullptr;
+    saveDialog_ = nullptr;
+    ReadWarningScope warnings;
+    ReadResourceStream(data, *this);
 }
 
 void TSetupModule::LoadSettings() {
@@ -214,13 +294,7 @@ void TSetupModule::LoadSettings() {
     if (FileExists(path)) {
         const std::string before = dumDataFile_;
         try {
-            const std::string data = ReadWholeFile(path);
-            while (ComponentCount() > 0)
-                Components(ComponentCount() - 1)->Free();
-            openDialog_ = nullptr;
-            saveDialog_ = nullptr;
-            ReadWarningScope warnings;
-            ReadResourceStream(data, *this);
+            ReadSettingsFile(path);
         } catch (const std::exception&) {
             // Reported once; start-up goes on with the defaults.
             const std::exception_ptr failure = std::current_exception();
@@ -445,6 +519,10 @@ void TSetupModule::OrderlyEnd() {
 
 void InstallReadErrorWarnings() {
     SetReadErrorPresenter([](const std::string& message) {
+        if (CurrentQuietReads().on) {
+            CurrentQuietReads().warned = true;
+            return;
+        }
         ReadWarnings& w = CurrentReadWarnings();
         if (w.silent) {
             ++w.notShown;

@@ -9,9 +9,11 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zf {
@@ -49,6 +51,13 @@ public:
     // Start-up: settings, the book, the windows. A failure is shown with the error dialog and
     // ends start-up there (MainWindow() may then be null).
     void SetUp1Create();
+    // Begins start-up's reads of the settings and the book on a thread of their own, so that they
+    // overlap the start of Qt; nothing else may touch the model until SetUp1Create, which waits
+    // for them (paying Qt's first-use costs of the windows meanwhile). Only reads that needed no
+    // message are kept: one that warned, failed or found no data file is done again by
+    // SetUp1Create, which then shows what it has to say. The read warnings must be installed first
+    // (InstallReadErrorWarnings).
+    void BeginEarlyRead();
 
     // A name with characters that Shift-JIS cannot hold is refused before anything changes. After
     // every replacement of CurrentBook, also one that fails halfway, the windows are reloaded.
@@ -99,6 +108,11 @@ protected:
 private:
     void CreateDialogs();
     void FindDialogs();
+    // The settings file read into this module; throws what the read throws.
+    void ReadSettingsFile(const std::string& path);
+    // Settings and book read without any message; false (and nothing read) when a message would
+    // have been due.
+    bool ReadQuietly();
     // OpenBook without the check of the name.
     void OpenBookFile(const QString& fileName);
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
@@ -124,6 +138,9 @@ private:
     std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
     bool replaceDeclined_ = false;
+    std::thread earlyRead_;
+    std::atomic<bool> earlyReadDone_ = false;
+    bool earlyReadKept_ = false;
 };
 
 extern TSetupModule* SetupModule;

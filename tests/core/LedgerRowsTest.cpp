@@ -1,5 +1,6 @@
 #include "report/LedgerRows.h"
 
+#include "DefaultBookFixture.h"
 #include "TestBook.h"
 #include "model/Costs.h"
 #include "platform/Sjis.h"
@@ -241,6 +242,53 @@ TEST(LedgerRows, ZeroEntriesAndTheSignOfTheChangeTotal) {
         if (!c.debit && !c.credit) {
             EXPECT_EQ(year.rows.size(), 4u);
         }
+    }
+}
+
+// The one walk answers what the four sums of each subject answer, income subject included.
+class SubjectFiguresTest : public test::DefaultBookFixture {};
+
+TEST_F(SubjectFiguresTest, OneWalkAnswersAsTheFourSums) {
+    // An income subject inside the ledger: its balance is revenue minus expense, not its notes.
+    TAcntSubject* capital = nullptr;
+    for (TAcntSubject* c : ledger->Children())
+        if (!capital && As<TAcntCapital>(c))
+            capital = c;
+    ASSERT_NE(capital, nullptr);
+    (new TAcntIncome(capital))->SetSubjectName(sj("今期の所得"));
+    std::vector<TAcntSubject*> all, leaves;
+    std::vector<TAcntSubject*> stack{ledger};
+    while (!stack.empty()) {
+        TAcntSubject* s = stack.back();
+        stack.pop_back();
+        all.push_back(s);
+        bool leaf = true;
+        for (TAcntSubject* c : s->Children())
+            if (!As<TAllotNote>(c)) {
+                stack.push_back(c);
+                leaf = false;
+            }
+        if (leaf)
+            leaves.push_back(s);
+    }
+    ASSERT_GT(leaves.size(), 10u);
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        if (i % 3 == 0)
+            leaves[i]->SetCarriedValue(Currency::FromYen(int64_t(100 * i + 7)));
+        Post(int(i % 12) + 1, 10, leaves[i], leaves[(i * 7 + 3) % leaves.size()],
+             int64_t(1000 + 37 * i));
+    }
+    for (const TAcntSubject* s : all) {
+        SCOPED_TRACE(SjisToUtf8(s->SubjectName()));
+        std::vector<SubjectFigures> children;
+        const SubjectFigures f = FiguresOf(s, &children);
+        EXPECT_EQ(f.balance, s->Balance());
+        EXPECT_EQ(f.opening, s->OpeningBalance());
+        EXPECT_EQ(f.debit, s->DebitTotal());
+        EXPECT_EQ(f.credit, s->CreditTotal());
+        ASSERT_EQ(children.size(), s->Children().size());
+        for (size_t i = 0; i < children.size(); ++i)
+            EXPECT_EQ(children[i].balance, s->Children()[i]->Balance());
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -508,6 +509,32 @@ TEST_F(ExplorerTest, WindowStateKeepsModeMonthChecksAndColumns) {
     EXPECT_FALSE(restored.ListView1->showGrid());
     EXPECT_EQ(restored.TreeView1->toolTip(), Qs("右クリックでメニュー"));
     EXPECT_EQ(restored.ListView1->horizontalHeader()->sectionSize(1), 240);
+}
+
+// Start-up fills the explorer before its first show; the first activation then refills nothing,
+// unless another window had the focus in between (it may have changed the book).
+TEST_F(ExplorerTest, PreparedForTheFirstShowTheFirstActivationOnlySetsTheCaption) {
+    x->setWindowTitle(QString());
+    x->PrepareFirstShow();
+    EXPECT_EQ(x->windowTitle(), Qs("Zanflor 総勘定元帳 ") + SetupModule->DumDataFile());
+    EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
+    EXPECT_GT(x->LedgerModel()->rowCount(), 2);
+    QSignalSpy refills(x->LedgerModel(), &QAbstractItemModel::modelReset);
+    x->setWindowTitle(QString());
+    x->FormActivate();
+    EXPECT_EQ(refills.count(), 0);
+    EXPECT_EQ(x->windowTitle(), Qs("Zanflor 総勘定元帳 ") + SetupModule->DumDataFile());
+    x->FormActivate();
+    EXPECT_EQ(refills.count(), 1);
+
+    x->PrepareFirstShow();
+    refills.clear();
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    x->FormActivate();
+    EXPECT_EQ(refills.count(), 1);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
@@ -72,6 +73,22 @@ protected:
         TAccountBook* book = NewDefaultBook();
         book->SetYear(year);
         return WriteResourceStream(*book);
+    }
+    // A book with `unknown` properties the reader does not know: as many warnings.
+    static std::string WarningBook(int unknown) {
+        const std::string plain = BookBytes(1998);
+        ValueReader r(plain);
+        r.ReadResourceHeader();
+        r.ReadSignature();
+        ObjectRecord root = ReadRecord(r);
+        for (int i = 0; i < unknown; ++i)
+            root.props.emplace_back("Unknown" + std::to_string(i), Value::Integer(i));
+        ValueWriter w;
+        const size_t at = w.BeginResourceHeader("TAccountBook");
+        w.WriteSignature();
+        WriteRecord(w, root);
+        w.EndResourceHeader(at);
+        return w.Bytes();
     }
     int FilesInDir() const { return int(std::distance(fs::directory_iterator(dir), {})); }
 
@@ -656,20 +673,7 @@ TEST_F(SetupTest, PathsThatShiftJisCannotHoldAreRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(SetupTest, ManyReadWarningsOfferToShowNoMoreAndSayHowManyFollowed) {
-    // A book with twelve properties the reader does not know: twelve warnings.
-    const std::string plain = BookBytes(1998);
-    ValueReader r(plain);
-    r.ReadResourceHeader();
-    r.ReadSignature();
-    ObjectRecord root = ReadRecord(r);
-    for (int i = 0; i < 12; ++i)
-        root.props.emplace_back("Unknown" + std::to_string(i), Value::Integer(i));
-    ValueWriter w;
-    const size_t at = w.BeginResourceHeader("TAccountBook");
-    w.WriteSignature();
-    WriteRecord(w, root);
-    w.EndResourceHeader(at);
-    Put(dataFile, w.Bytes());
+    Put(dataFile, WarningBook(12));
 
     using K = ScriptedDialogs::Kind;
     ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerConfirm(DialogResult::Yes);
@@ -766,4 +770,91 @@ TEST_F(SetupTest, ClosingWithYesButNotReplacingAFileKeepsTheProgramRunning) {
     EXPECT_TRUE(m.ReplaceDeclined());
     EXPECT_EQ(Read(dataFile), theirs);
     EXPECT_FALSE(FileExists(m.SettingsFileName())); // no orderly end either
+}
+
+// The program begins its reads before Qt starts; what the user is shown and what the start ends
+// with must be those of the ordinary start, also when the early read has to give up.
+TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
+    using K = ScriptedDialogs::Kind;
+    const std::string settings = (dir / "Zanflorini.dfi").string();
+    const std::string other = (dir / "other.dfm").string();
+    auto settingsNaming = [&](const std::string& book) {
+        TSetupModule* writer = new TSetupModule(dir.string());
+        writer->SetDumDataFileBytes(book);
+        writer->SaveSettings();
+        writer->Free();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<DialogResult> answers;
+    };
+    const std::vector<Case> cases = {
+        {"a good book", [&] { Put(dataFile, BookBytes(2003)); }, {}},
+        {"settings naming another book",
+         [&] {
+             Put(other, BookBytes(2007));
+             settingsNaming(other);
+         },
+         {}},
+        {"no book", [] {}, {DialogResult::No}},
+        {"settings naming a missing book", [&] { settingsNaming(other); }, {DialogResult::No}},
+        {"a damaged book", [&] { Put(dataFile, "garbage"); }, {}},
+        {"a book that warns", [&] { Put(dataFile, WarningBook(7)); }, {DialogResult::Yes}},
+        {"unreadable settings",
+         [&] {
+             Put(dataFile, BookBytes(2003));
+             Put(settings, "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
+         },
+         {}},
+    };
+    struct Seen {
+        std::vector<std::pair<K, std::string>> dialogs;
+        TSetupModule::Binding binding;
+        std::string file;
+        std::pair<int, size_t> book; // year and subjects (GUIDs differ from one build to the next)
+        std::vector<QString> windows;
+        bool operator==(const Seen&) const = default;
+    };
+    auto start = [&](const Case& c, bool early) {
+        ScriptedDialogs& d = Script();
+        for (DialogResult r : c.answers)
+            d.AnswerConfirm(r);
+        Stop();
+        module = new TSetupModule(dir.string());
+        SetupModule = module;
+        if (early)
+            module->BeginEarlyRead();
+        module->SetUp1Create();
+        Seen seen{{},
+                  module->BookBinding(),
+                  module->DumDataFile().toStdString(),
+                  {CurrentBook ? CurrentBook->Year() : 0,
+                   CurrentBook ? SubjectsOf(CurrentBook).size() : 0},
+                  ClassesOf(*module)};
+        for (const ScriptedDialogs::Shown& s : d.log)
+            seen.dialogs.emplace_back(s.kind, s.text.toStdString());
+        EXPECT_TRUE(d.Done());
+        Stop();
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+        c.prepare();
+        const Seen ordinary = start(c, false);
+        const Seen early = start(c, true);
+        EXPECT_EQ(early.dialogs, ordinary.dialogs);
+        EXPECT_EQ(early.binding, ordinary.binding);
+        EXPECT_EQ(early.file, ordinary.file);
+        EXPECT_EQ(early.book, ordinary.book);
+        EXPECT_EQ(early.windows, ordinary.windows);
+    }
+    // A second copy: the book is read only, as the ordinary start reads it.
+    Put(dataFile, BookBytes(2005));
+    SharedFile firstCopy = SharedFile::Open(dataFile, true, FileLock::Exclusive);
+    const Seen ordinary = start({"locked", [] {}, {}}, false);
+    EXPECT_EQ(start({"locked", [] {}, {}}, true), ordinary);
+    EXPECT_EQ(ordinary.binding, TSetupModule::Binding::ReadOnly);
 }

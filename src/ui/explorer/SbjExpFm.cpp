@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zf {
 
@@ -486,11 +487,23 @@ void TSbjExplr::SetCaption(const QString& tail) {
 }
 
 void TSbjExplr::FormActivate() {
-    if (TreeView1->topLevelItemCount() == 0)
+    if (preparedForShow_)
+        preparedForShow_ = false;
+    else if (TreeView1->topLevelItemCount() == 0)
         RebuildTree();
     else
         FillLedger();
     SetCaption(SetupModule ? SetupModule->DumDataFile() : QString());
+}
+
+void TSbjExplr::PrepareFirstShow() {
+    FormActivate();
+    preparedForShow_ = true;
+    // Only while nothing else had the focus: another window may have changed the book.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (w && w != windowHandle())
+            preparedForShow_ = false;
+    });
 }
 
 void TSbjExplr::changeEvent(QEvent* e) {

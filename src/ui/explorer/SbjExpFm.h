@@ -131,6 +131,9 @@ public slots:
     void RebuildTree();
     void FillLedger();
     void FormActivate();
+    // What the first activation shows (tree, ledger, caption), made before the window is first
+    // shown so that its first paint has them; that activation then refills nothing.
+    void PrepareFirstShow();
 
     void TreeView1Change();
     void BitBtn1Click();
@@ -210,6 +213,7 @@ private:
     int showMonth_ = 0;
     bool treeRebuilding_ = false;
     bool ending_ = false;
+    bool preparedForShow_ = false;
     TAcntSubject* shownSubject_ = nullptr;
     // What the ledger list showed at its last fill (compared, never followed): a newly shown
     // ledger starts at its top, a refresh of the same one keeps its scroll position.
