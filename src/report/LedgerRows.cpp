@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 namespace zf {
 
@@ -52,23 +53,27 @@ struct EntryKey {
 } // namespace
 
 SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* children) {
-    if (As<TAllotNote>(s))
-        return {s->Balance(), s->OpeningBalance(), s->DebitTotal(), s->CreditTotal()};
-    // The sums of TAcntSubject; the figures of a class that sums otherwise are its own.
-    SubjectFigures f{s->CarriedValue(), s->CarriedValue(), {}, {}};
-    const TDrCr side = s->GetDrCr();
-    for (const TAcntSubject* c : s->Children()) {
-        const SubjectFigures cf = FiguresOf(c);
-        const bool same = c->GetDrCr() == side;
-        f.balance += same ? cf.balance : -cf.balance;
-        f.opening += same ? cf.opening : -cf.opening;
-        f.debit += cf.debit;
-        f.credit += cf.credit;
-        if (children)
-            children->push_back(cf);
-    }
-    if (As<TAcntIncome>(s))
-        f.balance = s->Balance();
+    auto noteFigures = [](const TAllotNote* n) {
+        return SubjectFigures{n->OpeningBalance(), n->DebitTotal(), n->CreditTotal(),
+                              n->Balance()};
+    };
+    if (const TAllotNote* n = s->AsNote())
+        return noteFigures(n);
+    // The walk passes every subject below; the direct children's figures are kept on the way.
+    struct Direct {
+        const TAcntSubject* owner;
+        std::unordered_map<const TAcntSubject*, SubjectFigures> figures;
+    } direct{s, {}};
+    TAcntSubject::FiguresVisit keep = [](void* context, const TAcntSubject* subject,
+                                         const SubjectFigures& figures) {
+        auto* d = static_cast<Direct*>(context);
+        if (subject->Owner() == d->owner)
+            d->figures.emplace(subject, figures);
+    };
+    const SubjectFigures f = s->WalkFigures(children ? keep : nullptr, &direct);
+    if (children)
+        for (const TAcntSubject* c : s->Children())
+            children->push_back(c->AsNote() ? noteFigures(c->AsNote()) : direct.figures[c]);
     return f;
 }
 

@@ -101,12 +101,6 @@ struct LedgerView {
 
 // A subject's Balance, OpeningBalance, DebitTotal and CreditTotal in one walk over its notes
 // instead of four; `children`, when given, receives those of each of its Children() in order.
-struct SubjectFigures {
-    Currency balance;
-    Currency opening;
-    Currency debit;
-    Currency credit;
-};
 SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* children = nullptr);
 
 // Rank of a row by its caption; rows are shown by ascending rank.
