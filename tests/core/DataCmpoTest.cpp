@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <regex>
+#include <vector>
 
 namespace zf {
 namespace {
@@ -244,6 +245,60 @@ TEST(Constraints, RegisterUnknownPropertyText) {
         EXPECT_EQ(Msg(e),
                   "参照制約を設定できません\r\nTSlipにpublished property slipNoはありません");
     }
+}
+
+// Names of every length around the small-block sizes: kept, found, renamed and cleared.
+TEST(Component, NamesOfEveryLengthKeepTheirBytes) {
+    ComponentPtr<TComponent> owner(new TComponent(nullptr));
+    std::vector<TComponent*> parts;
+    for (size_t n = 1; n <= 80; ++n) {
+        auto* c = new TComponent(owner.get());
+        c->SetName("N" + std::string(n - 1, char('a' + n % 26)));
+        parts.push_back(c);
+    }
+    for (size_t n = 1; n <= 80; ++n) {
+        const std::string name = "N" + std::string(n - 1, char('a' + n % 26));
+        EXPECT_EQ(parts[n - 1]->Name(), name);
+        EXPECT_EQ(owner->FindComponent(name), parts[n - 1]);
+        parts[n - 1]->SetName(name + "X"); // one byte longer: possibly another block size
+        EXPECT_EQ(owner->FindComponent(name + "x"), parts[n - 1]);
+        EXPECT_EQ(owner->FindComponent(name), nullptr);
+    }
+    for (TComponent* c : parts)
+        c->SetName("");
+    EXPECT_EQ(owner->FindComponent("Na"), nullptr);
+}
+
+// A slip's notes beyond the first block of its referrer list stay in order of attachment as notes
+// leave from the front, the middle and the end.
+TEST(Constraints, ManyReferrersKeepTheirOrder) {
+    test::TestBook t;
+    auto* cash = t.Subject(t.ledger, "現金");
+    auto* sales = t.Subject<TAcntProfit>(t.ledger, "売上");
+    TSlip* slip = t.Post(1, 5, cash, sales, 100);
+    std::vector<TAllotNote*> notes{slip->GetNote(0), slip->GetNote(1)};
+    for (int i = 0; i < 18; ++i) {
+        auto* n = new TAllotNote(i % 2 ? static_cast<TAcntSubject*>(cash) : sales);
+        n->SetSlip(slip);
+        notes.push_back(n);
+    }
+    auto expectOrder = [&] {
+        ASSERT_EQ(slip->NoteCount(), int(notes.size()));
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_EQ(slip->GetNote(int(i)), notes[i]) << i;
+    };
+    expectOrder();
+    for (size_t at : {size_t(0), size_t(7), size_t(17), size_t(3)}) {
+        notes[at]->SetSlip(nullptr);
+        notes.erase(notes.begin() + long(at));
+        expectOrder();
+    }
+    while (!notes.empty()) {
+        notes.back()->SetSlip(nullptr);
+        notes.pop_back();
+    }
+    EXPECT_EQ(slip->NoteCount(), 0);
+    EXPECT_TRUE(slip->Referrers().empty());
 }
 
 TEST(Constraints, RestrictKeepsReferrersAndRefusesDelete) {
