@@ -1,6 +1,7 @@
 // Reading (with reference resolution) and writing books of 10k, 100k and 1M slips of two to four
 // notes each on the default chart. Counters: stream size, heap held by the loaded book, and the
 // growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
+// ReadSameBookAgain reads one book eight times more and counts how much the resident size grew.
 // ReadBookReleasing reads as the program and the CLI do: told that the bytes behind it may go,
 // the reader keeps copies of what it still needs (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
@@ -102,6 +103,23 @@ BENCHMARK(ReadBookReleasing)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The same book read again and again, as a user opens it again: the resident size after the
+// last read less that after the first (MB) must stay near 0, whatever the number of reads.
+void ReadSameBookAgain(benchmark::State& state) {
+    const std::string& data = BookFile(int(state.range(0)));
+    auto read = [&] {
+        std::string copy = data; // the program's bytes go as it reads: so do these
+        zf::ReadResourceStream(copy, *zf::ReplaceCurrentBook(), [](size_t) {});
+    };
+    read();
+    const double first = StatusMB("VmRSS:");
+    for (auto _ : state)
+        read();
+    state.counters["rss_growth_MB"] = StatusMB("VmRSS:") - first;
+    zf::ReplaceCurrentBook();
+}
+BENCHMARK(ReadSameBookAgain)->Arg(100000)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 void WriteBook(benchmark::State& state) {
     const int n = int(state.range(0));

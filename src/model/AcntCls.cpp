@@ -919,6 +919,7 @@ TAccountBook* ReplaceCurrentBook() {
 }
 
 void InitModel() {
+    FixLargeBlockThreshold();
     InitFramework();
     SubjectClassRegistry = new std::vector<const ClassInfo*>;
     RegisterConstraint(TAllotNote::StaticClass(), "Slip", ckRestrict);

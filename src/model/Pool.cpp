@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <sys/mman.h>
@@ -51,10 +52,11 @@ MemoryPreparation::MemoryPreparation(size_t bytes) {
     ReadyChunks& r = Ready();
     if (bytes < kLeastPrepared || r.helper.joinable())
         return;
-    size_t have;
+    // What the pools hold free (a book read before) is used first.
+    size_t have = FixedPool::FreeBytes();
     {
         std::lock_guard<std::mutex> lock(r.mutex);
-        have = r.chunks.size() * kChunkBytes;
+        have += r.chunks.size() * kChunkBytes;
     }
     if (have >= bytes)
         return;
@@ -133,6 +135,12 @@ void FreeSmall(void* p, size_t bytes) {
         ::operator delete(p);
     else
         SmallPool(bytes).Release(p);
+}
+
+void FixLargeBlockThreshold() {
+#ifdef M_MMAP_THRESHOLD
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); // the default's starting value
+#endif
 }
 
 void* AllocateLarge(size_t bytes) {
