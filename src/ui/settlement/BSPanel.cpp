@@ -162,14 +162,8 @@ void TBSPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, con
 }
 
 void TBSPanelFm::Delete1Click(TStatementGrid* grid) {
-    if (!grid || grid->Selection().left != 0)
+    if (!ClearSelectedRows(grid))
         return;
-    TSubjectRefList* list = grid->List();
-    for (int row = grid->Selection().top; row <= grid->Selection().bottom; ++row) {
-        if (list)
-            ClearRow(list, row);
-        grid->SetCells(0, row, QString());
-    }
     ForgetFigures();
     TSbjExplr::InvalidateTree(Panel1);
 }

@@ -31,6 +31,18 @@ void TStatementPanelFm::TakeBackPanel() {
     }
 }
 
+bool TStatementPanelFm::ClearSelectedRows(TStatementGrid* grid) {
+    if (!grid || grid->Selection().left != 0)
+        return false;
+    TSubjectRefList* list = grid->List();
+    for (int row = grid->Selection().top; row <= grid->Selection().bottom; ++row) {
+        if (list)
+            ClearRow(list, row);
+        grid->SetCells(0, row, QString());
+    }
+    return true;
+}
+
 void TStatementPanelFm::BuildDeletePopup(const std::vector<TStatementGrid*>& grids, QMenu*& menu,
                                          QAction*& item,
                                          std::function<void(TStatementGrid*)> command) {

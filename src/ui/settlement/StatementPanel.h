@@ -55,6 +55,9 @@ protected:
     // grid on which the menu was opened.
     void BuildDeletePopup(const std::vector<TStatementGrid*>& grids, QMenu*& menu, QAction*& item,
                           std::function<void(TStatementGrid*)> command);
+    // The popup's 削除 on a grid: the selected rows of its subject column leave the grid's list
+    // and the screen. False (nothing done) when the selection is not in that column.
+    bool ClearSelectedRows(TStatementGrid* grid);
     // The balances of the current book for one paint of the sheet, computed in one pass over the
     // slips when first asked. Dropped when the next paint begins, after the event that painted,
     // and whenever the panel itself changes the book.
