@@ -23,61 +23,8 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
-namespace {
-// Sets bit 0x20 in every byte 'A'..'Z' of a word (ASCII only; bytes >= 0x80 stay as they are).
-inline uint64_t LowerAsciiWord(uint64_t w) {
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    uint64_t low7 = w & ~kHigh;
-    uint64_t atLeastA = low7 + 0x3F3F3F3F3F3F3F3Full; // high bit set from 'A' (0x41) up
-    uint64_t aboveZ = low7 + 0x2525252525252525ull;   // high bit set from '[' (0x5B) up
-    uint64_t upper = atLeastA & ~aboveZ & ~w & kHigh;
-    return w | (upper >> 2);
-}
-
-inline uint64_t Mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
-}
-} // namespace
-
-// Eight bytes at a time, one multiplication each, mixed once at the end: names are hashed by the
-// hundred thousand while a book loads.
-size_t CaseInsensitiveHash::operator()(std::string_view s) const {
-    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    const char* p = s.data();
-    const size_t n = s.size();
-    uint64_t h = kMul ^ n;
-    uint64_t w;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ LowerAsciiWord(w)) * kMul;
-        h ^= h >> 29;
-    }
-    if (i < n) {
-        if (n >= 8) {
-            std::memcpy(&w, p + n - 8, 8); // the last eight bytes, overlapping the ones before
-        } else {
-            w = 0;
-            for (size_t k = 0; k < n; ++k)
-                w |= uint64_t(uint8_t(p[k])) << (8 * k);
-        }
-        h = (h ^ LowerAsciiWord(w)) * kMul;
-    }
-    return size_t(Mix(h));
-}
-
-bool CaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return SameTextAscii(a, b);
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0) // the usual case: the same bytes
-        return true;
+namespace detail {
+bool SameTextFolded(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'A' && x <= 'Z')
@@ -89,6 +36,7 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
     }
     return true;
 }
+} // namespace detail
 
 bool IsValidIdent(std::string_view s) {
     // 1: may start an identifier, 2: may continue one.

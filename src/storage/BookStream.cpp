@@ -215,36 +215,6 @@ namespace {
     throw EReadError(BadFormatText());
 }
 
-// The reader compares and searches names of a few bytes, millions of times: inline loops beat
-// calls of the library's routines there.
-inline uint64_t Load8(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-inline uint32_t Load4(const char* p) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-inline bool SameBytes(std::string_view a, std::string_view b) {
-    const size_t n = a.size();
-    if (n != b.size())
-        return false;
-    const char *p = a.data(), *q = b.data();
-    if (n >= 8) { // words, the last one overlapping
-        for (size_t i = 0; i + 8 < n; i += 8)
-            if (Load8(p + i) != Load8(q + i))
-                return false;
-        return Load8(p + n - 8) == Load8(q + n - 8);
-    }
-    if (n >= 4)
-        return Load4(p) == Load4(q) && Load4(p + n - 4) == Load4(q + n - 4);
-    for (size_t i = 0; i < n; ++i)
-        if (p[i] != q[i])
-            return false;
-    return true;
-}
 // Word by word, the last word overlapping: names of some 30 bytes are copied millions of times.
 inline void CopyBytes(char* to, std::string_view s) {
     const char* from = s.data();
@@ -257,10 +227,6 @@ inline void CopyBytes(char* to, std::string_view s) {
     for (size_t i = 0; i + 8 < n; i += 8)
         std::memcpy(to + i, from + i, 8);
     std::memcpy(to + n - 8, from + n - 8, 8);
-}
-// ASCII case ignored; the usual case, the same bytes, decided inline.
-inline bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (SameBytes(a, b) || SameTextAscii(a, b));
 }
 inline bool IsOwnerText(std::string_view s) {
     return s.size() == 5 && SameTextAscii(s, "Owner");
@@ -521,7 +487,7 @@ public:
             uint64_t h = g_nameHash(owner, name);
             return h ? h : 1;
         }
-        uint64_t h = NameHash(name);
+        uint64_t h = CaseInsensitiveHash{}(name);
         h ^= uint64_t(reinterpret_cast<uintptr_t>(owner)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 33; // murmur finaliser
         h *= 0xFF51AFD7ED558CCDull;
@@ -535,34 +501,8 @@ private:
         TComponent* component = nullptr;
     };
 
-    // ASCII case ignored, a word at a time (the last one overlapping), no call for the tail.
-    static uint64_t NameHash(std::string_view s) {
-        constexpr uint64_t kHigh = 0x8080808080808080ull, kMul = 0x9E3779B97F4A7C15ull;
-        auto lower = [](uint64_t w) { // bit 0x20 set in every byte 'A'..'Z'
-            uint64_t low7 = w & ~kHigh;
-            uint64_t upper =
-                (low7 + 0x3F3F3F3F3F3F3F3Full) & ~(low7 + 0x2525252525252525ull) & ~w & kHigh;
-            return w | (upper >> 2);
-        };
-        const char* p = s.data();
-        const size_t n = s.size();
-        uint64_t h = kMul * (n + 1);
-        if (n >= 8) {
-            for (size_t i = 0; i + 8 < n; i += 8)
-                h = ((h ^ lower(Load8(p + i))) * kMul) ^ (h >> 29);
-            h = (h ^ lower(Load8(p + n - 8))) * kMul;
-        } else if (n >= 4) {
-            h = (h ^ lower((uint64_t(Load4(p)) << 32) | Load4(p + n - 4))) * kMul;
-        } else if (n > 0) {
-            uint64_t w = uint8_t(p[0]) | uint64_t(uint8_t(p[n / 2])) << 8 |
-                         uint64_t(uint8_t(p[n - 1])) << 16;
-            h = (h ^ lower(w)) * kMul;
-        }
-        return h;
-    }
-
     static bool Matches(const Slot& s, const TComponent* owner, std::string_view name, uint64_t h) {
-        return s.hash == h && s.component->Owner() == owner && SameName(s.component->Name(), name);
+        return s.hash == h && s.component->Owner() == owner && SameTextAscii(s.component->Name(), name);
     }
 
     const TComponent* FirstOfHash(uint64_t h) const {
