@@ -193,9 +193,8 @@ int Dump(const char* path) {
     return 0;
 }
 
-using FigureMap = std::unordered_map<const TAcntSubject*, SubjectFigures>;
-
-void BalanceRows(const TAcntSubject* s, int depth, bool tsv, const FigureMap& figures) {
+void BalanceRows(const TAcntSubject* s, int depth, bool tsv,
+                 const std::unordered_map<const TAcntSubject*, SubjectFigures>& figures) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->Is<TAllotNote>())
             continue;
@@ -233,13 +232,7 @@ int Balance(const char* path, bool tsv) {
         std::printf("%-36s %15s %15s %15s %15s\n", "subject", "opening", "debit", "credit",
                     "balance");
     // Every subject's figures in one walk of the notes, then the lines in tree order.
-    FigureMap figures;
-    ledger->WalkFigures(
-        [](void* map, const TAcntSubject* subject, const SubjectFigures& f) {
-            (*static_cast<FigureMap*>(map))[subject] = f;
-        },
-        &figures);
-    BalanceRows(ledger, 0, tsv, figures);
+    BalanceRows(ledger, 0, tsv, ledger->FiguresBelow());
     return 0;
 }
 

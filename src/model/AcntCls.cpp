@@ -311,6 +311,17 @@ SubjectFigures TAcntSubject::WalkFigures(FiguresVisit visit, void* context) cons
     return f;
 }
 
+std::unordered_map<const TAcntSubject*, SubjectFigures> TAcntSubject::FiguresBelow() const {
+    std::unordered_map<const TAcntSubject*, SubjectFigures> figures;
+    WalkFigures(
+        [](void* map, const TAcntSubject* subject, const SubjectFigures& f) {
+            (*static_cast<std::unordered_map<const TAcntSubject*, SubjectFigures>*>(map))[subject] =
+                f;
+        },
+        &figures);
+    return figures;
+}
+
 int TAcntSubject::NoteCount() const {
     if (Children().empty())
         return 0;

@@ -6,6 +6,7 @@
 #include "model/Pool.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zf {
@@ -62,6 +63,8 @@ public:
     using FiguresVisit = void (*)(void* context, const TAcntSubject* subject,
                                   const SubjectFigures& figures);
     SubjectFigures WalkFigures(FiguresVisit visit, void* context) const;
+    // The walk's figures of this subject and of every subject below it, by subject.
+    std::unordered_map<const TAcntSubject*, SubjectFigures> FiguresBelow() const;
     // Whether the four figures are the plain sums of what the subject owns: a class overriding
     // one of them answers false, and WalkFigures asks it for them instead.
     virtual bool PlainFigures() const { return true; }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 namespace zf {
 
@@ -59,22 +58,12 @@ SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* chi
     };
     if (const TAllotNote* n = s->AsNote())
         return noteFigures(n);
-    // The walk passes every subject below; the direct children's figures are kept on the way.
-    struct Direct {
-        const TAcntSubject* owner;
-        std::unordered_map<const TAcntSubject*, SubjectFigures> figures;
-    } direct{s, {}};
-    TAcntSubject::FiguresVisit keep = [](void* context, const TAcntSubject* subject,
-                                         const SubjectFigures& figures) {
-        auto* d = static_cast<Direct*>(context);
-        if (subject->Owner() == d->owner)
-            d->figures.emplace(subject, figures);
-    };
-    const SubjectFigures f = s->WalkFigures(children ? keep : nullptr, &direct);
-    if (children)
-        for (const TAcntSubject* c : s->Children())
-            children->push_back(c->AsNote() ? noteFigures(c->AsNote()) : direct.figures[c]);
-    return f;
+    if (!children)
+        return s->WalkFigures(nullptr, nullptr);
+    const auto figures = s->FiguresBelow();
+    for (const TAcntSubject* c : s->Children())
+        children->push_back(c->AsNote() ? noteFigures(c->AsNote()) : figures.at(c));
+    return figures.at(s);
 }
 
 int LedgerRowRank(std::string_view caption) {
