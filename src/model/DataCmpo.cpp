@@ -143,10 +143,9 @@ void ComponentName::Assign(std::string_view s) {
     char* p = nullptr;
     if (!s.empty()) {
         uint32_t n = uint32_t(s.size());
-        p = static_cast<char*>(AllocateSmall(sizeof n + s.size() + 1));
+        p = static_cast<char*>(AllocateSmall(sizeof n + s.size()));
         std::memcpy(p, &n, sizeof n);
         std::memcpy(p + sizeof n, s.data(), s.size());
-        p[sizeof n + s.size()] = '\0';
     }
     Free();
     p_ = p;
@@ -154,7 +153,7 @@ void ComponentName::Assign(std::string_view s) {
 
 void ComponentName::Free() {
     if (p_)
-        FreeSmall(p_, sizeof(uint32_t) + View().size() + 1);
+        FreeSmall(p_, sizeof(uint32_t) + View().size());
     p_ = nullptr;
 }
 

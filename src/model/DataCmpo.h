@@ -236,7 +236,6 @@ public:
         std::memcpy(&n, p_, sizeof n);
         return {p_ + sizeof n, n};
     }
-    const char* Data() const { return p_ ? p_ + sizeof(uint32_t) : ""; }
     bool empty() const { return !p_; }
     void Assign(std::string_view s);
     void Swap(ComponentName& other) noexcept { std::swap(p_, other.p_); }
