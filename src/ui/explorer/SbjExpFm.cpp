@@ -387,7 +387,7 @@ void TSbjExplr::ApplyTreeCommands(const TreeCommandStates& s) {
 }
 
 void TSbjExplr::FillLedger() {
-    ApplyTreeCommands(TreeCommandsFor(shownSubject_));
+    ApplyTreeCommands(TreeCommandsFor(CurrentBook, shownSubject_));
     if (!shownSubject_) {
         // Rows of a subject that is gone must not stay selectable.
         ledgerModel_->Clear();
@@ -395,7 +395,7 @@ void TSbjExplr::FillLedger() {
         return;
     }
     const bool monthly = Monthly();
-    LedgerView view = BuildLedgerView(shownSubject_, monthly, showMonth_);
+    LedgerView view = BuildLedgerView(CurrentBook, shownSubject_, monthly, showMonth_);
     ListView1->setUpdatesEnabled(false);
     ledgerModel_->SetRows(std::move(view.rows));
     const ListedLedger now{shownSubject_, monthly, monthly ? showMonth_ : 0};

@@ -1,4 +1,4 @@
-#include "report/InventoryCount.h"
+#include "edit/InventoryCount.h"
 
 #include "model/BookText.h"
 #include "platform/Errors.h"
@@ -6,16 +6,8 @@
 
 namespace zf {
 
-namespace {
-
-TAcntLedger* BookLedger() {
-    return CurrentBook ? Ledger(CurrentBook) : nullptr;
-}
-
-} // namespace
-
-TAcntSubject* CostSubjectNamed(const std::string& name) {
-    TAcntSubject* s = FindSubject(BookLedger(), name);
+TAcntSubject* CostSubjectNamed(const TAccountBook* book, const std::string& name) {
+    TAcntSubject* s = FindSubject(book ? Ledger(book) : nullptr, name);
     if (!s)
         throw Exception(sj("科目名：") + name + sj(" が見つかりません"));
     if (!s->Is<TAcntLoss>())
@@ -23,14 +15,14 @@ TAcntSubject* CostSubjectNamed(const std::string& name) {
     return s;
 }
 
-TAcntSubject* DefaultCostSubject(const TInventoryProperty* asset) {
-    TAcntLedger* ledger = BookLedger();
+TAcntSubject* DefaultCostSubject(const TAccountBook* book, const TInventoryProperty* asset) {
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     const TAcntSubject* goods = FindSubject(ledger, sj("商品（製品）"));
     const std::string name =
         goods && asset && asset->IsOwnedBy(goods) ? sj("売上原価") : sj("消耗品費");
     if (!FindSubject(ledger, name))
         throw Exception(name + sj(" 科目を経費の子科目として作って下さい"));
-    return CostSubjectNamed(name);
+    return CostSubjectNamed(book, name);
 }
 
 std::string MonthDayText(TDateTime date) {
@@ -56,12 +48,12 @@ CountValues InventoryCountValues(const TInventoryProperty* asset, TDateTime coun
     return v;
 }
 
-TInventorySlip* RecordInventoryCount(TInventoryProperty* asset, const CountEntry& entry,
-                                     TAcntSubject** cost) {
-    TSlipFolder* folder = CurrentBook ? SlipFolder(CurrentBook) : nullptr;
+TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* asset,
+                                     const CountEntry& entry, TAcntSubject** cost) {
+    TSlipFolder* folder = book ? SlipFolder(book) : nullptr;
     if (!asset || !folder)
         return nullptr;
-    const TDateTime date = ToBookDate(CurrentBook, entry.dateText);
+    const TDateTime date = ToBookDate(book, entry.dateText);
     Currency counted;
     try {
         counted = AmountTextToCurr(entry.valueText);
@@ -77,7 +69,7 @@ TInventorySlip* RecordInventoryCount(TInventoryProperty* asset, const CountEntry
     if (reduction < Currency())
         throw ECountValue(sj("棚卸高の数値があっていません"));
     // The cost subject is looked up before anything is stored, so a wrong name changes nothing.
-    TAcntSubject* costSubject = CostSubjectNamed(entry.costText);
+    TAcntSubject* costSubject = CostSubjectNamed(book, entry.costText);
 
     auto* slip = new TInventorySlip(nullptr);
     slip->SetDate(date);
