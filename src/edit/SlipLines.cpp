@@ -53,6 +53,19 @@ std::string TotalText(const std::vector<Currency>& amounts) {
     }
 }
 
+// The date field's text; a refusal names the field and the text.
+TDateTime ReadSlipDate(const TAccountBook* book, const std::string& text) {
+    try {
+        return ToBookDate(book, text);
+    } catch (const EDateOutsideBook&) {
+        throw;
+    } catch (const EConvertError&) {
+        if (text.find_first_not_of(' ') == std::string::npos)
+            throw EConvertError(sj("日付が入力されていません"));
+        throw EConvertError(sj("日付「") + text + sj("」は日付として読めません"));
+    }
+}
+
 } // namespace
 
 bool IsRemainderMarker(const std::string& amountText) {
@@ -72,7 +85,8 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
     SlipSums sums;
     for (TDrCr side : {dcDebtor, dcCreditor}) {
         Currency& sum = side == dcDebtor ? sums.debit : sums.credit;
-        for (const SlipLine& line : lines) {
+        for (size_t r = 0; r < lines.size(); ++r) {
+            const SlipLine& line = lines[r];
             const std::string& text = side == dcDebtor ? line.debit : line.credit;
             if (text.empty())
                 continue;
@@ -85,7 +99,7 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
                     throw Exception(sj("- 指定は１科目だけにして下さい"));
                 sums.remainder = note;
             } else {
-                note->SetV(AmountTextToCurr(line.amount));
+                note->SetV(ReadAmountField(std::to_string(r + 1) + sj("行目の金額"), line.amount));
                 sum += note->V();
             }
         }
@@ -126,7 +140,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             throw Exception(SlipTooLongMessage(placed));
     }
     ScratchSlip scratch(new TSlip(nullptr));
-    scratch.get()->SetDate(ToBookDate(book, input.date));
+    scratch.get()->SetDate(ReadSlipDate(book, input.date));
     scratch.get()->SetSummary(input.summary);
     const SlipSums sums = BuildSlipNotes(scratch.get(), ledger, input.lines, input.byCode);
     const Currency zero;

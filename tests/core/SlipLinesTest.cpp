@@ -148,15 +148,21 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
          "科目コード[現金]の科目が見つかりません"},
         {"the subject is looked up before the amount is read", Grid({{"謎", "abc", "売上"}}),
          false, {}, 0, {}, "科目名[謎]の科目が見つかりません"},
-        {"unreadable amount", Grid({{"現金", "abc", "売上"}}), false, {}, 0, {},
-         "'' は浮動小数点数ではありません"},
-        {"full-width minus is no marker", Grid({{"現金", "－", "売上"}}), false, {}, 0, {},
-         "'' は浮動小数点数ではありません"},
+        {"full-width figures and separators",
+         Grid({{"現金", "１，５００", ""}, {"", "－", "売上"}}), false, {}, 0,
+         {{"現金", dcDebtor, 1500}, {"売上", dcCreditor, 1500}}, nullptr},
+        {"the input method's long vowel mark is a marker",
+         Grid({{"", "ー", "現金"}, {"売上", "８００", ""}}), false, {}, 0,
+         {{"売上", dcDebtor, 800}, {"現金", dcCreditor, 800}}, nullptr},
+        {"unreadable amount", Grid({{"現金", "100", ""}, {"", "abc", "売上"}}), false, {}, 0, {},
+         "2行目の金額「abc」は数値として読めません"},
+        {"empty amount", Grid({{"現金", "", "売上"}}), false, {}, 0, {},
+         "1行目の金額が入力されていません"},
         {"two minus signs are no marker", Grid({{"現金", "--", "売上"}}), false, {}, 0, {},
-         "'--' は浮動小数点数ではありません"},
+         "1行目の金額「--」は数値として読めません"},
         {"amount beyond the money range",
          Grid({{"現金", "922,337,203,685,478", "売上"}}), false, {}, 0, {},
-         "'922337203685478' は浮動小数点数ではありません"},
+         "1行目の金額「922,337,203,685,478」は大きすぎます（扱える金額は ±922,337,203,685,477 円まで）"},
         {"sum beyond the money range",
          Grid({{"現金", "900000000000000", ""}, {"普通預金", "900000000000000", ""}}), false, {},
          0, {}, "算術演算でオーバーフローしました"},
@@ -193,13 +199,23 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
     }
 }
 
-TEST_F(SlipLinesTest, AnUnreadableDateLeavesTheBookUnchanged) {
+TEST_F(SlipLinesTest, ARefusedDateNamesTheTextAndLeavesTheBookUnchanged) {
     const int notesBefore = CountNotes(Ledger(book));
-    try {
-        Save(Grid({{"現金", "100", "売上"}}), nullptr, {}, false, "13/40");
-        ADD_FAILURE() << "saved";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(SjisToUtf8(e.Message()), "'13/40' は日付ではありません");
+    const std::string year = std::to_string(book->Year() + 1);
+    const std::string outside = year + "/1/5";
+    const std::pair<std::string, std::string> cases[] = {
+        {"13/40", "日付「13/40」は日付として読めません"},
+        {"", "日付が入力されていません"},
+        {outside, "日付 " + outside + " は帳簿の年度（" + std::to_string(book->Year()) +
+                      "年）の日付ではありません"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Save(Grid({{"現金", "100", "売上"}}), nullptr, {}, false, text.c_str());
+            ADD_FAILURE() << "saved " << text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(SjisToUtf8(e.Message()), message);
+        }
     }
     EXPECT_EQ(CountNotes(Ledger(book)), notesBefore);
     EXPECT_EQ(folder->SlipCount(), 0);
