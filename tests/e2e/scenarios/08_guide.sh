@@ -1,4 +1,4 @@
-# ヘルプ → 使い方 from the keyboard opens the guide; its table of contents leads to the slip keys.
+# ヘルプ → 使い方 from the keyboard opens the guide window.
 e2e_book
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
