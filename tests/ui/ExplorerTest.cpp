@@ -475,7 +475,7 @@ TEST_F(ExplorerTest, FontDialogStartsFromTheWindowsFont) {
     const QFont design = x->font();
     const QFontInfo used(design);
     QtDialogs real;
-    DialogsScope scope{real};
+    DialogsScope realScope{real};
     QFont start;
     WhenModal<QFontDialog>([&](QFontDialog* dialog) {
         start = dialog->currentFont();
