@@ -406,7 +406,7 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
 
 void TSetupModule::NewBook() {
     CloseBookFile();
-    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book); });
+    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {

@@ -5,12 +5,15 @@
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Deprec.h"
+#include "platform/DateTime.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -70,7 +73,7 @@ protected:
     }
     // A saved default book whose year tells it apart.
     static std::string BookBytes(int year) {
-        TAccountBook* book = NewDefaultBook();
+        TAccountBook* book = NewDefaultBook(1998);
         book->SetYear(year);
         return WriteResourceStream(*book);
     }
@@ -160,6 +163,25 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
     EXPECT_FALSE(m.SaveBook()); // asked again
     EXPECT_TRUE(s.Done());
+}
+
+// The first start and 新規作成 make a book of the clock's year, its assets acquired on 1 January.
+TEST_F(SetupTest, ANewBookIsOfTheClocksYear) {
+    SetTodayProvider([] { return EncodeDate(2026, 3, 1); });
+    struct ClockBack {
+        ~ClockBack() {
+            SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
+        }
+    } clockBack;
+    Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    CurrentBook->SetYear(2001);
+    m.MainWindow()->Widget()->findChild<QAction*>("New1")->trigger();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    auto* tools = As<TDeprecProperty>(FindSubject(Ledger(CurrentBook), sj("工具器具備品")));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->Deprec()->AcquisitionDate(), EncodeDate(2026, 1, 1));
 }
 
 TEST_F(SetupTest, TheQuestionAnsweredYes) {
