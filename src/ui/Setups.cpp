@@ -425,7 +425,8 @@ bool TSetupModule::SaveBook() {
         // A read-only binding refuses the save below, whatever the answer would be.
         if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
             !AppDialogs().OkCancel(QString::fromStdString(bookStream_.Path()) +
-                                   Qs(" は読み込んだ後に変更されています．上書きしますか？"))) {
+                                       Qs(" は読み込んだ後に変更されています．上書きしますか？"),
+                                   DialogResult::Cancel)) {
             replaceDeclined_ = true;
             return false;
         }
@@ -440,7 +441,8 @@ bool TSetupModule::SaveBook() {
     // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
     // be what was read of that very file before its read failed).
     if (FileExists(path) &&
-        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"))) {
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel)) {
         replaceDeclined_ = true;
         return false;
     }

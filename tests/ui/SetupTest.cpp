@@ -574,10 +574,11 @@ TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
 
     const QString badName = QString::fromStdString(bad);
     const QString asked = badName + Qs(" は既に存在します．上書きしますか？");
-    ScriptedDialogs& no = Script().AnswerSaveFile(badName).AnswerConfirm(DialogResult::Cancel);
+    ScriptedDialogs& no = Script().AnswerSaveFile(badName).AnswerConfirmDefault();
     EXPECT_FALSE(m.SaveBook());
     EXPECT_EQ(no.ShownOf(ScriptedDialogs::Kind::Confirm), (std::vector<QString>{asked}));
     EXPECT_EQ(no.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    EXPECT_EQ(no.confirmDefaults.at(0), DialogResult::Cancel);
     // The dialog starts in the folder of the last data file.
     EXPECT_EQ(no.fileDialogs.at(0).fileName,
               QString::fromStdString((dir / "books" / "Data1.dfm").string()));
@@ -610,10 +611,11 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
     m.BindBookFile(QString::fromStdString(dataFile)); // save as under the same name
     const QString asked = QString::fromStdString(dataFile) +
                           Qs(" は読み込んだ後に変更されています．上書きしますか？");
-    ScriptedDialogs& cancel = Script().AnswerConfirm(DialogResult::Cancel);
+    ScriptedDialogs& cancel = Script().AnswerConfirmDefault();
     EXPECT_FALSE(m.SaveBook());
     EXPECT_EQ(cancel.shown, (std::vector<QString>{asked}));
     EXPECT_EQ(cancel.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    EXPECT_EQ(cancel.confirmDefaults.at(0), DialogResult::Cancel);
     EXPECT_EQ(Read(dataFile), newer);
 
     Script().AnswerConfirm(DialogResult::Ok);
