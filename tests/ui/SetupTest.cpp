@@ -310,7 +310,8 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     EXPECT_EQ(now, WriteResourceStream(*CurrentBook));
     EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
     EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
-    EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
+    // No temporary file left behind: the book, its checksum and the backups' folder.
+    EXPECT_EQ(FilesInDir(), 3);
 }
 
 TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
@@ -859,4 +860,47 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     const Seen ordinary = start({"locked", [] {}, {}}, false);
     EXPECT_EQ(start({"locked", [] {}, {}}, true), ordinary);
     EXPECT_EQ(ordinary.binding, TSetupModule::Binding::ReadOnly);
+}
+
+TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
+    BookFile::SaveTo(dataFile, BookBytes(2011));
+    const std::string changed = BookBytes(2012);
+    Put(dataFile, changed); // behind the program's back
+    const QString asked = QString::fromStdString(dataFile) +
+                          Qs(" は最後の保存の後に変更されたか壊れています（チェックサムが一致しま"
+                             "せん）\n読み出し専用で開きます．このまま変更できるように開きますか？");
+    ScriptedDialogs& d = Script().AnswerConfirmDefault();
+    TSetupModule& m = Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{asked}));
+    EXPECT_EQ(d.confirmDefaults.at(0), DialogResult::No);
+    EXPECT_EQ(CurrentBook->Year(), 2012);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    Script();
+    EXPECT_THROW(m.SaveBook(), EFileError);
+    EXPECT_TRUE(Read(dataFile) == changed);
+    // Another copy may take the book meanwhile.
+    EXPECT_NO_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive));
+
+    // Going on: the next save writes its checksum, and the start after it asks nothing.
+    Script().AnswerConfirm(DialogResult::Yes);
+    Start();
+    ASSERT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_TRUE(module->SaveBook());
+    ScriptedDialogs& quiet = Script();
+    Start();
+    EXPECT_TRUE(quiet.shown.empty());
+    EXPECT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+}
+
+TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
+    Put(dataFile, BookBytes(2011));
+    Script();
+    TSetupModule& m = Start();
+    Put((dir / "backup").string(), "a file where the folder would be");
+    CurrentBook->SetYear(2012);
+    ScriptedDialogs& d = Script();
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(Read(dataFile) == WriteResourceStream(*CurrentBook));
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning).size(), 1u);
+    EXPECT_TRUE(d.shown.at(0).endsWith(Qs("．データは保存しました")));
 }
