@@ -3,6 +3,7 @@
 // `zanflor-cli statements` process on that book as a file (target 0.4 s).
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
+#include "edit/ListPlacement.h"
 #include "report/Statements.h"
 #include "storage/BookStream.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/Era.h"
 #include "platform/Sjis.h"
-#include "settlement/StatementSheet.h"
+#include "sheet/StatementSheet.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "report/DeprecEntry.h"
+#include "edit/DeprecEntry.h"
 
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"

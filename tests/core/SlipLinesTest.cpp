@@ -1,6 +1,6 @@
 // The slip editor's grid turned into slips and slips turned back into grid texts, on the default
 // book.
-#include "report/SlipLines.h"
+#include "edit/SlipLines.h"
 
 #include "model/Costs.h"
 #include "model/DefaultBook.h"

@@ -1,3 +1,4 @@
+#include "edit/ListPlacement.h"
 #include "report/Statements.h"
 
 #include "model/DefaultBook.h"

@@ -6,7 +6,7 @@
 #include "model/AcntCls.h"
 #include "model/Costs.h"
 #include "platform/Sjis.h"
-#include "report/SlipLines.h"
+#include "edit/SlipLines.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Text.h"

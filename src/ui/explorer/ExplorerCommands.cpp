@@ -8,7 +8,7 @@
 #include "explorer/SbjMake.h"
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
-#include "report/SubjectCommands.h"
+#include "edit/SubjectCommands.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -281,7 +281,7 @@ void TSbjExplr::SetSbjCodeClick() {
     editor.MoveTopLeftTo(QCursor::pos());
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
-    SetSubjectCode(shownSubject_, ToSjisForBook(editor.Value));
+    SetSubjectCode(CurrentBook, shownSubject_, ToSjisForBook(editor.Value));
     FillLedger();
 }
 
@@ -291,7 +291,7 @@ void TSbjExplr::MakeCarryClick() {
     if (auto* capital = As<TAcntPrivateCapital>(shownSubject_)) {
         if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します")))
             return;
-        RecomputePrivateCapital(capital);
+        RecomputePrivateCapital(CurrentBook, capital);
         FillLedger();
         return;
     }

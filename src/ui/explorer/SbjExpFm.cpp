@@ -1,5 +1,6 @@
 #include "explorer/SbjExpFm.h"
 
+#include "guide/Guide.h"
 #include "Setups.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
@@ -181,6 +182,9 @@ void TSbjExplr::BuildMenus() {
         a->setCheckable(true);
     ShowYear1->setChecked(true);
     ShowViewLine->setChecked(true);
+
+    Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
+    Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -387,7 +391,7 @@ void TSbjExplr::ApplyTreeCommands(const TreeCommandStates& s) {
 }
 
 void TSbjExplr::FillLedger() {
-    ApplyTreeCommands(TreeCommandsFor(shownSubject_));
+    ApplyTreeCommands(TreeCommandsFor(CurrentBook, shownSubject_));
     if (!shownSubject_) {
         // Rows of a subject that is gone must not stay selectable.
         ledgerModel_->Clear();
@@ -395,7 +399,7 @@ void TSbjExplr::FillLedger() {
         return;
     }
     const bool monthly = Monthly();
-    LedgerView view = BuildLedgerView(shownSubject_, monthly, showMonth_);
+    LedgerView view = BuildLedgerView(CurrentBook, shownSubject_, monthly, showMonth_);
     ListView1->setUpdatesEnabled(false);
     ledgerModel_->SetRows(std::move(view.rows));
     const ListedLedger now{shownSubject_, monthly, monthly ? showMonth_ : 0};
@@ -455,6 +459,10 @@ void TSbjExplr::FontChg1Click() {
 void TSbjExplr::ShowViewLineClick() {
     ListView1->setShowGrid(ShowViewLine->isChecked());
     InvalidateTree(this);
+}
+
+void TSbjExplr::Guide1Click() {
+    ShowGuide(this);
 }
 
 void TSbjExplr::Update1Click() {

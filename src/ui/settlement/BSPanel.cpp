@@ -1,5 +1,6 @@
 #include "settlement/BSPanel.h"
 
+#include "edit/ListPlacement.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"

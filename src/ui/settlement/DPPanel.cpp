@@ -1,5 +1,6 @@
 #include "settlement/DPPanel.h"
 
+#include "edit/ListPlacement.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "settlement/BSPanel.h"

@@ -1,5 +1,6 @@
 #include "settlement/StatementPanel.h"
 
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"

@@ -5,7 +5,7 @@
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"
 #include "settlement/PLPanel.h"
-#include "settlement/StatementSheet.h"
+#include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Menus.h"

@@ -1,4 +1,4 @@
-#include "settlement/StatementSheet.h"
+#include "sheet/StatementSheet.h"
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"

@@ -1,4 +1,4 @@
-#include "report/DeprecEntry.h"
+#include "edit/DeprecEntry.h"
 
 #include "model/BookText.h"
 #include "model/BookYear.h"

@@ -1,4 +1,4 @@
-#include "report/SubjectCommands.h"
+#include "edit/SubjectCommands.h"
 
 #include "model/BookText.h"
 #include "platform/Errors.h"
@@ -74,10 +74,10 @@ void MoveAmongSiblings(TAcntSubject* s, SiblingMove move) {
     }
 }
 
-void SetSubjectCode(TAcntSubject* s, const std::string& code) {
+void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string& code) {
     if (!s)
         return;
-    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     TAcntSubject* holder = ledger && !code.empty() ? FindSubjectByCode(ledger, code) : nullptr;
     if (holder && holder != s)
         throw Exception(sj("コード") + code + sj(" は既に使われています"));
@@ -93,8 +93,8 @@ void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
     s->SetCarriedValue(AmountTextToCurr(text));
 }
 
-void RecomputePrivateCapital(TAcntPrivateCapital* capital) {
-    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!capital || !ledger)
         return;
     capital->SetCarriedValue(Currency());

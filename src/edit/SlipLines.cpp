@@ -1,4 +1,4 @@
-#include "report/SlipLines.h"
+#include "edit/SlipLines.h"
 
 #include "model/BookText.h"
 #include "platform/Sjis.h"
