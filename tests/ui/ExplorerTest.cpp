@@ -222,10 +222,11 @@ TEST_F(ExplorerTest, SaveAsAsksBeforeOverwritingAnExistingFile) {
     ASSERT_FALSE(first.isEmpty());
     CurrentBook->SetYear(2001);
 
-    d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Cancel);
+    d.AnswerSaveFile(path).AnswerConfirmDefault(); // Enter keeps the file
     x->Rename2->trigger();
     EXPECT_EQ(d.shown.back(), path + Qs(" は既に存在します．上書きしますか？"));
     EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::OkCancel);
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Cancel);
     EXPECT_EQ(ReadFile(path), first);
 
     d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Ok);
@@ -299,6 +300,8 @@ TEST_F(ExplorerTest, CloseQuestionCancelKeepsEverything) {
     EXPECT_FALSE(x->close());
     EXPECT_EQ(d.shown.back(), Qs("データを保存しますか？"));
     EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::YesNoCancel);
+    // Saving is the safe answer: what it could replace asks again with a safe default.
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Yes);
     EXPECT_TRUE(x->isVisible());
     EXPECT_GT(x->TreeView1->topLevelItemCount(), 0);
     EXPECT_FALSE(QFile::exists(DataPath("Zanflorini.dfi")));

@@ -600,7 +600,8 @@ void TSbjExplr::Rename2Click() {
         return;
     const QString expanded = QFileInfo(*name).absoluteFilePath();
     if (QFileInfo::exists(expanded) &&
-        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？")))
+        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel))
         return;
     SetupModule->BindBookFile(expanded);
     SetupModule->SaveBook();
