@@ -29,7 +29,7 @@
 namespace {
 
 void WriteBook(const QString& path, int slips) {
-    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, slips);
     const std::string bytes = zf::WriteResourceStream(*book);
     zf::ReplaceCurrentBook();

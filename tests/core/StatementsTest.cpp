@@ -21,7 +21,7 @@ std::string U(const std::string& sjis) {
 class DefaultBookFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
+        book = NewDefaultBook(1998);
         ledger = Ledger(book);
     }
     TAcntSubject* S(const char* utf8Name) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     try {
         InitModel();
-        NewDefaultBook();
+        NewDefaultBook(1998);
         for (int i = 2; i + 4 < argc; i += 5) {
             int month = 0, day = 0;
             if (std::sscanf(argv[i + 3], "%d/%d", &month, &day) != 2)

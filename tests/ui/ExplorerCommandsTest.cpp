@@ -218,10 +218,11 @@ TEST_F(ExplorerCommandsTest, DeleteSubjectAsksThenTakesItsSlips) {
     Post(1, 5, cash, loan, 100);
     auto* current = static_cast<TAcntSubject*>(cash->Owner());
     Show(cash);
-    d.AnswerConfirm(DialogResult::Cancel);
+    d.AnswerConfirmDefault();
     x->Delete1->trigger();
     EXPECT_EQ(d.shown.back(), Qs("科目:現金と，関係する取引データを削除します"));
     EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::OkCancel);
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Cancel);
     ASSERT_EQ(S("現金"), cash);
 
     d.AnswerConfirm(DialogResult::Ok);
@@ -347,9 +348,10 @@ TEST_F(ExplorerCommandsTest, DeletingSelectedEntriesDeletesASharedSlipOnce) {
     Post(3, 1, checking, sales, 70);
     Show(cash);
     SelectRows({RowOf(cash->GetNote(0)), RowOf(cash->GetNote(1)), 0});
-    d.AnswerConfirm(DialogResult::Cancel);
+    d.AnswerConfirmDefault();
     QTest::keyClick(x->ListView1, Qt::Key_Delete);
     EXPECT_EQ(d.shown.back(), Qs("選択した取引データを削除します"));
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Cancel);
     EXPECT_EQ(cash->NoteCount(), 2);
 
     d.AnswerConfirm(DialogResult::Ok);

@@ -5,12 +5,15 @@
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Deprec.h"
+#include "platform/DateTime.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -70,7 +73,7 @@ protected:
     }
     // A saved default book whose year tells it apart.
     static std::string BookBytes(int year) {
-        TAccountBook* book = NewDefaultBook();
+        TAccountBook* book = NewDefaultBook(1998);
         book->SetYear(year);
         return WriteResourceStream(*book);
     }
@@ -160,6 +163,25 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
     EXPECT_FALSE(m.SaveBook()); // asked again
     EXPECT_TRUE(s.Done());
+}
+
+// The first start and 新規作成 make a book of the clock's year, its assets acquired on 1 January.
+TEST_F(SetupTest, ANewBookIsOfTheClocksYear) {
+    SetTodayProvider([] { return EncodeDate(2026, 3, 1); });
+    struct ClockBack {
+        ~ClockBack() {
+            SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
+        }
+    } clockBack;
+    Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    CurrentBook->SetYear(2001);
+    m.MainWindow()->Widget()->findChild<QAction*>("New1")->trigger();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    auto* tools = As<TDeprecProperty>(FindSubject(Ledger(CurrentBook), sj("工具器具備品")));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->Deprec()->AcquisitionDate(), EncodeDate(2026, 1, 1));
 }
 
 TEST_F(SetupTest, TheQuestionAnsweredYes) {
@@ -310,7 +332,8 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     EXPECT_EQ(now, WriteResourceStream(*CurrentBook));
     EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
     EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
-    EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
+    // No temporary file left behind: the book, its checksum and the backups' folder.
+    EXPECT_EQ(FilesInDir(), 3);
 }
 
 TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
@@ -574,10 +597,11 @@ TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
 
     const QString badName = QString::fromStdString(bad);
     const QString asked = badName + Qs(" は既に存在します．上書きしますか？");
-    ScriptedDialogs& no = Script().AnswerSaveFile(badName).AnswerConfirm(DialogResult::Cancel);
+    ScriptedDialogs& no = Script().AnswerSaveFile(badName).AnswerConfirmDefault();
     EXPECT_FALSE(m.SaveBook());
     EXPECT_EQ(no.ShownOf(ScriptedDialogs::Kind::Confirm), (std::vector<QString>{asked}));
     EXPECT_EQ(no.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    EXPECT_EQ(no.confirmDefaults.at(0), DialogResult::Cancel);
     // The dialog starts in the folder of the last data file.
     EXPECT_EQ(no.fileDialogs.at(0).fileName,
               QString::fromStdString((dir / "books" / "Data1.dfm").string()));
@@ -610,10 +634,11 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
     m.BindBookFile(QString::fromStdString(dataFile)); // save as under the same name
     const QString asked = QString::fromStdString(dataFile) +
                           Qs(" は読み込んだ後に変更されています．上書きしますか？");
-    ScriptedDialogs& cancel = Script().AnswerConfirm(DialogResult::Cancel);
+    ScriptedDialogs& cancel = Script().AnswerConfirmDefault();
     EXPECT_FALSE(m.SaveBook());
     EXPECT_EQ(cancel.shown, (std::vector<QString>{asked}));
     EXPECT_EQ(cancel.confirmButtons.at(0), ConfirmButtons::OkCancel);
+    EXPECT_EQ(cancel.confirmDefaults.at(0), DialogResult::Cancel);
     EXPECT_EQ(Read(dataFile), newer);
 
     Script().AnswerConfirm(DialogResult::Ok);
@@ -857,4 +882,47 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     const Seen ordinary = start({"locked", [] {}, {}}, false);
     EXPECT_EQ(start({"locked", [] {}, {}}, true), ordinary);
     EXPECT_EQ(ordinary.binding, TSetupModule::Binding::ReadOnly);
+}
+
+TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
+    BookFile::SaveTo(dataFile, BookBytes(2011));
+    const std::string changed = BookBytes(2012);
+    Put(dataFile, changed); // behind the program's back
+    const QString asked = QString::fromStdString(dataFile) +
+                          Qs(" は最後の保存の後に変更されたか壊れています（チェックサムが一致しま"
+                             "せん）\n読み出し専用で開きます．このまま変更できるように開きますか？");
+    ScriptedDialogs& d = Script().AnswerConfirmDefault();
+    TSetupModule& m = Start();
+    EXPECT_EQ(d.shown, (std::vector<QString>{asked}));
+    EXPECT_EQ(d.confirmDefaults.at(0), DialogResult::No);
+    EXPECT_EQ(CurrentBook->Year(), 2012);
+    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    Script();
+    EXPECT_THROW(m.SaveBook(), EFileError);
+    EXPECT_TRUE(Read(dataFile) == changed);
+    // Another copy may take the book meanwhile.
+    EXPECT_NO_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive));
+
+    // Going on: the next save writes its checksum, and the start after it asks nothing.
+    Script().AnswerConfirm(DialogResult::Yes);
+    Start();
+    ASSERT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_TRUE(module->SaveBook());
+    ScriptedDialogs& quiet = Script();
+    Start();
+    EXPECT_TRUE(quiet.shown.empty());
+    EXPECT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+}
+
+TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
+    Put(dataFile, BookBytes(2011));
+    Script();
+    TSetupModule& m = Start();
+    Put((dir / "backup").string(), "a file where the folder would be");
+    CurrentBook->SetYear(2012);
+    ScriptedDialogs& d = Script();
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(Read(dataFile) == WriteResourceStream(*CurrentBook));
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning).size(), 1u);
+    EXPECT_TRUE(d.shown.at(0).endsWith(Qs("．データは保存しました")));
 }

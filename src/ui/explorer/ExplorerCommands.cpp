@@ -276,7 +276,8 @@ void TSbjExplr::Delete1Click() {
     if (!s)
         return;
     if (!AppDialogs().OkCancel(Qs("科目:") + node->text(0) +
-                               Qs("と，関係する取引データを削除します")))
+                                   Qs("と，関係する取引データを削除します"),
+                               DialogResult::Cancel))
         return;
     s->Delete();
     delete node; // the tree selects another node, which refills the list
@@ -395,7 +396,7 @@ void TSbjExplr::DeleteNoteClick() {
     const std::vector<const LedgerRow*> rows = SelectedRows();
     if (rows.empty())
         return;
-    if (!AppDialogs().OkCancel(Qs("選択した取引データを削除します")))
+    if (!AppDialogs().OkCancel(Qs("選択した取引データを削除します"), DialogResult::Cancel))
         return;
     std::vector<TAcntSubject*> objects;
     for (const LedgerRow* r : rows)

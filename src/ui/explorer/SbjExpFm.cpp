@@ -1,5 +1,6 @@
 #include "explorer/SbjExpFm.h"
 
+#include "guide/Guide.h"
 #include "Setups.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
@@ -181,6 +182,9 @@ void TSbjExplr::BuildMenus() {
         a->setCheckable(true);
     ShowYear1->setChecked(true);
     ShowViewLine->setChecked(true);
+
+    Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
+    Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -457,6 +461,10 @@ void TSbjExplr::ShowViewLineClick() {
     InvalidateTree(this);
 }
 
+void TSbjExplr::Guide1Click() {
+    ShowGuide(this);
+}
+
 void TSbjExplr::Update1Click() {
     RebuildTree();
 }
@@ -592,7 +600,8 @@ void TSbjExplr::Rename2Click() {
         return;
     const QString expanded = QFileInfo(*name).absoluteFilePath();
     if (QFileInfo::exists(expanded) &&
-        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？")))
+        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel))
         return;
     SetupModule->BindBookFile(expanded);
     SetupModule->SaveBook();

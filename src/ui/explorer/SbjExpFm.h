@@ -106,6 +106,8 @@ public:
     QAction* FontChg1;
     QAction* ShowViewLine;
     QAction* Update1;
+    QMenu* Help1;
+    QAction* Guide1;
 
     QMenu* PopupMenu1;
     QAction* SendToL;
@@ -143,6 +145,7 @@ public slots:
     void FontChg1Click();
     void ShowViewLineClick();
     void Update1Click();
+    void Guide1Click();
 
     void New1Click();
     void Open1Click();
