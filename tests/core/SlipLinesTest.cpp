@@ -256,18 +256,33 @@ TEST_F(SlipLinesTest, EditingReplacesEveryNoteAndKeepsNumberAndClass) {
 }
 
 TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
+    const SlipGrid fiveLines = Grid({{"現金", "100", "売上"},
+                                     {"普通預金", "200", "借入金"},
+                                     {"当座預金", "300", "未払金"},
+                                     {"売掛金", "400", "買掛金"},
+                                     {"受取手形", "500", "支払手形"}});
     const SlipGrid grids[] = {
         Grid({{"現金", "1,000", "売上"}}),
         Grid({{"現金", "100", "売上"}, {"普通預金", "50", "借入金"}}),
         Grid({{"現金", "1,000", ""}, {"", "600", "売上"}, {"", "-", "借入金"}}),
+        fiveLines, // ten notes, back in its five lines
+        // Lone lines between full ones, and equal amounts on several lines.
+        Grid({{"現金", "100", "売上"},
+              {"普通預金", "70", ""},
+              {"", "30", "借入金"},
+              {"当座預金", "100", "未払金"},
+              {"", "-", "買掛金"}}),
     };
     const SlipGrid shown[] = {
-        Grid({{"現金", "1,000", "売上"}}),
-        Grid({{"現金", "100", ""},
-              {"普通預金", "50", ""},
-              {"", "100", "売上"},
-              {"", "50", "借入金"}}),
+        grids[0],
+        grids[1],
         Grid({{"現金", "1,000", ""}, {"", "600", "売上"}, {"", "400", "借入金"}}),
+        fiveLines,
+        Grid({{"現金", "100", "売上"},
+              {"普通預金", "70", ""},
+              {"", "30", "借入金"},
+              {"当座預金", "100", "未払金"},
+              {"", "40", "買掛金"}}),
     };
     for (size_t i = 0; i < std::size(grids); ++i) {
         SCOPED_TRACE(i);
@@ -330,6 +345,13 @@ TEST_F(SlipLinesTest, ShowingSlips) {
          "1",
          "2",
          2},
+        {"a debit and a credit of the same amount share a line",
+         {{"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}, {"売上", dcCreditor, 20000},
+          {"借入金", dcCreditor, 10000}},
+         Grid({{"現金", "1", ""}, {"普通預金", "2", "売上"}, {"", "1", "借入金"}}),
+         "3",
+         "3",
+         3},
         {"credit note attached first is still shown after the debits",
          {{"売上", dcCreditor, 30000}, {"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}},
          Grid({{"現金", "1", ""}, {"普通預金", "2", ""}, {"", "3", "売上"}}),
@@ -346,6 +368,49 @@ TEST_F(SlipLinesTest, ShowingSlips) {
         EXPECT_EQ(view.placedLines, c.placed);
         EXPECT_EQ(view.date, "12/3");
     }
+}
+
+TEST_F(SlipLinesTest, CodeInputShowsCodes) {
+    S("現金")->SetCode("");
+    TSlip* slip = Post("現金", "売上", 100);
+    EXPECT_EQ(ShowSlipLines(slip, true).lines, Grid({{"現金", "100", "501"}})); // 現金 has none
+    EXPECT_EQ(ShowSlipLines(slip, false).lines, Grid({{"現金", "100", "売上"}}));
+}
+
+TEST_F(SlipLinesTest, StoringTheFoldersLastSlipAgainAsksFirst) {
+    const SlipGrid grid = Grid({{"現金", "100", "売上"}});
+    std::vector<std::string> repeats;
+    auto save = [&](const SlipGrid& g, bool answer, const char* date = "4/1") {
+        SlipInput in;
+        in.date = sj(date);
+        in.lines = g;
+        return SaveSlipLines(
+            book, nullptr, in, [](const std::string&) { return true; },
+            [&](const std::string& q) {
+                repeats.push_back(SjisToUtf8(q));
+                return answer;
+            });
+    };
+    TSlip* first = save(grid, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(repeats.empty());
+    EXPECT_EQ(save(grid, false), nullptr);
+    EXPECT_EQ(repeats, std::vector<std::string>{"直前に保存した伝票と同じ内容です．もう一度保存しますか？"});
+    EXPECT_EQ(folder->SlipCount(), 1);
+    EXPECT_EQ(folder->LastSlipNo(), 1);
+    EXPECT_NE(save(grid, true), nullptr);
+    EXPECT_EQ(folder->SlipCount(), 2);
+    // Another date, amount or subject is another slip; editing never asks.
+    repeats.clear();
+    EXPECT_NE(save(grid, false, "4/2"), nullptr);
+    EXPECT_NE(save(Grid({{"現金", "101", "売上"}}), false), nullptr);
+    SlipInput in;
+    in.date = sj("4/1");
+    in.lines = Grid({{"現金", "101", "売上"}});
+    SaveSlipLines(book, first, in, [](const std::string&) { return true; },
+                  [&](const std::string&) { return false; });
+    EXPECT_TRUE(repeats.empty());
+    EXPECT_EQ(folder->SlipCount(), 4);
 }
 
 TEST_F(SlipLinesTest, ASlipLongerThanTheGridIsShownInPartAndNeverSavedBack) {
