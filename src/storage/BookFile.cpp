@@ -1,6 +1,7 @@
 #include "storage/BookFile.h"
 
 #include "platform/Sjis.h"
+#include "storage/BookStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -65,7 +66,11 @@ BookFile::View BookFile::ReadInPlace() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_.Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+}
+
+void BookFile::View::ReadInto(TComponent& root) {
+    ReadFileStream(map_, path_, root);
 }
 
 void BookFile::Remember() {

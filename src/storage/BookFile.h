@@ -12,6 +12,8 @@
 
 namespace zf {
 
+class TComponent;
+
 class BookFile {
 public:
     enum class Access { Unbound, ReadWrite, ReadOnly, Exclusive };
@@ -43,6 +45,8 @@ public:
         std::string_view Bytes() const { return map_.Bytes(); }
         void Release(size_t upTo) { map_.Release(upTo); }
         void CheckIntact() const;
+        // The bytes read into root as a data file (ReadFileStream): its errors name the file.
+        void ReadInto(TComponent& root);
 
     private:
         friend class BookFile;

@@ -32,6 +32,11 @@ golden(check-broken check broken.dfm)
 golden(dump-broken dump broken.dfm)
 golden(dump-windows dump windows.df1)
 golden(check-truncated check truncated.dfm)
+# Zeros from byte 4,098 on, the length kept: damaged, never a smaller book; bytes beyond the
+# stated length: a warning; a read's warnings past the hundredth: counted.
+golden(check-zeroed check zeroed.dfm)
+golden(check-trailing check trailing.dfm)
+golden(check-many-warnings check many-warnings.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
@@ -53,6 +58,21 @@ execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_
 if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
    OR NOT out STREQUAL "year 1998, 64 subjects, 0 slips, 0 allot notes\n")
   message(SEND_ERROR "new + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+endif()
+
+# resave never writes what it could not read whole, neither elsewhere nor over the file itself.
+set(damaged ${WORK}/damaged)
+file(REMOVE_RECURSE ${damaged})
+file(MAKE_DIRECTORY ${damaged})
+file(COPY ${DATA}/zeroed.dfm DESTINATION ${damaged})
+golden_in(${damaged} resave-zeroed ${CLI} resave zeroed.dfm zeroed.dfm)
+execute_process(COMMAND ${CLI} resave zeroed.dfm other.dfm WORKING_DIRECTORY ${damaged}
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/zeroed.dfm ${damaged}/zeroed.dfm
+                RESULT_VARIABLE differs)
+file(GLOB left RELATIVE ${damaged} ${damaged}/* ${damaged}/.*)
+if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
+  message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
 endif()
 
 # new and resave never write a book that another process holds (flock(1) holds it while the
