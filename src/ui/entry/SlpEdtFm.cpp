@@ -1,6 +1,6 @@
 #include "entry/SlpEdtFm.h"
 
-#include "explorer/SbjExpFm.h"
+#include "BookBinding.h"
 #include "model/BookYear.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
@@ -381,8 +381,7 @@ void TSlipEdit::SaveSlip() {
         AmountEdits[0]->setFocus();
         throw;
     }
-    if (SbjExplr)
-        SbjExplr->FillLedger();
+    AnnounceBookChange(BookChange::Contents);
     SetEditedSlip(nullptr);
 }
 
