@@ -4,7 +4,7 @@
 // on the tree, and changing a subject's code each take at most 100 ms.
 #include "UiBenchBook.h"
 #include "explorer/SubjectTree.h"
-#include "report/SubjectCommands.h"
+#include "edit/SubjectCommands.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -96,7 +96,7 @@ void ChangeSubjectCode(benchmark::State& state) {
     Session& s = TheSession();
     int i = 0;
     for (auto _ : state) {
-        zf::SetSubjectCode(s.cash, std::to_string(9000 + i++ % 2));
+        zf::SetSubjectCode(zf::CurrentBook, s.cash, std::to_string(9000 + i++ % 2));
         s.explorer->FillLedger();
     }
     if (s.cash->Code() != std::to_string(9000 + (i - 1) % 2) || !s.Quiet())

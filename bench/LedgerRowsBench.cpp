@@ -60,7 +60,7 @@ void Screen(const zf::LedgerView& v) {
 void RowsOfLeafByYear(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
-        zf::LedgerView v = zf::BuildLedgerView(b.cash, false, 0);
+        zf::LedgerView v = zf::BuildLedgerView(zf::CurrentBook, b.cash, false, 0);
         Screen(v);
     }
     state.SetItemsProcessed(state.iterations() * 50000);
@@ -70,7 +70,7 @@ BENCHMARK(RowsOfLeafByYear)->Unit(benchmark::kMillisecond);
 void RowsOfLeafByMonth(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
-        zf::LedgerView v = zf::BuildLedgerView(b.cash, true, 6);
+        zf::LedgerView v = zf::BuildLedgerView(zf::CurrentBook, b.cash, true, 6);
         Screen(v);
     }
 }
@@ -79,7 +79,7 @@ BENCHMARK(RowsOfLeafByMonth)->Unit(benchmark::kMillisecond);
 void RowsOfParentByMonth(benchmark::State& state) {
     Book& b = TheBook();
     for (auto _ : state) {
-        zf::LedgerView v = zf::BuildLedgerView(b.assets, true, 6);
+        zf::LedgerView v = zf::BuildLedgerView(zf::CurrentBook, b.assets, true, 6);
         Screen(v);
     }
 }

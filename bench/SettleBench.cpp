@@ -3,6 +3,7 @@
 // and `zanflor-cli pdf` as a whole process (at most 1 s).
 #include "BenchBooks.h"
 #include "UiBenchBook.h"
+#include "edit/ListPlacement.h"
 #include "report/Statements.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"

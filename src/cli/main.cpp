@@ -2,13 +2,12 @@
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Pool.h"
-#include "platform/Era.h"
 #include "platform/MappedFile.h"
 #include "platform/Sjis.h"
-#include "report/Statements.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
+#include "StatementsText.h"
 #ifdef ZANFLOR_CLI_PDF
 #include "PdfCommand.h"
 #endif
@@ -20,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -31,7 +32,7 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
                      "balance FILE [--tsv]"
                      " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
@@ -42,8 +43,11 @@ struct CliError {
 
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
+// A replaced file that could not be kept as a backup is said; the save goes on.
 void Save(const char* path, const std::string& bytes) {
-    BookFile::SaveTo(path, bytes);
+    const BookFile::SaveReport report = BookFile::SaveTo(path, bytes);
+    if (!report.backupFailure.empty())
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
 }
 
 // The file mapped, not copied: the reader views its bytes while it reads.
@@ -78,14 +82,40 @@ struct WarningCount {
     }
 };
 
+// Set once a file read did not match its checksum file.
+bool checksumMismatch = false;
+
+// The file's hash, when it has a checksum file, on a thread of its own while it is parsed.
+std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile& file) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity)
+        return nullptr;
+    return std::make_unique<ChecksumReader>(FollowLinks(path), file.Bytes(), *identity);
+}
+
+void CompareChecksum(const char* path, ChecksumReader* checksum) {
+    // Without the book's lock: a save's temporary is left to the program to settle.
+    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
+        checksumMismatch = true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());
+    }
+}
+
 // A data file carries a resource header; a bare component stream is read as well. A damaged
 // file or one that changed while it was read fails, so that nothing reports or keeps a book
 // shorter than the file.
 TAccountBook* ReadBook(const char* path) {
     MappedFile file = Map(path);
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
     TAccountBook* book = ReplaceCurrentBook();
     WarningCount count;
-    ReadFileStream(file, path, *book, true);
+    // What the reader has passed need not stay in memory beside the book it makes (nor the
+    // hash).
+    ReadFileStream(file, path, *book, true, [&file, &checksum](size_t position) {
+        file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
+    });
+    CompareChecksum(path, checksum.get());
     return book;
 }
 
@@ -100,6 +130,16 @@ void CountTree(const TComponent* c, int& subjects, int& notes) {
     }
 }
 
+// The year of `new --year N`: a calendar year of 1 to 9999, written in decimal digits.
+int NewYearArgument(const char* text) {
+    int year = 0;
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, year);
+    if (ec != std::errc() || ptr != end || ptr == text || year < 1 || year > 9999)
+        throw CliError{std::string("the year must be a calendar year from 1 to 9999: ") + text};
+    return year;
+}
+
 int Check(const char* path) {
     TAccountBook* book = ReadBook(path);
     int subjects = 0, notes = 0;
@@ -107,7 +147,7 @@ int Check(const char* path) {
     TSlipFolder* folder = SlipFolder(book);
     std::printf("year %d, %d subjects, %d slips, %d allot notes\n", int(book->Year()), subjects,
                 folder ? folder->SlipCount() : 0, notes);
-    return 0;
+    return checksumMismatch ? 1 : 0;
 }
 
 std::string Number(double d) {
@@ -192,6 +232,7 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
     MappedFile file = Map(path);
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
     std::string_view data = file.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
@@ -205,6 +246,7 @@ int Dump(const char* path) {
     } while (!r.AtEnd());
     if (!file.Intact())
         throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
+    CompareChecksum(path, checksum.get());
     return 0;
 }
 
@@ -251,149 +293,9 @@ int Balance(const char* path, bool tsv) {
     return 0;
 }
 
-// Shift-JIS bytes equal display columns: pads to `width` columns by the byte count.
-std::string PadSjis(const std::string& sjis, size_t width, bool right = false) {
-    std::string pad(sjis.size() < width ? width - sjis.size() : 0, ' ');
-    return SjisToUtf8(right ? pad + sjis : sjis + pad);
-}
-
-std::string Trimmed(const std::string& text) {
-    size_t begin = text.find_first_not_of(' ');
-    return begin == std::string::npos ? std::string() : text.substr(begin);
-}
-
-// The three statements of the book's year, from the report layer. A missing named subject
-// leaves the profit and loss lines out, with its messages on standard error and exit code 1.
+// The three statements of the book's year as text.
 int Statements(const char* path, bool tsv) {
-    TAccountBook* book = ReadBook(path);
-    int rc = 0;
-    const std::string title = SettleTitleText(book->Year());
-
-    const BookFigures figures(book);
-    PLStatement pl;
-    std::vector<std::string> missing = pl.ComputeStatement(book, figures);
-    for (const std::string& m : missing) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
-        rc = 1;
-    }
-    // Computed lines and placed grid rows, by line number.
-    std::vector<std::pair<int, StatementRow>> plRows;
-    if (missing.empty()) {
-        for (const PLLine& l : pl.Lines()) {
-            StatementRow r;
-            r.caption = l.caption;
-            r.amount = l.amount;
-            plRows.push_back({l.line, r});
-        }
-        for (const PLGridInfo& g : PLGrids())
-            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
-                if (r.subject)
-                    plRows.push_back({g.firstLine + r.row, r});
-        std::stable_sort(plRows.begin(), plRows.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    BalanceSheet bs = BuildBalanceSheet(book, figures);
-    const BSTotals& t = bs.totals;
-    const std::string leftLabel = BSTotalsLabel(t.OpeningDiffers());
-    const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
-    const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
-    DeprecSchedule dp = BuildDeprecSchedule(book, figures);
-
-    if (tsv) {
-        std::printf("title\t%s\n", SjisToUtf8(title).c_str());
-        for (const auto& [line, r] : plRows)
-            std::printf("pl\t%d\t%s\t%s\n", line, SjisToUtf8(r.caption).c_str(),
-                        FormatYenGrouped(r.amount).c_str());
-        auto sheetRows = [](const char* side, const std::vector<StatementRow>& rows) {
-            for (const StatementRow& r : rows)
-                if (r.subject)
-                    std::printf("bs-%s\t%d\t%s\t%s\t%s\n", side, r.row,
-                                SjisToUtf8(r.caption).c_str(), FormatYenGrouped(r.opening).c_str(),
-                                FormatYenGrouped(r.amount).c_str());
-        };
-        sheetRows("assets", bs.left);
-        sheetRows("debts", bs.right);
-        std::printf("bs-income\t\t%s\t---\t%s\n", SjisToUtf8(incomeCaption).c_str(),
-                    FormatYenGrouped(t.income).c_str());
-        std::printf("bs-total\tassets\t%s\t%s\t%s\n", SjisToUtf8(leftLabel).c_str(),
-                    FormatYenGrouped(t.leftOpening).c_str(),
-                    FormatYenGrouped(t.leftClosing).c_str());
-        std::printf("bs-total\tdebts\t%s\t%s\t%s\n", SjisToUtf8(rightLabel).c_str(),
-                    FormatYenGrouped(t.rightOpening).c_str(),
-                    FormatYenGrouped(t.rightClosing).c_str());
-        std::printf("bs-state\topening\t%s\n", t.OpeningDiffers() ? "differ" : "agree");
-        std::printf("bs-state\tclosing\t%s\n", t.ClosingDiffers() ? "differ" : "agree");
-        auto scheduleLine = [](const char* kind, const std::string& key,
-                               const std::array<std::string, kDeprecColumns>& text) {
-            std::printf("%s\t%s", kind, key.c_str());
-            for (const std::string& cell : text)
-                std::printf("\t%s", SjisToUtf8(Trimmed(cell)).c_str());
-            std::printf("\n");
-        };
-        std::array<std::string, kDeprecColumns> captions;
-        for (int col = 0; col < kDeprecColumns; ++col)
-            captions[size_t(col)] = DeprecColumnCaption(col);
-        scheduleLine("dp-columns", "", captions);
-        for (const DeprecRow& r : dp.rows)
-            if (r.subject)
-                scheduleLine("dp", std::to_string(r.row), r.text);
-        scheduleLine("dp-total", "", dp.totals);
-        for (const DeprecRow& r : dp.rows)
-            if (!r.error.empty())
-                std::printf("dp-error\t%d\t%s\n", r.row, SjisToUtf8(r.error).c_str());
-        return rc;
-    }
-
-    std::printf("%s\n\n%s\n", SjisToUtf8(title).c_str(), SjisToUtf8(sj("損益計算書")).c_str());
-    for (const auto& [line, r] : plRows)
-        std::printf("  %2d %s %s\n", line, PadSjis(r.caption, 30).c_str(),
-                    FormatAmount(r.amount).c_str());
-
-    std::printf("\n%s%s\n", SjisToUtf8(sj("貸借対照表")).c_str(),
-                SjisToUtf8(YearEndText(book->Year())).c_str());
-    auto sheetSide = [](const char* heading, const std::vector<StatementRow>& rows) {
-        std::printf("%s %s %s\n", PadSjis(sj(heading), 35).c_str(),
-                    PadSjis(sj("1月1日期首"), 11, true).c_str(),
-                    PadSjis(sj("12月31日期末"), 11, true).c_str());
-        for (const StatementRow& r : rows)
-            if (r.subject)
-                std::printf("  %2d %s %s %s\n", r.row, PadSjis(r.caption, 30).c_str(),
-                            FormatAmount(r.opening).c_str(), FormatAmount(r.amount).c_str());
-    };
-    sheetSide("資産の部", bs.left);
-    std::printf("     %s %s %s\n", PadSjis(leftLabel, 30).c_str(),
-                FormatAmount(t.leftOpening).c_str(), FormatAmount(t.leftClosing).c_str());
-    sheetSide("負債・資本の部", bs.right);
-    std::printf("     %s %11s %s\n", PadSjis(incomeCaption, 30).c_str(), "---",
-                FormatAmount(t.income).c_str());
-    std::printf("     %s %s %s\n", PadSjis(rightLabel, 30).c_str(),
-                FormatAmount(t.rightOpening).c_str(), FormatAmount(t.rightClosing).c_str());
-
-    std::printf("\n%s\n", SjisToUtf8(sj("減価償却費の計算")).c_str());
-    static const size_t widths[kDeprecColumns] = {20, 6,  6,  11, 11, 6,  3,  6,
-                                                  5,  11, 11, 11, 4,  11, 11, 0};
-    auto scheduleLine = [](const std::string& key,
-                           const std::array<std::string, kDeprecColumns>& text) {
-        std::string line = key;
-        for (int col = 0; col < kDeprecColumns; ++col) {
-            bool left = col == 0 || col == kDeprecColumns - 1;
-            line += " " + PadSjis(text[size_t(col)], widths[col], !left);
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        std::printf("%s\n", line.c_str());
-    };
-    for (const DeprecRow& r : dp.rows)
-        if (r.subject)
-            scheduleLine((r.row < 10 ? "   " : "  ") + std::to_string(r.row), r.text);
-    scheduleLine("    ", dp.totals);
-    for (const DeprecRow& r : dp.rows)
-        if (!r.error.empty()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "warning: row %d: %s\n", r.row, SjisToUtf8(r.error).c_str());
-        }
-    return rc;
+    return PrintStatements(ReadBook(path), tsv);
 }
 
 #ifdef ZANFLOR_CLI_PDF_PROGRAM
@@ -418,7 +320,11 @@ int RunPdfProgram(char** argv) {
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
-        Save(argv[2], WriteResourceStream(*NewDefaultBook()));
+        Save(argv[2], WriteResourceStream(*NewDefaultBook(NewBookYear())));
+        return 0;
+    }
+    if (cmd == "new" && argc == 5 && std::strcmp(argv[2], "--year") == 0) {
+        Save(argv[4], WriteResourceStream(*NewDefaultBook(NewYearArgument(argv[3]))));
         return 0;
     }
     if (cmd == "check" && argc == 3)

@@ -98,15 +98,15 @@ const std::vector<const PropInfo*>& ClassInfo::Props() const {
     return all_;
 }
 
-const PropInfo* ClassInfo::FindProp(std::string_view name, bool caseSensitive) const {
+const PropInfo* ClassInfo::FindProp(std::string_view propName, bool caseSensitive) const {
     Build();
     if (caseSensitive) {
         for (const PropInfo* p : all_)
-            if (name == p->name)
+            if (propName == p->name)
                 return p;
         return nullptr;
     }
-    auto it = byLowerName_.find(AsciiLower(name));
+    auto it = byLowerName_.find(AsciiLower(propName));
     return it == byLowerName_.end() ? nullptr : it->second;
 }
 

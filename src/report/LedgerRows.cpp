@@ -80,11 +80,12 @@ int LedgerRowRank(std::string_view caption) {
     return 10;
 }
 
-LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month) {
+LedgerView BuildLedgerView(const TAccountBook* book, const TAcntSubject* shown, bool monthly,
+                           int month) {
     LedgerView view;
     if (!shown)
         return view;
-    const int32_t year = CurrentBook ? CurrentBook->Year() : 0;
+    const int32_t year = book ? book->Year() : 0;
     const TDrCr shownSide = shown->GetDrCr();
     TAcntSubject* shownObj = const_cast<TAcntSubject*>(shown);
     const auto& children = shown->Children();
@@ -266,9 +267,9 @@ LedgerRow LedgerRows::MakeEntryRow(const Entry& e) const {
     return row;
 }
 
-TreeCommandStates TreeCommandsFor(const TAcntSubject* shown) {
+TreeCommandStates TreeCommandsFor(const TAccountBook* book, const TAcntSubject* shown) {
     TreeCommandStates s;
-    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!shown || shown == ledger)
         return s;
     if (ledger && (shown == AssetRoot(ledger) || shown == LiabilityRoot(ledger) ||

@@ -74,7 +74,8 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    friend LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month);
+    friend LedgerView BuildLedgerView(const TAccountBook* book, const TAcntSubject* shown,
+                                      bool monthly, int month);
     struct Entry {
         TAllotNote* note;
         Currency running; // the balance after this entry
@@ -106,9 +107,10 @@ SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* chi
 // Rank of a row by its caption; rows are shown by ascending rank.
 int LedgerRowRank(std::string_view caption);
 
-// The ledger of `shown` in CurrentBook's year; `month` (1 to 12) is used in monthly mode only.
+// The ledger of `shown` in the book's year; `month` (1 to 12) is used in monthly mode only.
 // An empty view (no rows, no texts) for no subject.
-LedgerView BuildLedgerView(const TAcntSubject* shown, bool monthly, int month);
+LedgerView BuildLedgerView(const TAccountBook* book, const TAcntSubject* shown, bool monthly,
+                           int month);
 
 // Month navigation within the book year.
 inline int PrevMonth(int m) {
@@ -134,6 +136,6 @@ struct TreeCommandStates {
     bool setSbjCode = false;
     bool mkInvnt = false;
 };
-TreeCommandStates TreeCommandsFor(const TAcntSubject* shown);
+TreeCommandStates TreeCommandsFor(const TAccountBook* book, const TAcntSubject* shown);
 
 } // namespace zf

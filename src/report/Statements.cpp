@@ -26,25 +26,6 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
     return book ? FindRefList(book, StatementListName(list)) : nullptr;
 }
 
-TSubjectRefList* EnsureRefList(TAccountBook* book, const std::string& collectionName) {
-    if (!book)
-        return nullptr;
-    if (TSubjectRefList* found = FindRefList(book, collectionName))
-        return found;
-    auto* list = new TSubjectRefList(book);
-    list->SetCollectionName(collectionName);
-    return list;
-}
-
-TSubjectRefList* EnsureRefList(TAccountBook* book, StatementList list) {
-    return EnsureRefList(book, StatementListName(list));
-}
-
-void EnsureStatementLists(TAccountBook* book) {
-    for (int i = 0; i < kStatementListCount; ++i)
-        EnsureRefList(book, StatementList(i));
-}
-
 bool ListAccepts(StatementList list, const TAcntSubject* subject) {
     if (!subject)
         return false;
@@ -68,30 +49,6 @@ bool ListAccepts(StatementList list, const TAcntSubject* subject) {
         break;
     }
     return false;
-}
-
-void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
-    if (!list || !subject)
-        return;
-    if (IndexOfSubject(list, subject) >= 0)
-        throw Exception(subject->SubjectName() + sj("は既に表示されています"));
-    ClearRow(list, row);
-    list->AddReference(subject, 0, row);
-}
-
-void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
-    if (!list || !subject)
-        return;
-    if (IndexOfSubject(list, subject) >= 0)
-        throw Exception(subject->SubjectName() + sj("は既に表示されています"));
-    if (!subject->Is<TDeprecProperty>())
-        throw Exception(subject->SubjectName() + sj("は減価償却資産ではありません"));
-    PlaceOnRow(list, subject, row);
-}
-
-void ClearRow(TSubjectRefList* list, int row) {
-    if (list)
-        list->RemoveReference(list->SubjectAt(0, row));
 }
 
 namespace {
@@ -239,10 +196,11 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
     set(37, BalanceTotalOf(book, StatementList::Reversal, f));
     set(42, BalanceTotalOf(book, StatementList::Provision, f));
     set(43, get(33) + get(37) - get(42));
-    const Currency cap = Currency::FromYen(kBlueReturnDeductionYen);
-    set(44, get(43) > cap ? cap : get(43));
+    const YearDeduction deduction = DeductionOf(book);
+    set(44, DeductionLine(get(43), deduction));
     set(45, get(43) - get(44));
     amounts_ = a; // only a complete run replaces the store
+    deduction_ = deduction;
     return messages;
 }
 

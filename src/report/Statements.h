@@ -1,10 +1,12 @@
 #pragma once
 // The settlement statements as data: the profit and loss lines, the balance sheet's rows and
-// totals, the depreciation schedule's column texts, and the row lists they are placed by. Texts
+// totals, the depreciation schedule's column texts, and the row lists they are placed by (placing
+// a subject on a list is in edit/ListPlacement). Texts
 // are Shift-JIS; amounts stay Currency until shown through FormatAmount ("%11.0n").
 
 #include "model/Deprec.h"
 #include "report/BookFigures.h"
+#include "report/Deduction.h"
 
 #include <array>
 #include <optional>
@@ -31,12 +33,6 @@ inline constexpr int kStatementListCount = 8;
 const std::string& StatementListName(StatementList list);
 // The book's list of that CollectionName; none when missing.
 TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list);
-// The book's list of that CollectionName, created empty and owned by the book when missing (it
-// is then part of the book and saved with it).
-TSubjectRefList* EnsureRefList(TAccountBook* book, const std::string& collectionName);
-TSubjectRefList* EnsureRefList(TAccountBook* book, StatementList list);
-// Every list of the statements, in the order of the enumeration.
-void EnsureStatementLists(TAccountBook* book);
 
 // Whether a subject may be dropped on the grid of a list: expense subjects (TAcntLoss) for
 // Expense0, Expense1 and Provision; revenue subjects (TAcntProfit) for Reversal; depreciable
@@ -44,15 +40,6 @@ void EnsureStatementLists(TAccountBook* book);
 // debit for Assets and credit for DebtsCapital; nothing for RawMaterial or a none subject.
 bool ListAccepts(StatementList list, const TAcntSubject* subject);
 
-// A drop on a row (column 0): fails with "<name>は既に表示されています" when the list references
-// the subject on any row, changing nothing; otherwise removes the row's reference, if any, and
-// places the subject there. A none subject changes nothing.
-void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
-// The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
-// for a subject that is not a depreciable asset, also changing nothing.
-void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
-// Removes the list's reference at (column 0, row), if any.
-void ClearRow(TSubjectRefList* list, int row);
 
 // One grid row: the subject the list places at (column 0, row) and its figures.
 struct StatementRow {
@@ -76,8 +63,6 @@ std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount,
 
 // The computed lines, in form order: 1-7, 32, 33, 37, 42-45.
 inline constexpr std::array<int, 14> kPLLines = {1, 2, 3, 4, 5, 6, 7, 32, 33, 37, 42, 43, 44, 45};
-// Line 44 takes line 43 up to this amount.
-inline constexpr int64_t kBlueReturnDeductionYen = 350000;
 
 // The caption of a computed line ("売上(収入)金額", ..., "所得金額"); empty for another number.
 const std::string& PLLineCaption(int line);
@@ -112,9 +97,12 @@ public:
     Currency Amount(int line) const;
     // The fourteen lines in form order.
     std::vector<PLLine> Lines() const;
+    // The deduction of the book's year that line 44 took at the last complete run.
+    const YearDeduction& Deduction() const { return deduction_; }
 
 private:
     std::array<Currency, 14> amounts_{};
+    YearDeduction deduction_ = DeductionOf(nullptr);
 };
 
 // ---------------------------------------------------------------------------------------------

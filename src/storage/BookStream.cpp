@@ -1523,15 +1523,9 @@ void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgr
                                    std::to_string(data.size() - end) + sj(" バイト）"));
 }
 
-void ReadFileStream(MappedFile& file, const std::string& path, TComponent& root, bool bare,
+void ReadFileStream(const MappedFile& file, const std::string& path, TComponent& root, bool bare,
                     const ReadProgress& progress) {
     const std::string_view data = file.Bytes();
-    // What the reader has passed need not stay in memory beside what it makes.
-    const ReadProgress release = [&](size_t position) {
-        file.Release(position);
-        if (progress)
-            progress(position);
-    };
     // A file that changed under the mapping is said to have changed, before any error its bytes
     // made: pages past a cut read as zeros, which pass for the ends of lists.
     auto checkWhole = [&] {
@@ -1541,9 +1535,9 @@ void ReadFileStream(MappedFile& file, const std::string& path, TComponent& root,
     };
     try {
         if (bare && data.substr(0, 4) == "TPF0")
-            ReadComponentStream(data, root, release);
+            ReadComponentStream(data, root, progress);
         else
-            ReadResourceStream(data, root, release);
+            ReadResourceStream(data, root, progress);
     } catch (const EStreamDamaged& e) {
         checkWhole();
         throw e.InFile(path);

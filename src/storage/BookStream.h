@@ -38,12 +38,12 @@ void ReadResourceStream(std::string_view data, TComponent& root,
                         const ReadProgress& progress = {});
 
 // Reads a mapped file as a resource stream (or, when bare is set, a bare stream if it starts with
-// "TPF0"), letting its pages go behind the reader; progress, when given, hears the positions too.
-// A damaged stream throws EStreamDamaged naming the file (InFile); a file whose length changed
-// while it was read, or whose pages could not be read, throws EFileError instead, whatever the
-// read made of its bytes. Paths are UTF-8.
-void ReadFileStream(MappedFile& file, const std::string& path, TComponent& root, bool bare = false,
-                    const ReadProgress& progress = {});
+// "TPF0"); progress as above (the caller lets the pages go). A damaged stream throws
+// EStreamDamaged naming the file (InFile); a file whose length changed while it was read, or
+// whose pages could not be read, throws EFileError instead, whatever the read made of its bytes.
+// Paths are UTF-8.
+void ReadFileStream(const MappedFile& file, const std::string& path, TComponent& root,
+                    bool bare = false, const ReadProgress& progress = {});
 
 // Entries of the process-wide list of cross-module references still waiting for their module.
 size_t PendingReferenceCount();

@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "BookBinding.h"
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -103,6 +104,12 @@ private:
     ReadWarnings outer_;
 };
 
+// The save went on without a backup of the replaced file: said once it is done.
+void WarnOfBackup(const BookFile::SaveReport& report) {
+    if (!report.backupFailure.empty())
+        AppDialogs().Warning(FromSjis(report.backupFailure));
+}
+
 QString ErrorText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
@@ -135,6 +142,7 @@ TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> w
     SetName("SetupModule");
     RegisterSettingsClasses();
     CreateDialogs();
+    TBookBinding::Instance(); // made on this thread, not by the early read's
 }
 
 TSetupModule::~TSetupModule() {
@@ -177,20 +185,6 @@ void TSetupModule::FindDialogs() {
 
 QString TSetupModule::DumDataFile() const {
     return FromSjis(dumDataFile_);
-}
-
-TSetupModule::Binding TSetupModule::BookBinding() const {
-    switch (bookStream_.Mode()) {
-    case BookFile::Access::Unbound:
-        return Binding::Unbound;
-    case BookFile::Access::ReadWrite:
-        return Binding::ReadWrite;
-    case BookFile::Access::ReadOnly:
-        return Binding::ReadOnly;
-    case BookFile::Access::Exclusive:
-        return Binding::Exclusive;
-    }
-    return Binding::Unbound;
 }
 
 QString TSetupModule::DialogFolder() const {
@@ -336,12 +330,12 @@ void TSetupModule::CloseBookFile() {
 }
 
 void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
+    AnnounceBookChange(BookChange::Discarding);
     try {
         ReplaceCurrentBook();
-        ReloadAllWindows();
         fill(*CurrentBook);
     } catch (...) {
-        Guarded([&] { ReloadAllWindows(); });
+        ReloadAllWindows();
         throw;
     }
     ReloadAllWindows();
@@ -353,6 +347,21 @@ void TSetupModule::ReadBoundBook() {
         ReadWarningScope warnings;
         view.ReadInto(book);
     });
+    if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
+        return;
+    // Changed or damaged since its last save: read only unless the user goes on knowingly.
+    if (CurrentQuietReads().on) {
+        CurrentQuietReads().warned = true;
+        return;
+    }
+    const QString text = FromSjis(ChecksumMismatchMessage(bookStream_.Path()));
+    if (bookStream_.Mode() == BookFile::Access::ReadOnly) {
+        AppDialogs().Warning(text);
+        return;
+    }
+    if (!AppDialogs().YesNo(text + '\n' + Qs("読み出し専用で開きます．このまま変更できるように開きますか？"),
+                            DialogResult::No))
+        bookStream_.KeepReadOnly();
 }
 
 void TSetupModule::OpenBook(const QString& fileName) {
@@ -410,7 +419,7 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
 
 void TSetupModule::NewBook() {
     CloseBookFile();
-    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book); });
+    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {
@@ -429,11 +438,12 @@ bool TSetupModule::SaveBook() {
         // A read-only binding refuses the save below, whatever the answer would be.
         if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
             !AppDialogs().OkCancel(QString::fromStdString(bookStream_.Path()) +
-                                   Qs(" は読み込んだ後に変更されています．上書きしますか？"))) {
+                                       Qs(" は読み込んだ後に変更されています．上書きしますか？"),
+                                   DialogResult::Cancel)) {
             replaceDeclined_ = true;
             return false;
         }
-        bookStream_.Save(WriteResourceStream(*CurrentBook));
+        WarnOfBackup(bookStream_.Save(WriteResourceStream(*CurrentBook)));
         return true;
     }
     std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
@@ -444,18 +454,18 @@ bool TSetupModule::SaveBook() {
     // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
     // be what was read of that very file before its read failed).
     if (FileExists(path) &&
-        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"))) {
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel)) {
         replaceDeclined_ = true;
         return false;
     }
     dumDataFile_ = Utf8ToSjis(path);
-    BookFile::SaveTo(path, WriteResourceStream(*CurrentBook));
+    WarnOfBackup(BookFile::SaveTo(path, WriteResourceStream(*CurrentBook)));
     return true;
 }
 
 void TSetupModule::ReloadAllWindows() {
-    for (FormState* w : windows_)
-        CallReloadData(w->Widget());
+    AnnounceBookChange(BookChange::Replaced);
 }
 
 std::vector<ObjectRecord> TSetupModule::ReadStateFile() const {

@@ -41,7 +41,7 @@ TEST(BookYear, ChangeBookYearRedatesEverySlip) {
     EXPECT_EQ(b.book->Year(), 1999);
     EXPECT_EQ(may->Date(), EncodeDate(1999, 5, 3));
     EXPECT_EQ(dec->Date(), EncodeDate(1999, 12, 31));
-    EXPECT_EQ(SjisToUtf8(BuildLedgerView(s, false, 0).status[0]), "1999年度");
+    EXPECT_EQ(SjisToUtf8(BuildLedgerView(b.book, s, false, 0).status[0]), "1999年度");
 }
 
 TEST(BookYear, ChangeBookYearRefusesBeforeChangingAnything) {

@@ -1,6 +1,6 @@
 // The inventory count on the default book: figures for a count date, the default cost subject,
 // and recording a count.
-#include "report/InventoryCount.h"
+#include "edit/InventoryCount.h"
 
 #include "DefaultBookFixture.h"
 
@@ -26,7 +26,7 @@ protected:
     }
     TInventorySlip* Record(const char* date, const char* value, const char* cost = "売上原価",
                            const char* memo = "") {
-        return RecordInventoryCount(goods, {sj(date), sj(value), sj(cost), sj(memo)});
+        return RecordInventoryCount(book, goods, {sj(date), sj(value), sj(cost), sj(memo)});
     }
 
     TInventoryProperty *goods = nullptr, *supplies = nullptr;
@@ -34,21 +34,21 @@ protected:
 };
 
 TEST_F(InventoryCountTest, DefaultCostSubjectByPlaceOfTheInventory) {
-    EXPECT_EQ(DefaultCostSubject(goods), buyingCost);
-    EXPECT_EQ(DefaultCostSubject(supplies), consumables);
-    EXPECT_EQ(DefaultCostSubject(As<TInventoryProperty>(S("棚卸資産"))), consumables);
+    EXPECT_EQ(DefaultCostSubject(book, goods), buyingCost);
+    EXPECT_EQ(DefaultCostSubject(book, supplies), consumables);
+    EXPECT_EQ(DefaultCostSubject(book, As<TInventoryProperty>(S("棚卸資産"))), consumables);
     auto* below = new TInventoryProperty(goods);
-    EXPECT_EQ(DefaultCostSubject(below), buyingCost);
+    EXPECT_EQ(DefaultCostSubject(book, below), buyingCost);
 
     buyingCost->SetSubjectName(sj("仕入原価"));
-    EXPECT_EQ(Thrown([&] { DefaultCostSubject(goods); }),
+    EXPECT_EQ(Thrown([&] { DefaultCostSubject(book, goods); }),
               sj("売上原価 科目を経費の子科目として作って下さい"));
     consumables->Delete();
-    EXPECT_EQ(Thrown([&] { DefaultCostSubject(supplies); }),
+    EXPECT_EQ(Thrown([&] { DefaultCostSubject(book, supplies); }),
               sj("消耗品費 科目を経費の子科目として作って下さい"));
     cash->SetSubjectName(""); // an asset named 消耗品費 is of the wrong class
     S("普通預金")->SetSubjectName(sj("消耗品費"));
-    EXPECT_EQ(Thrown([&] { DefaultCostSubject(supplies); }),
+    EXPECT_EQ(Thrown([&] { DefaultCostSubject(book, supplies); }),
               sj("科目名：消耗品費 は経費に属する科目ではありません"));
 }
 
@@ -116,7 +116,9 @@ TEST_F(InventoryCountTest, FailuresLeaveTheBookUnchanged) {
         {"unreadable value", "12/31", "abc", "売上原価", "数値があっていません", true},
         {"value beyond money", "12/31", "99999999999999999999", "売上原価", "数値があっていません",
          true},
-        {"counted above book value", "6/30", "1001", "売上原価", "棚卸高の数値があっていません",
+        {"counted above book value", "6/30", "1001", "売上原価",
+         "棚卸高の数値があっていません\n数えた棚卸高 1,001 円が、6/30 の帳簿の残高 1,000 "
+         "円を超えています。\n仕入は 商品（製品） の借方に記入します",
          true},
         {"no such cost subject", "12/31", "500", "原価", "科目名：原価 が見つかりません", false},
         {"not an expense", "12/31", "500", "現金", "科目名：現金 は経費に属する科目ではありません",
@@ -130,7 +132,7 @@ TEST_F(InventoryCountTest, FailuresLeaveTheBookUnchanged) {
         std::string message;
         bool valueError = false;
         try {
-            RecordInventoryCount(goods, {sj(c.date), sj(c.value), sj(c.cost), sj("新しい")});
+            RecordInventoryCount(book, goods, {sj(c.date), sj(c.value), sj(c.cost), sj("新しい")});
             message = "(nothing thrown)";
         } catch (const ECountValue& e) {
             message = e.Message();

@@ -62,7 +62,7 @@ struct LedgerFixture : ::testing::Test {
 // a row not made yet comes out empty instead of reading a note that may be gone, and the rows
 // made before keep their texts and addresses.
 TEST_F(LedgerFixture, EntryRowsMadeWhenAskedForAndNeverFromChangedNotes) {
-    LedgerView v = BuildLedgerView(cash, false, 0);
+    LedgerView v = BuildLedgerView(b.book, cash, false, 0);
     ASSERT_EQ(v.rows.size(), 6u);
     const LedgerRow* first = &v.rows[1];
     EXPECT_EQ(&v.rows[1], first);
@@ -75,11 +75,11 @@ TEST_F(LedgerFixture, EntryRowsMadeWhenAskedForAndNeverFromChangedNotes) {
     EXPECT_TRUE(v.rows[3].text[0].empty());
     EXPECT_EQ(&v.rows[1], first);
     EXPECT_EQ(SjisToUtf8(v.rows[1].text[0]), "預入");
-    EXPECT_EQ(BuildLedgerView(cash, false, 0).rows.size(), 5u);
+    EXPECT_EQ(BuildLedgerView(b.book, cash, false, 0).rows.size(), 5u);
 }
 
 TEST_F(LedgerFixture, WholeYearOfALeafOrdersEntriesByDateThenOwnSideFirst) {
-    LedgerView v = BuildLedgerView(cash, false, 0);
+    LedgerView v = BuildLedgerView(b.book, cash, false, 0);
     std::vector<Cells> expected = {
         {"集計", "期首残高", "", "", "", "10,000"},
         {"01/20", "預入", "普通預金", "", "2,000", "8,000"},
@@ -103,7 +103,7 @@ TEST_F(LedgerFixture, WholeYearOfALeafOrdersEntriesByDateThenOwnSideFirst) {
 }
 
 TEST_F(LedgerFixture, WholeYearOfAParentShowsChildSubjects) {
-    LedgerView v = BuildLedgerView(assets, false, 0);
+    LedgerView v = BuildLedgerView(b.book, assets, false, 0);
     std::vector<Cells> expected = {
         {"集計", "期首残高", "", "", "", "10,000"},
         {"子科目", "現金", "残高 :12,000", "5,000", "3,000", "12,000"},
@@ -118,7 +118,7 @@ TEST_F(LedgerFixture, WholeYearOfAParentShowsChildSubjects) {
 }
 
 TEST_F(LedgerFixture, MonthlyRowsFilterEntriesAndStartFromThePreviousMonthEnd) {
-    LedgerView march = BuildLedgerView(cash, true, 3);
+    LedgerView march = BuildLedgerView(b.book, cash, true, 3);
     std::vector<Cells> expectedMarch = {
         {"集計", "2月の月末残高", "", "", "", "8,000"},
         {"03/05", "売上A", "売上", "5,000", "", "13,000"},
@@ -133,7 +133,7 @@ TEST_F(LedgerFixture, MonthlyRowsFilterEntriesAndStartFromThePreviousMonthEnd) {
     EXPECT_EQ(Status(march)[3], "データ数：3");
     EXPECT_EQ(Status(march)[4], "通年残高：12,000");
 
-    LedgerView january = BuildLedgerView(cash, true, 1);
+    LedgerView january = BuildLedgerView(b.book, cash, true, 1);
     std::vector<Cells> expectedJanuary = {
         {"集計", "期首残高", "", "", "", "10,000"},
         {"01/20", "預入", "普通預金", "", "2,000", "8,000"},
@@ -143,7 +143,7 @@ TEST_F(LedgerFixture, MonthlyRowsFilterEntriesAndStartFromThePreviousMonthEnd) {
     EXPECT_EQ(Table(january), expectedJanuary);
     EXPECT_EQ(january.rows[0].object, cash);
 
-    LedgerView may = BuildLedgerView(assets, true, 5);
+    LedgerView may = BuildLedgerView(b.book, assets, true, 5);
     std::vector<Cells> expectedMay = {
         {"集計", "4月の月末残高", "", "", "", "14,000"},
         {"子科目", "現金", "残高 : 12,000", "0", "0", "14,000"},
@@ -155,7 +155,7 @@ TEST_F(LedgerFixture, MonthlyRowsFilterEntriesAndStartFromThePreviousMonthEnd) {
 }
 
 TEST_F(LedgerFixture, DebitEntryLowersACreditSideSubject) {
-    LedgerView v = BuildLedgerView(loan, false, 0);
+    LedgerView v = BuildLedgerView(b.book, loan, false, 0);
     std::vector<Cells> expected = {
         {"集計", "期首残高", "", "", "", "0"},
         {"03/05", "返済", "現金", "1,000", "", "-1,000"},
@@ -166,7 +166,7 @@ TEST_F(LedgerFixture, DebitEntryLowersACreditSideSubject) {
 }
 
 TEST_F(LedgerFixture, LedgerRootStatusAndChildlessSubject) {
-    LedgerView root = BuildLedgerView(b.ledger, false, 0);
+    LedgerView root = BuildLedgerView(b.book, b.ledger, false, 0);
     EXPECT_EQ(Status(root)[1], "総勘定元帳");
     EXPECT_EQ(Status(root)[2], "科目コード：なし");
     EXPECT_EQ(Status(root)[3], "データ数：3");
@@ -178,9 +178,9 @@ TEST_F(LedgerFixture, LedgerRootStatusAndChildlessSubject) {
         {"集計 ", "1998年中の増減", "", "0", "0", "0"},
         {"集計  ", "期末残高", "", "", "", "1,234,567"},
     };
-    EXPECT_EQ(Table(BuildLedgerView(empty, false, 0)), expected);
-    EXPECT_EQ(Status(BuildLedgerView(empty, false, 0))[2], "科目コード：");
-    EXPECT_TRUE(BuildLedgerView(nullptr, false, 0).rows.empty());
+    EXPECT_EQ(Table(BuildLedgerView(b.book, empty, false, 0)), expected);
+    EXPECT_EQ(Status(BuildLedgerView(b.book, empty, false, 0))[2], "科目コード：");
+    EXPECT_TRUE(BuildLedgerView(b.book, nullptr, false, 0).rows.empty());
 }
 
 TEST_F(LedgerFixture, OppositeSubjectsSkipTheShownSubjectAndTheSameSide) {
@@ -198,19 +198,19 @@ TEST_F(LedgerFixture, OppositeSubjectsSkipTheShownSubjectAndTheSameSide) {
     b.Post(6, 2, cash, cash, 700, "自己");
     b.Post(6, 3, nullptr, cash, 300, "片側");
 
-    LedgerView v = BuildLedgerView(cash, true, 6);
+    LedgerView v = BuildLedgerView(b.book, cash, true, 6);
     std::vector<std::string> opposite;
     for (const LedgerRow& r : v.rows)
         opposite.push_back(SjisToUtf8(r.text[1]));
     EXPECT_EQ(opposite, (std::vector<std::string>{"", "売上 /普通預金", "売上 /普通預金", "", "",
                                                   "", "", ""}));
-    LedgerView bankJune = BuildLedgerView(bank, true, 6);
+    LedgerView bankJune = BuildLedgerView(b.book, bank, true, 6);
     EXPECT_EQ(SjisToUtf8(bankJune.rows[1].text[1]), "現金 /現金");
 }
 
 TEST_F(LedgerFixture, EntriesOfSlipsOutsideTheFolderGetNoRow) {
     TSlip* loose = NewSlip(nullptr, cash, nullptr, test::Yen(999));
-    LedgerView v = BuildLedgerView(cash, false, 0);
+    LedgerView v = BuildLedgerView(b.book, cash, false, 0);
     EXPECT_EQ(v.rows.size(), 6u);
     EXPECT_EQ(Status(v)[3], "データ数：4");
     loose->Delete();
@@ -235,9 +235,9 @@ TEST(LedgerRows, ZeroEntriesAndTheSignOfTheChangeTotal) {
             b.Post(6, 10, s, other, c.debit);
         if (c.credit)
             b.Post(6, 11, other, s, c.credit);
-        LedgerView year = BuildLedgerView(s, false, 0);
+        LedgerView year = BuildLedgerView(b.book, s, false, 0);
         EXPECT_EQ(SjisToUtf8(year.rows[year.rows.size() - 2].text[4]), c.yearChange);
-        LedgerView june = BuildLedgerView(s, true, 6);
+        LedgerView june = BuildLedgerView(b.book, s, true, 6);
         EXPECT_EQ(june.rows.size(), c.juneRows) << c.debit << "/" << c.credit;
         if (!c.debit && !c.credit) {
             EXPECT_EQ(year.rows.size(), 4u);
@@ -325,7 +325,7 @@ TEST(LedgerRows, TreeCommandStates) {
         {b.Subject<TAcntProperty>(assets, "現金"), "111111110"},
     };
     for (const Case& c : cases) {
-        TreeCommandStates s = TreeCommandsFor(c.subject);
+        TreeCommandStates s = TreeCommandsFor(b.book, c.subject);
         std::string got;
         for (bool on : {s.sendToL, s.sendToR, s.makeChild, s.delete1, s.goTo1, s.rename1,
                         s.makeCarry, s.setSbjCode, s.mkInvnt})

@@ -1,5 +1,5 @@
 // The explorer's subject and entry commands on the default book.
-#include "report/SubjectCommands.h"
+#include "edit/SubjectCommands.h"
 
 #include "DefaultBookFixture.h"
 
@@ -82,19 +82,19 @@ TEST_F(SubjectCommandsTest, MovesAmongSiblingsCountEntries) {
 }
 
 TEST_F(SubjectCommandsTest, CodesAreUniqueAcrossTheLedger) {
-    EXPECT_EQ(Thrown([&] { SetSubjectCode(checking, "101"); }),
+    EXPECT_EQ(Thrown([&] { SetSubjectCode(book, checking, "101"); }),
               sj("コード101 は既に使われています"));
     EXPECT_EQ(checking->Code(), "102");
-    SetSubjectCode(cash, "101"); // its own code again
+    SetSubjectCode(book, cash, "101"); // its own code again
     EXPECT_EQ(cash->Code(), "101");
-    SetSubjectCode(cash, "");
+    SetSubjectCode(book, cash, "");
     EXPECT_EQ(cash->Code(), "");
-    SetSubjectCode(checking, "101"); // free now
+    SetSubjectCode(book, checking, "101"); // free now
     EXPECT_EQ(FindSubjectByCode(ledger, "101"), checking);
 }
 
 TEST_F(SubjectCommandsTest, OpeningBalanceTextAndPrivateCapital) {
-    EXPECT_EQ(CarriedValueText(cash), "");
+    EXPECT_EQ(CarriedValueText(cash), "0");
     SetCarriedValueText(cash, sj("￥1,000,000"));
     EXPECT_EQ(CarriedValueText(cash), "1,000,000");
     SetCarriedValueText(loan, "300,000");
@@ -102,7 +102,7 @@ TEST_F(SubjectCommandsTest, OpeningBalanceTextAndPrivateCapital) {
     EXPECT_EQ(loan->CarriedValue(), Currency::FromYen(300000));
 
     capital->SetCarriedValue(Currency::FromYen(5)); // a stale figure is replaced
-    RecomputePrivateCapital(capital);
+    RecomputePrivateCapital(book, capital);
     EXPECT_EQ(capital->CarriedValue(), Currency::FromYen(700000));
     EXPECT_EQ(ledger->OpeningBalance(), Currency());
 }

@@ -1,5 +1,6 @@
 // "PDFに保存...": the four pages of the form as vector text, checked through pdftotext.
 #include "SettleFixture.h"
+#include "edit/ListPlacement.h"
 
 #include <QFile>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 #include "entry/InvEdit.h"
 
-#include "explorer/SbjExpFm.h"
+#include "BookBinding.h"
 #include "model/BookText.h"
 #include "model/Costs.h"
-#include "report/InventoryCount.h"
+#include "edit/InventoryCount.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -158,7 +158,7 @@ void TInvEditFm::EditInventory(TAcntSubject* subject) {
         return;
     Rewatch(asset_, asset);
     asset_ = asset;
-    TAcntSubject* cost = DefaultCostSubject(asset); // its message ends the command: not shown
+    TAcntSubject* cost = DefaultCostSubject(CurrentBook, asset); // its message ends the command: not shown
     Rewatch(costSubject_, cost);
     costSubject_ = cost;
     setWindowTitle(FromSjis(asset->SubjectName()) + Qs(" の棚卸を実施"));
@@ -195,7 +195,7 @@ void TInvEditFm::OkBtnClick() {
                            ToSjis(CostSbjEdit->text()), MemoSjis(Memo1->toPlainText())};
     TAcntSubject* cost = nullptr;
     try {
-        RecordInventoryCount(asset_, entry, &cost);
+        RecordInventoryCount(CurrentBook, asset_, entry, &cost);
     } catch (const ECountValue& e) {
         AppDialogs().Message(FromSjis(e.Message()));
         InvValueEdit->setFocus();
@@ -203,8 +203,7 @@ void TInvEditFm::OkBtnClick() {
     }
     Rewatch(costSubject_, cost);
     costSubject_ = cost;
-    if (SbjExplr)
-        SbjExplr->FillLedger();
+    AnnounceBookChange(BookChange::Contents);
     close();
 }
 

@@ -2,7 +2,7 @@
 // The transfer slip editor: a date, a summary, the slip number and eight lines of debit subject,
 // amount and credit subject; saves a new slip or the slip being edited.
 #include "model/AcntCls.h"
-#include "report/SlipLines.h"
+#include "edit/SlipLines.h"
 #include "toolkit/Form.h"
 
 #include <array>
@@ -90,6 +90,8 @@ private:
     void ApplyInputModes();
     void ShowPart(int placedLines);
     SlipGrid GridTexts() const;
+    // The subject as a subject field takes it: its code in code-input mode (if it has one).
+    QString SubjectText(const TAcntSubject* s) const;
 
     TSlip* editedSlip_ = nullptr;
     SlipWatch* watch_ = nullptr;

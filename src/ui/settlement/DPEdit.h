@@ -1,7 +1,7 @@
 #pragma once
 // The depreciation entry: edits one asset's depreciation parameters and records the year's
 // depreciation slip "減価償却実施".
-#include "report/DeprecEntry.h"
+#include "edit/DeprecEntry.h"
 #include "toolkit/Form.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 // The widgets of a statement sheet: the owner-drawn string grid whose rows the row lists place,
 // the amount box (a paint box selected by its Tag) and the sheet's background.
-#include "settlement/StatementSheet.h"
+#include "sheet/StatementSheet.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "report/InventoryCount.h"
+#include "edit/InventoryCount.h"
 
 #include "model/BookText.h"
 #include "platform/Errors.h"
@@ -6,16 +6,8 @@
 
 namespace zf {
 
-namespace {
-
-TAcntLedger* BookLedger() {
-    return CurrentBook ? Ledger(CurrentBook) : nullptr;
-}
-
-} // namespace
-
-TAcntSubject* CostSubjectNamed(const std::string& name) {
-    TAcntSubject* s = FindSubject(BookLedger(), name);
+TAcntSubject* CostSubjectNamed(const TAccountBook* book, const std::string& name) {
+    TAcntSubject* s = FindSubject(book ? Ledger(book) : nullptr, name);
     if (!s)
         throw Exception(sj("科目名：") + name + sj(" が見つかりません"));
     if (!s->Is<TAcntLoss>())
@@ -23,14 +15,14 @@ TAcntSubject* CostSubjectNamed(const std::string& name) {
     return s;
 }
 
-TAcntSubject* DefaultCostSubject(const TInventoryProperty* asset) {
-    TAcntLedger* ledger = BookLedger();
+TAcntSubject* DefaultCostSubject(const TAccountBook* book, const TInventoryProperty* asset) {
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     const TAcntSubject* goods = FindSubject(ledger, sj("商品（製品）"));
     const std::string name =
         goods && asset && asset->IsOwnedBy(goods) ? sj("売上原価") : sj("消耗品費");
     if (!FindSubject(ledger, name))
         throw Exception(name + sj(" 科目を経費の子科目として作って下さい"));
-    return CostSubjectNamed(name);
+    return CostSubjectNamed(book, name);
 }
 
 std::string MonthDayText(TDateTime date) {
@@ -56,12 +48,12 @@ CountValues InventoryCountValues(const TInventoryProperty* asset, TDateTime coun
     return v;
 }
 
-TInventorySlip* RecordInventoryCount(TInventoryProperty* asset, const CountEntry& entry,
-                                     TAcntSubject** cost) {
-    TSlipFolder* folder = CurrentBook ? SlipFolder(CurrentBook) : nullptr;
+TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* asset,
+                                     const CountEntry& entry, TAcntSubject** cost) {
+    TSlipFolder* folder = book ? SlipFolder(book) : nullptr;
     if (!asset || !folder)
         return nullptr;
-    const TDateTime date = ToBookDate(CurrentBook, entry.dateText);
+    const TDateTime date = ToBookDate(book, entry.dateText);
     Currency counted;
     try {
         counted = AmountTextToCurr(entry.valueText);
@@ -69,15 +61,21 @@ TInventorySlip* RecordInventoryCount(TInventoryProperty* asset, const CountEntry
         throw ECountValue(sj("数値があっていません"));
     }
     Currency reduction;
+    const Currency bookValue = asset->BalanceAt(date);
     try {
-        reduction = asset->BalanceAt(date) - counted;
+        reduction = bookValue - counted;
     } catch (const EOverflow&) {
         throw ECountValue(sj("数値があっていません"));
     }
+    // A count above the book value mostly means purchases not booked on the goods subject.
     if (reduction < Currency())
-        throw ECountValue(sj("棚卸高の数値があっていません"));
+        throw ECountValue(sj("棚卸高の数値があっていません\n数えた棚卸高 ") +
+                          FormatYenGrouped(counted) + sj(" 円が、") + MonthDayText(date) +
+                          sj(" の帳簿の残高 ") + FormatYenGrouped(bookValue) +
+                          sj(" 円を超えています。\n仕入は ") + asset->SubjectName() +
+                          sj(" の借方に記入します"));
     // The cost subject is looked up before anything is stored, so a wrong name changes nothing.
-    TAcntSubject* costSubject = CostSubjectNamed(entry.costText);
+    TAcntSubject* costSubject = CostSubjectNamed(book, entry.costText);
 
     auto* slip = new TInventorySlip(nullptr);
     slip->SetDate(date);

@@ -1,4 +1,4 @@
-#include "report/SubjectCommands.h"
+#include "edit/SubjectCommands.h"
 
 #include "model/BookText.h"
 #include "platform/Errors.h"
@@ -74,10 +74,10 @@ void MoveAmongSiblings(TAcntSubject* s, SiblingMove move) {
     }
 }
 
-void SetSubjectCode(TAcntSubject* s, const std::string& code) {
+void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string& code) {
     if (!s)
         return;
-    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     TAcntSubject* holder = ledger && !code.empty() ? FindSubjectByCode(ledger, code) : nullptr;
     if (holder && holder != s)
         throw Exception(sj("コード") + code + sj(" は既に使われています"));
@@ -85,16 +85,16 @@ void SetSubjectCode(TAcntSubject* s, const std::string& code) {
 }
 
 std::string CarriedValueText(const TAcntSubject* s) {
-    std::string text = FormatYenGrouped(s->CarriedValue());
-    return text == "0" ? std::string() : text; // "#," shows nothing for zero
+    // "0" for zero too: an empty editor confirmed with Enter would be no amount.
+    return FormatYenGrouped(s->CarriedValue());
 }
 
 void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
-    s->SetCarriedValue(AmountTextToCurr(text));
+    s->SetCarriedValue(ReadAmountField(sj("期首残高"), text));
 }
 
-void RecomputePrivateCapital(TAcntPrivateCapital* capital) {
-    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!capital || !ledger)
         return;
     capital->SetCarriedValue(Currency());

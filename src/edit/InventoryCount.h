@@ -11,12 +11,12 @@ namespace zf {
 // The expense subject that receives the reduction of the asset's stock: "売上原価" for goods
 // ("商品（製品）" and below), else "消耗品費". Throws "<name> 科目を経費の子科目として作って下さい"
 // when there is none, and the type error of CostSubjectNamed for a subject of another class.
-TAcntSubject* DefaultCostSubject(const TInventoryProperty* asset);
+TAcntSubject* DefaultCostSubject(const TAccountBook* book, const TInventoryProperty* asset);
 
-// The expense subject of that name in the current book's ledger. Throws "科目名：" + name +
+// The expense subject of that name in the book's ledger. Throws "科目名：" + name +
 // " が見つかりません" when none has the name, and "科目名：" + name + " は経費に属する科目では
 // ありません" when the subject is of another class.
-TAcntSubject* CostSubjectNamed(const std::string& name);
+TAcntSubject* CostSubjectNamed(const TAccountBook* book, const std::string& name);
 
 // "m/d" without leading zeros, as the count date is shown.
 std::string MonthDayText(TDateTime date);
@@ -47,7 +47,7 @@ struct CountEntry {
 // conversion error, an unreadable or too large value throws ECountValue, a cost text naming no
 // expense subject throws CostSubjectNamed's error. Answers the slip; `cost` receives the cost
 // subject used.
-TInventorySlip* RecordInventoryCount(TInventoryProperty* asset, const CountEntry& entry,
-                                     TAcntSubject** cost = nullptr);
+TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* asset,
+                                     const CountEntry& entry, TAcntSubject** cost = nullptr);
 
 } // namespace zf

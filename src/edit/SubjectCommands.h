@@ -30,15 +30,15 @@ void MoveAmongSiblings(TAcntSubject* s, SiblingMove move);
 
 // Refuses a code that another subject or entry of the ledger already carries ("コード" + code
 // + " は既に使われています"); the subject's own code again and an empty code are accepted.
-void SetSubjectCode(TAcntSubject* s, const std::string& code);
+void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string& code);
 
-// The opening balance as the editor shows it: whole yen with separators, empty for zero.
+// The opening balance as the editor shows it: whole yen with separators, "0" for zero.
 std::string CarriedValueText(const TAcntSubject* s);
 // The typed amount; a text that is no amount throws the conversion error, the value unchanged.
 void SetCarriedValueText(TAcntSubject* s, const std::string& text);
 // 元入金 becomes the amount by which the other opening debits exceed the opening credits, so the
 // ledger's opening balance is zero afterwards.
-void RecomputePrivateCapital(TAcntPrivateCapital* capital);
+void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital);
 
 // Deletes the whole slip of every entry among the objects, each slip once, and answers how many
 // slips went. Objects that are not entries are left alone.

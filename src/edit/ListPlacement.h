@@ -1,0 +1,27 @@
+#pragma once
+// Placing subjects on the rows of the statements' lists.
+
+#include "report/Statements.h"
+
+#include <string>
+
+namespace zf {
+
+// The book's list of that CollectionName, created empty and owned by the book when missing (it
+// is then part of the book and saved with it).
+TSubjectRefList* EnsureRefList(TAccountBook* book, const std::string& collectionName);
+TSubjectRefList* EnsureRefList(TAccountBook* book, StatementList list);
+// Every list of the statements, in the order of the enumeration.
+void EnsureStatementLists(TAccountBook* book);
+
+// A drop on a row (column 0): fails with "<name>は既に表示されています" when the list references
+// the subject on any row, changing nothing; otherwise removes the row's reference, if any, and
+// places the subject there. A none subject changes nothing.
+void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
+// The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
+// for a subject that is not a depreciable asset, also changing nothing.
+void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
+// Removes the list's reference at (column 0, row), if any.
+void ClearRow(TSubjectRefList* list, int row);
+
+} // namespace zf
