@@ -39,7 +39,7 @@ struct Scratch {
 
 zf::TAccountBook* Book() {
     static zf::TAccountBook* book = [] {
-        zf::TAccountBook* b = zf::NewDefaultBook();
+        zf::TAccountBook* b = zf::NewDefaultBook(1998);
         zf::bench::FillBook(b, 100000);
         return b;
     }();

@@ -24,7 +24,7 @@ constexpr int kSlips = 100000;
 
 // The default book's five depreciable assets placed in the schedule, then the slips.
 zf::TAccountBook* StatementBook() {
-    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::TSubjectRefList* list = zf::EnsureRefList(book, zf::StatementList::DeprecAssets);
     int row = 0;
     for (const char* name : {"建物", "建物付属設備", "機械装置", "車両運搬具", "工具器具備品"})

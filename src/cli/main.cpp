@@ -32,7 +32,7 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
                      "balance FILE [--tsv]"
                      " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
@@ -112,6 +112,16 @@ void CountTree(const TComponent* c, int& subjects, int& notes) {
             ++subjects;
         CountTree(child, subjects, notes);
     }
+}
+
+// The year of `new --year N`: a calendar year of 1 to 9999, written in decimal digits.
+int NewYearArgument(const char* text) {
+    int year = 0;
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, year);
+    if (ec != std::errc() || ptr != end || ptr == text || year < 1 || year > 9999)
+        throw CliError{std::string("the year must be a calendar year from 1 to 9999: ") + text};
+    return year;
 }
 
 int Check(const char* path) {
@@ -294,7 +304,11 @@ int RunPdfProgram(char** argv) {
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
-        Save(argv[2], WriteResourceStream(*NewDefaultBook()));
+        Save(argv[2], WriteResourceStream(*NewDefaultBook(NewBookYear())));
+        return 0;
+    }
+    if (cmd == "new" && argc == 5 && std::strcmp(argv[2], "--year") == 0) {
+        Save(argv[4], WriteResourceStream(*NewDefaultBook(NewYearArgument(argv[3]))));
         return 0;
     }
     if (cmd == "check" && argc == 3)

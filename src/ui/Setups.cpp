@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "BookBinding.h"
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -141,6 +142,7 @@ TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> w
     SetName("SetupModule");
     RegisterSettingsClasses();
     CreateDialogs();
+    TBookBinding::Instance(); // made on this thread, not by the early read's
 }
 
 TSetupModule::~TSetupModule() {
@@ -183,20 +185,6 @@ void TSetupModule::FindDialogs() {
 
 QString TSetupModule::DumDataFile() const {
     return FromSjis(dumDataFile_);
-}
-
-TSetupModule::Binding TSetupModule::BookBinding() const {
-    switch (bookStream_.Mode()) {
-    case BookFile::Access::Unbound:
-        return Binding::Unbound;
-    case BookFile::Access::ReadWrite:
-        return Binding::ReadWrite;
-    case BookFile::Access::ReadOnly:
-        return Binding::ReadOnly;
-    case BookFile::Access::Exclusive:
-        return Binding::Exclusive;
-    }
-    return Binding::Unbound;
 }
 
 QString TSetupModule::DialogFolder() const {
@@ -344,12 +332,12 @@ void TSetupModule::CloseBookFile() {
 }
 
 void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
+    AnnounceBookChange(BookChange::Discarding);
     try {
         ReplaceCurrentBook();
-        ReloadAllWindows();
         fill(*CurrentBook);
     } catch (...) {
-        Guarded([&] { ReloadAllWindows(); });
+        ReloadAllWindows();
         throw;
     }
     ReloadAllWindows();
@@ -431,7 +419,7 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
 
 void TSetupModule::NewBook() {
     CloseBookFile();
-    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book); });
+    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {
@@ -477,8 +465,7 @@ bool TSetupModule::SaveBook() {
 }
 
 void TSetupModule::ReloadAllWindows() {
-    for (FormState* w : windows_)
-        CallReloadData(w->Widget());
+    AnnounceBookChange(BookChange::Replaced);
 }
 
 std::vector<ObjectRecord> TSetupModule::ReadStateFile() const {

@@ -42,6 +42,9 @@ golden(statements-tsv statements statements.dfm --tsv)
 golden(statements-mismatch statements statements-mismatch.dfm)
 golden(statements-missing statements no-such-file.dfm)
 golden(statements-bad-option statements statements.dfm --csv)
+# A loss year of 2026 whose deduction is not chosen.
+golden(statements-loss-2026 statements statements-loss-2026.dfm)
+golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
@@ -50,11 +53,27 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${WO
 if(NOT rc EQUAL 0 OR differs)
   message(SEND_ERROR "resave did not reproduce small.dfm")
 endif()
-execute_process(COMMAND ${CLI} new ${WORK}/new.dfm RESULT_VARIABLE rc)
-execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
-   OR NOT out STREQUAL "year 1998, 64 subjects, 0 slips, 0 allot notes\n")
-  message(SEND_ERROR "new + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+# Without --year the book is of the clock's year.
+string(TIMESTAMP this_year "%Y" UTC)
+foreach(year 1998 2026 clock)
+  set(options --year ${year})
+  if(year STREQUAL "clock")
+    set(options "")
+    set(year ${this_year})
+  endif()
+  execute_process(COMMAND ${CLI} new ${options} ${WORK}/new.dfm RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
+     OR NOT out STREQUAL "year ${year}, 64 subjects, 0 slips, 0 allot notes\n")
+    message(SEND_ERROR "new ${options} + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+  endif()
+endforeach()
+file(REMOVE ${WORK}/bad-year.dfm)
+golden(new-bad-year new --year 0 ${WORK}/bad-year.dfm)
+golden(new-year-missing new --year ${WORK}/bad-year.dfm)
+if(EXISTS ${WORK}/bad-year.dfm)
+  message(SEND_ERROR "new with a bad year wrote a book")
 endif()
 
 # new and resave never write a book that another process holds (flock(1) holds it while the

@@ -1,16 +1,19 @@
 // The setup module headless: start-up, binding, saving, settings and window-state files.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "Splash.h"
 #include "entry/InvEdit.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Deprec.h"
+#include "platform/DateTime.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,7 +74,7 @@ protected:
     }
     // A saved default book whose year tells it apart.
     static std::string BookBytes(int year) {
-        TAccountBook* book = NewDefaultBook();
+        TAccountBook* book = NewDefaultBook(1998);
         book->SetYear(year);
         return WriteResourceStream(*book);
     }
@@ -137,7 +140,7 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     ASSERT_NE(CurrentBook, nullptr);
     EXPECT_EQ(CurrentBook->Year(), 1998);
@@ -158,9 +161,28 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     EXPECT_EQ(s.fileDialogs.at(0).filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
     EXPECT_EQ(m.DumDataFile(), mine + ".dfm");
     EXPECT_EQ(Read((dir / "Mine.dfm").string()), WriteResourceStream(*CurrentBook));
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_FALSE(m.SaveBook()); // asked again
     EXPECT_TRUE(s.Done());
+}
+
+// The first start and 新規作成 make a book of the clock's year, its assets acquired on 1 January.
+TEST_F(SetupTest, ANewBookIsOfTheClocksYear) {
+    SetTodayProvider([] { return EncodeDate(2026, 3, 1); });
+    struct ClockBack {
+        ~ClockBack() {
+            SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
+        }
+    } clockBack;
+    Script().AnswerConfirm(DialogResult::No);
+    TSetupModule& m = Start();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    CurrentBook->SetYear(2001);
+    m.MainWindow()->Widget()->findChild<QAction*>("New1")->trigger();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    auto* tools = As<TDeprecProperty>(FindSubject(Ledger(CurrentBook), sj("工具器具備品")));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->Deprec()->AcquisitionDate(), EncodeDate(2026, 1, 1));
 }
 
 TEST_F(SetupTest, TheQuestionAnsweredYes) {
@@ -170,17 +192,17 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
         const char* what;
         std::optional<std::string> chosen;
         std::vector<QString> shown;
-        TSetupModule::Binding binding;
+        BookFile::Access binding;
         int year;
     };
     const std::vector<Case> cases = {
-        {"cancelled", std::nullopt, {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
+        {"cancelled", std::nullopt, {kAsk, kNew}, BookFile::Access::Unbound, 1998},
         {"missing file",
          (dir / "none.dfm").string(),
          {kAsk, kNew},
-         TSetupModule::Binding::Unbound,
+         BookFile::Access::Unbound,
          1998},
-        {"existing file", other, {kAsk}, TSetupModule::Binding::ReadWrite, 2003},
+        {"existing file", other, {kAsk}, BookFile::Access::ReadWrite, 2003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +229,7 @@ TEST_F(SetupTest, TheNextStartOpensTheFileOfTheLastRunWithoutAsking) {
     ScriptedDialogs& d = Script();
     TSetupModule& m = Start();
     EXPECT_TRUE(d.shown.empty());
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     const std::string second = (dir / "second.dfm").string();
     Put(second, BookBytes(2002));
     m.OpenBook(QString::fromStdString(second));
@@ -236,7 +258,7 @@ TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kReadOnly}));
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).size(), 1u);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     EXPECT_EQ(CurrentBook->Year(), 2005);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
 
@@ -253,7 +275,7 @@ TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
     const std::string other = (dir / "copy.dfm").string();
     m.BindBookFile(QString::fromStdString(other));
     EXPECT_TRUE(m.SaveBook());
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Exclusive);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Exclusive);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(other));
     EXPECT_EQ(Read(other), WriteResourceStream(*CurrentBook));
     EXPECT_THROW(SharedFile::Open(other, true, FileLock::Exclusive), EFileError);
@@ -265,7 +287,7 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
     Put(dataFile, good);
     Script();
     TSetupModule& m = Start();
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
 
     struct Case {
         const char* what;
@@ -279,7 +301,7 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m.OpenBook(QString::fromStdString(dataFile)); // bound again to the good file
-        ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
         const std::string bad = (dir / "bad.dfm").string();
         Put(bad, c.bytes);
         ScriptedDialogs& d = Script();
@@ -287,7 +309,7 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
         EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message), (std::vector<QString>{kReadOnly}));
         EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
                   (std::vector<QString>{QString::fromStdString(bad) + Qs(" を開けません")}));
-        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+        EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
         EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
         ASSERT_NE(CurrentBook, nullptr);
         EXPECT_NE(WriteResourceStream(*CurrentBook), good); // the new book as far as it was read
@@ -309,7 +331,7 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     const std::string now = Read(dataFile);
     EXPECT_LT(now.size() + 4000, longSize);
     EXPECT_EQ(now, WriteResourceStream(*CurrentBook));
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
     // No temporary file left behind: the book, its checksum and the backups' folder.
     EXPECT_EQ(FilesInDir(), 3);
@@ -336,7 +358,7 @@ TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
     ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
     EXPECT_TRUE(d.shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_EQ(Read(dataFile), before);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
 
     // The same through the save dialog onto an existing file.
@@ -360,7 +382,7 @@ TEST_F(SetupTest, AfterNewBookTheSettingsStillNameThePreviousFile) {
     Script();
     TSetupModule& m = Start();
     m.NewBook();
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_EQ(CurrentBook->Year(), 1998);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     m.OrderlyEnd();
@@ -572,7 +594,7 @@ TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
     Put(bad, damaged);
     Script();
     m.OpenBook(QString::fromStdString(bad)); // read as far as it goes, bound to nothing
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::Unbound);
 
     const QString badName = QString::fromStdString(bad);
     const QString asked = badName + Qs(" は既に存在します．上書きしますか？");
@@ -604,7 +626,7 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
         std::make_unique<SharedFile>(SharedFile::Open(dataFile, true, FileLock::Exclusive));
     Script();
     TSetupModule& m = Start(); // read only beside the first copy
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     const std::string newer = BookBytes(2012);
     firstCopy->Replace(newer); // the first copy saves and ends
     firstCopy.reset();
@@ -630,7 +652,7 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
 
     // Bound read-write, and another program replaces the file all the same.
     m.OpenBook(QString::fromStdString(dataFile));
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     WriteFileAtomically(dataFile, newer);
     Script().AnswerConfirm(DialogResult::Cancel);
     EXPECT_FALSE(m.SaveBook());
@@ -665,7 +687,7 @@ TEST_F(SetupTest, PathsThatShiftJisCannotHoldAreRefusedBeforeAnythingChanges) {
         ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
         EXPECT_TRUE(d.shown[0].contains(Qs("シフトJIS"))) << d.shown[0].toStdString();
         EXPECT_EQ(CurrentBook, book);
-        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
         EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     }
     m.NewBook();
@@ -693,7 +715,7 @@ TEST_F(SetupTest, ManyReadWarningsOfferToShowNoMoreAndSayHowManyFollowed) {
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(d.ShownOf(K::Message), (std::vector<QString>{Qs("表示しなかった警告が2件あります")}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
 
     // The next read starts counting again.
     ScriptedDialogs& again = Script().AnswerConfirm(DialogResult::Yes);
@@ -783,7 +805,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     const std::string settings = (dir / "Zanflorini.dfi").string();
     const std::string other = (dir / "other.dfm").string();
     auto settingsNaming = [&](const std::string& book) {
-        TSetupModule* writer = new TSetupModule(dir.string());
+        TSetupModule* writer = new TSetupModule(dir.string(), ApplicationWindows());
         writer->SetDumDataFileBytes(book);
         writer->SaveSettings();
         writer->Free();
@@ -814,7 +836,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     };
     struct Seen {
         std::vector<std::pair<K, std::string>> dialogs;
-        TSetupModule::Binding binding;
+        BookFile::Access binding;
         std::string file;
         std::pair<int, size_t> book; // year and subjects (GUIDs differ from one build to the next)
         std::vector<QString> windows;
@@ -825,7 +847,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         for (DialogResult r : c.answers)
             d.AnswerConfirm(r);
         Stop();
-        module = new TSetupModule(dir.string());
+        module = new TSetupModule(dir.string(), ApplicationWindows());
         SetupModule = module;
         if (early)
             module->BeginEarlyRead();
@@ -860,7 +882,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     SharedFile firstCopy = SharedFile::Open(dataFile, true, FileLock::Exclusive);
     const Seen ordinary = start({"locked", [] {}, {}}, false);
     EXPECT_EQ(start({"locked", [] {}, {}}, true), ordinary);
-    EXPECT_EQ(ordinary.binding, TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(ordinary.binding, BookFile::Access::ReadOnly);
 }
 
 TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
@@ -875,7 +897,7 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     EXPECT_EQ(d.shown, (std::vector<QString>{asked}));
     EXPECT_EQ(d.confirmDefaults.at(0), DialogResult::No);
     EXPECT_EQ(CurrentBook->Year(), 2012);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     Script();
     EXPECT_THROW(m.SaveBook(), EFileError);
     EXPECT_TRUE(Read(dataFile) == changed);
@@ -885,12 +907,12 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     // Going on: the next save writes its checksum, and the start after it asks nothing.
     Script().AnswerConfirm(DialogResult::Yes);
     Start();
-    ASSERT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(module->BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_TRUE(module->SaveBook());
     ScriptedDialogs& quiet = Script();
     Start();
     EXPECT_TRUE(quiet.shown.empty());
-    EXPECT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(module->BookBinding(), BookFile::Access::ReadWrite);
 }
 
 TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
