@@ -1,6 +1,8 @@
 // Writes a data file for the window scenarios: the built-in default book plus one slip per
-// posting given on the command line.
-//   zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...
+// posting given on the command line. --sibling-entry adds, last in the book, a reference list
+// whose entry names the loss subject placed after it in the same list (the shape of a damaged
+// book whose teardown once used the subject after it was gone).
+//   zanflor_e2e_book OUT [--sibling-entry] [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -32,14 +34,17 @@ TAcntSubject* Subject(const char* utf8) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (argc - 2) % 5 != 0) {
-        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+    const bool siblingEntry = argc > 2 && std::string(argv[2]) == "--sibling-entry";
+    const int first = siblingEntry ? 3 : 2;
+    if (argc < 2 || (argc - first) % 5 != 0) {
+        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--sibling-entry] "
+                             "[DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
         InitModel();
         NewDefaultBook(1998);
-        for (int i = 2; i + 4 < argc; i += 5) {
+        for (int i = first; i + 4 < argc; i += 5) {
             int month = 0, day = 0;
             if (std::sscanf(argv[i + 3], "%d/%d", &month, &day) != 2)
                 throw std::runtime_error(std::string("not a date: ") + argv[i + 3]);
@@ -48,6 +53,13 @@ int main(int argc, char** argv) {
             slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
             slip->SetSummary(Utf8ToSjis(argv[i + 4]));
             SlipFolder(CurrentBook)->InsertSlip(slip);
+        }
+        if (siblingEntry) {
+            auto* list = new TSubjectRefList(CurrentBook);
+            auto* entry = new TSubjectRefContainer(list);
+            auto* loss = new TAcntLoss(list);
+            loss->SetSubjectName(Utf8ToSjis("隣の損失"));
+            entry->SetSubject(loss);
         }
         WriteFileAtomically(argv[1], WriteResourceStream(*CurrentBook));
         DoneModel();
