@@ -85,12 +85,12 @@ void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string
 }
 
 std::string CarriedValueText(const TAcntSubject* s) {
-    std::string text = FormatYenGrouped(s->CarriedValue());
-    return text == "0" ? std::string() : text; // "#," shows nothing for zero
+    // "0" for zero too: an empty editor confirmed with Enter would be no amount.
+    return FormatYenGrouped(s->CarriedValue());
 }
 
 void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
-    s->SetCarriedValue(AmountTextToCurr(text));
+    s->SetCarriedValue(ReadAmountField(sj("期首残高"), text));
 }
 
 void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {

@@ -691,6 +691,11 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
         p.setFont(Font(15));
         p.drawText(QRect(0, 24, page.width(), 22), int(Qt::AlignLeft | Qt::AlignVCenter),
                    PageCaptions()[index]);
+        if (index == 0 && !in.note.isEmpty()) {
+            p.setFont(Font(13));
+            p.drawText(QRect(0, 24, page.width(), 22), int(Qt::AlignRight | Qt::AlignVCenter),
+                       in.note);
+        }
         int width = 0, height = 0;
         for (const auto& s : sheets) {
             width = std::max(width, s.first->size.width());

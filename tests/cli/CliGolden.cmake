@@ -42,6 +42,9 @@ golden(statements-tsv statements statements.dfm --tsv)
 golden(statements-mismatch statements statements-mismatch.dfm)
 golden(statements-missing statements no-such-file.dfm)
 golden(statements-bad-option statements statements.dfm --csv)
+# A loss year of 2026 whose deduction is not chosen.
+golden(statements-loss-2026 statements statements-loss-2026.dfm)
+golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)

@@ -10,6 +10,7 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "edit/SubjectCommands.h"
+#include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -59,6 +60,17 @@ public:
                 SubjectNode(explorer->TreeView1, static_cast<TAcntSubject*>(subject));
             if (node)
                 Guarded([&] { explorer->TreeView1Edited(node, text); });
+        });
+    }
+
+    // Whatever ended the edit (Enter, Escape, focus): a new child left without a name goes.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        void* subject = index.data(Qt::UserRole).value<void*>();
+        QStyledItemDelegate::destroyEditor(editor, index);
+        QPointer<TSbjExplr> explorer = explorer_;
+        QTimer::singleShot(0, explorer_, [explorer, subject] {
+            if (explorer)
+                Guarded([&] { explorer->DropUnnamedChild(static_cast<TAcntSubject*>(subject)); });
         });
     }
 
@@ -212,6 +224,7 @@ void TSbjExplr::MakeChildClick() {
     TAcntSubject* child = SubjectMakeDlg->CreateChildSubject(s);
     if (!child)
         return;
+    unnamedChild_ = child;
     QTreeWidgetItem* node = NewSubjectNode(QString(), child, pictures_[lpSubject]);
     parent->addChild(node);
     parent->setExpanded(true);
@@ -232,9 +245,30 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     TAcntSubject* s = SubjectOf(node);
     if (!s)
         return;
-    s->SetSubjectName(ToSjisForBook(text)); // a refused name: its message, the node keeps its text
+    const std::string name = ToSjisForBook(text);
+    if (name == s->SubjectName())
+        return; // confirmed unchanged: no change (the name would count as used by itself)
+    if (name.empty()) {
+        if (s == unnamedChild_)
+            return; // goes with the end of the edit
+        throw Exception(sj("科目名を入力して下さい"));
+    }
+    s->SetSubjectName(name); // a refused name: its message, the node keeps its text
     node->setText(0, text);
     AnnounceBookChange(BookChange::Contents);
+}
+
+void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
+    if (!s || s != unnamedChild_)
+        return;
+    unnamedChild_ = nullptr;
+    // Only the subject just created, still in the tree, still empty: it has nothing to lose.
+    QTreeWidgetItem* node = SubjectNode(TreeView1, s);
+    if (!node || !s->SubjectName().empty() || s->ComponentCount() > 0)
+        return;
+    delete node;
+    s->Delete();
+    FillLedger();
 }
 
 void TSbjExplr::Delete1Click() {

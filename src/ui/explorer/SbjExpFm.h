@@ -178,6 +178,8 @@ public slots:
     void ListView1KeyDown(int key);
     // The end of an in-place edit of a node's text (not called when the edit is cancelled).
     void TreeView1Edited(QTreeWidgetItem* node, const QString& text);
+    // After the naming edit of a new child has ended: the child goes when it has no name.
+    void DropUnnamedChild(TAcntSubject* s);
 
 public:
     // What a drag from the tree or the list carries.
@@ -224,6 +226,7 @@ private:
     // Between BookChange::Discarding and Replaced: the views are empty and stay so.
     bool bookDiscarded_ = false;
     TAcntSubject* shownSubject_ = nullptr;
+    TAcntSubject* unnamedChild_ = nullptr; // created by 子科目の作成, its naming edit still open
     // What the ledger list showed at its last fill (compared, never followed): a newly shown
     // ledger starts at its top, a refresh of the same one keeps its scroll position.
     struct ListedLedger {

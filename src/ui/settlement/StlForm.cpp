@@ -2,7 +2,9 @@
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"
+#include "report/Deduction.h"
 #include "settlement/BSPanel.h"
+#include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
 #include "settlement/PLPanel.h"
 #include "sheet/StatementSheet.h"
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -104,6 +107,9 @@ void TSettleForm::BuildMenus() {
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
     R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
+    Settle1 = menuBar()->addMenu(Qs("決算"));
+    Settle1->setObjectName("Settle1");
+    Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -115,6 +121,9 @@ void TSettleForm::BuildPages() {
     PageControl1->setObjectName("PageControl1");
     outer->addWidget(PageControl1);
     setCentralWidget(client);
+    DeductionLabel = new QLabel(this);
+    DeductionLabel->setObjectName("DeductionLabel");
+    statusBar()->addWidget(DeductionLabel, 1);
 
     QWidget** pages[] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
     for (int i = 0; i < 4; ++i) {
@@ -198,6 +207,21 @@ void TSettleForm::ReloadData() {
     TakeIn(DPPanelFm, 2);
     TakeIn(BSPanelFm, 3);
     setWindowTitle(FromSjis(SettleTitleText(CurrentBook ? CurrentBook->Year() : 0)));
+    ShowDeduction();
+}
+
+void TSettleForm::ShowDeduction() {
+    DeductionLabel->setText(FromSjis(DeductionNote(DeductionOf(CurrentBook))));
+}
+
+void TSettleForm::Deduction1Click() {
+    if (!CurrentBook)
+        return;
+    TDeductionDlg dialog(CurrentBook, this);
+    if (!dialog.Choose())
+        return;
+    ShowDeduction();
+    RefreshVisiblePage(false);
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {
@@ -218,6 +242,7 @@ void TSettleForm::RefreshVisiblePage(bool activation) {
     } running(refreshing_);
     HandFigures();
     pageHandlers_[size_t(page)](PageControl1->currentWidget());
+    ShowDeduction();
     if (TStatementPanelFm* panel = PanelOfPage(page); panel && panel->RefreshShowedMessages())
         skipActivation_ = true;
 }
@@ -268,6 +293,7 @@ QString TSettleForm::WritePdf(const QString& path) const {
     statement.ComputeStatement(CurrentBook);
     in.statement = &statement;
     in.today = FromSjis(DayText(Today()));
+    in.note = FromSjis(DeductionNote(statement.Deduction()));
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {

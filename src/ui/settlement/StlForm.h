@@ -11,6 +11,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
@@ -37,6 +38,10 @@ public:
     QAction* SavePdf1;
     QMenu* View1;
     QAction* R1;
+    QMenu* Settle1;
+    QAction* Deduction1;
+    // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
+    QLabel* DeductionLabel;
 
     // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
     using PageHandler = std::function<void(QObject* sender)>;
@@ -55,6 +60,8 @@ public:
     void Print1Click();
     // Asks for a file name and writes the four pages of the form as a PDF.
     void SavePdf1Click();
+    // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
+    void Deduction1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
 
@@ -71,6 +78,7 @@ protected:
 private:
     void BuildMenus();
     void BuildPages();
+    void ShowDeduction();
     void TakeIn(TStatementPanelFm* panel, int page);
     void RefreshVisiblePage(bool activation);
     TStatementPanelFm* PanelOfPage(int page) const;
