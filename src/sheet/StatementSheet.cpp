@@ -692,12 +692,10 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
             pdf.newPage();
         p.save();
         p.setPen(Qt::black);
-        p.setFont(Font(17, true));
-        p.drawText(QRect(0, 0, page.width(), 24), int(Qt::AlignLeft | Qt::AlignVCenter),
-                   in.title.trimmed());
-        p.setFont(Font(15));
-        p.drawText(QRect(0, 24, page.width(), 22), int(Qt::AlignLeft | Qt::AlignVCenter),
-                   PageCaptions()[index]);
+        DrawFittedText(p, QRect(0, 0, page.width(), 24), in.title.trimmed(), Font(17, true),
+                       Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
+        DrawFittedText(p, QRect(0, 24, page.width(), 22), PageCaptions()[index], Font(15),
+                       Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
         int width = 0, height = 0;
         for (const auto& s : sheets) {
             width = std::max(width, s.first->size.width());
