@@ -1,6 +1,6 @@
 #include "entry/SlpEdtFm.h"
 
-#include "explorer/SbjExpFm.h"
+#include "BookBinding.h"
 #include "model/BookYear.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
@@ -394,8 +394,7 @@ void TSlipEdit::SaveSlip() {
     }
     if (!saved)
         return; // the repeated store was declined: nothing changed
-    if (SbjExplr)
-        SbjExplr->FillLedger();
+    AnnounceBookChange(BookChange::Contents);
     SetEditedSlip(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // The explorer's commands on subjects and entries: the two popup menus, double click and Delete
 // key in the list, in-place naming in the tree, and drag and drop onto the tree. The decisions
-// are the core's (report/SubjectCommands); these handlers read the views, call it and refresh.
+// are the core's (edit/SubjectCommands); these handlers read the views, call it and announce
+// what changed.
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
@@ -227,7 +228,7 @@ void TSbjExplr::MakeChildClick() {
     QTreeWidgetItem* node = NewSubjectNode(QString(), child, pictures_[lpSubject]);
     parent->addChild(node);
     parent->setExpanded(true);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents); // the node is in already
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     TreeView1->editItem(node, 0);
 }
@@ -254,7 +255,7 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     }
     s->SetSubjectName(name); // a refused name: its message, the node keeps its text
     node->setText(0, text);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
@@ -280,14 +281,15 @@ void TSbjExplr::Delete1Click() {
                                DialogResult::Cancel))
         return;
     s->Delete();
-    delete node; // the tree selects another node, which refills the list
+    delete node; // the tree selects another node, which the rebuild keeps
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void TSbjExplr::MoveShown(int how) {
     if (!shownSubject_)
         return;
     MoveAmongSiblings(shownSubject_, SiblingMove(how));
-    RebuildTree();
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void TSbjExplr::GotoTopClick() {
@@ -316,7 +318,7 @@ void TSbjExplr::SetSbjCodeClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetSubjectCode(CurrentBook, shownSubject_, ToSjisForBook(editor.Value));
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MakeCarryClick() {
@@ -326,7 +328,7 @@ void TSbjExplr::MakeCarryClick() {
         if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します")))
             return;
         RecomputePrivateCapital(CurrentBook, capital);
-        FillLedger();
+        AnnounceBookChange(BookChange::Contents);
         return;
     }
     TEditForm editor(this);
@@ -336,7 +338,7 @@ void TSbjExplr::MakeCarryClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetCarriedValueText(shownSubject_, ToSjis(editor.Value));
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MkInvntClick() {
@@ -402,7 +404,7 @@ void TSbjExplr::DeleteNoteClick() {
     for (const LedgerRow* r : rows)
         objects.push_back(r->object);
     DeleteEntrySlips(objects);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::ListView1KeyDown(int key) {
@@ -444,10 +446,10 @@ void TSbjExplr::TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* t
             objects.push_back(note);
         DropRowsOnSubject(source, t, objects);
         if (!objects.empty())
-            RebuildTree();
+            AnnounceBookChange(BookChange::Subjects);
     } else if (payload.From(kWindow, "TreeView1")) {
         DropSubjectOnSubject(source, t);
-        RebuildTree();
+        AnnounceBookChange(BookChange::Subjects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "settlement/DPEdit.h"
 
+#include "BookBinding.h"
 #include "model/AcntCls.h"
 #include "model/Deprec.h"
 #include "toolkit/Dialogs.h"
@@ -194,11 +195,13 @@ void TDPEditFm::ReadDeprec() {
 void TDPEditFm::OkBtnClick() {
     ReadDeprec();
     RecordDeprec(CurrentBook, Asset);
+    AnnounceBookChange(BookChange::Contents);
     done(QDialog::Accepted);
 }
 
 void TDPEditFm::OnlyNoteSummaryClick() {
     ReadDeprec();
+    AnnounceBookChange(BookChange::Contents);
     done(NoteOnlyResult);
 }
 
