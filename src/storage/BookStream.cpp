@@ -1,6 +1,6 @@
 #include "storage/BookStream.h"
 
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 #include "storage/ValueStream.h"

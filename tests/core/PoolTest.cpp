@@ -1,5 +1,5 @@
 #include "model/AcntCls.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <gtest/gtest.h>
 

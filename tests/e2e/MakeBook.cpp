@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        ConfigureProcessHeap();
         InitModel();
         NewDefaultBook(1998);
         for (int i = first; i + 4 < argc; i += 5) {

@@ -127,11 +127,12 @@ private:
     bool started_ = false;
 };
 
-// Keeps the heap's threshold for blocks taken straight from the system where it starts. The
-// C library raises it after the first such block is freed; a book's read frees blocks of every
-// size up to megabytes, and each read of a book after the first then left some 20 MB more of
-// freed heap behind (100,000 slips). Called by InitModel.
-void FixLargeBlockThreshold();
+// The process's heap settings, set by each main before its first book (a library leaves its
+// host's heap alone). Keeps the threshold for blocks taken straight from the system where it
+// starts: the C library raises it after the first such block is freed; a book's read frees
+// blocks of every size up to megabytes, and each read of a book after the first then left some
+// 20 MB more of freed heap behind (100,000 slips).
+void ConfigureProcessHeap();
 
 // Memory for the few large arrays a book's load makes (an entry per note): from memory advised
 // for huge pages once it is large, like the pools' chunks.

@@ -1,4 +1,4 @@
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -137,7 +137,7 @@ void FreeSmall(void* p, size_t bytes) {
         SmallPool(bytes).Release(p);
 }
 
-void FixLargeBlockThreshold() {
+void ConfigureProcessHeap() {
 #ifdef M_MMAP_THRESHOLD
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); // the default's starting value
 #endif
