@@ -50,7 +50,6 @@ public:
         if (freeCount_ == blocks_.size() * (kBlockBytes / size_))
             Reorder();
     }
-    size_t ObjectSize() const { return size_; }
 
     // Bytes held by all pools for objects not in use (for memory figures).
     static size_t FreeBytes() {
