@@ -32,7 +32,8 @@ public:
     }
     FixedPool(const FixedPool&) = delete;
     FixedPool& operator=(const FixedPool&) = delete;
-    ~FixedPool(); // pools live as long as the process: for tests of the pool itself
+    // Pools live as long as the process; this is for tests of the pool itself.
+    ~FixedPool();
 
     void* Allocate() {
         if (!free_)
@@ -63,7 +64,13 @@ private:
     struct Node {
         Node* next;
     };
+
+public:
     static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kChunkBytes = size_t(2) << 20;
+    static constexpr size_t kSmallBlocks = 8; // a small book stays in small blocks
+
+private:
     void Push(void* p) {
         ZF_UNPOISON(p, size_);
         Node* n = static_cast<Node*>(p);
