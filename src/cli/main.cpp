@@ -2,7 +2,6 @@
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Pool.h"
-#include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
@@ -50,30 +49,23 @@ void Save(const char* path, const std::string& bytes) {
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
 }
 
-// The file mapped, not copied: the reader views its bytes while it reads.
-MappedFile Map(const char* path) {
-    MappedFile file;
-    if (!file.Open(path))
+// The file mapped, not copied: the reader views its bytes while it reads, and its hash is taken
+// on a thread of its own meanwhile when it has a checksum file.
+BookFile::View Map(const char* path) {
+    BookFile::View view;
+    if (!view.OpenUnbound(path))
         throw CliError{
             std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
             path};
-    return file;
+    return view;
 }
 
 // Set once a file read did not match its checksum file.
 bool checksumMismatch = false;
 
-// The file's hash, when it has a checksum file, on a thread of its own while it is parsed.
-std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile& file) {
-    const std::optional<FileIdentity> identity = IdentityOf(path);
-    if (!identity)
-        return nullptr;
-    return std::make_unique<ChecksumReader>(FollowLinks(path), file.Bytes(), *identity);
-}
-
-void CompareChecksum(const char* path, ChecksumReader* checksum) {
+void CompareChecksum(const char* path, BookFile::View& view) {
     // Without the book's lock: a save's temporary is left to the program to settle.
-    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
+    if (view.Checksum() == ChecksumReader::Outcome::Mismatch) {
         checksumMismatch = true;
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());
@@ -82,24 +74,14 @@ void CompareChecksum(const char* path, ChecksumReader* checksum) {
 
 // A data file carries a resource header; a bare component stream is read as well.
 TAccountBook* ReadBook(const char* path) {
-    MappedFile file = Map(path);
-    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
-    std::string_view data = file.Bytes();
+    BookFile::View view = Map(path);
     TAccountBook* book = ReplaceCurrentBook();
-    // What the reader has passed need not stay in memory beside the book it makes (nor the
-    // hash).
-    ReadProgress release = [&file, &checksum](size_t position) {
-        file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
-    };
-    if (data.substr(0, 4) == "TPF0")
-        ReadComponentStream(data, *book, release);
-    else
-        ReadResourceStream(data, *book, release);
+    ReadBookFile(view, *book);
     // Pages that could not be read (the file cut short under the mapping) read as zeros, which
     // can pass for the ends of lists: such a read is a shorter book, never to be reported or kept.
-    if (!file.Intact())
+    if (!view.Intact())
         throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
-    CompareChecksum(path, checksum.get());
+    CompareChecksum(path, view);
     return book;
 }
 
@@ -215,9 +197,8 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
-    MappedFile file = Map(path);
-    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
-    std::string_view data = file.Bytes();
+    BookFile::View view = Map(path);
+    std::string_view data = view.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
         ResourceHeader h = r.ReadResourceHeader();
@@ -228,9 +209,9 @@ int Dump(const char* path) {
         ObjectRecord rec = ReadRecord(r);
         DumpRecord(rec, 0);
     } while (!r.AtEnd());
-    if (!file.Intact())
+    if (!view.Intact())
         throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
-    CompareChecksum(path, checksum.get());
+    CompareChecksum(path, view);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Sjis.h"
 #include "storage/BookBackup.h"
+#include "storage/BookStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -131,6 +132,24 @@ BookFile::View BookFile::ReadInPlace() {
     view.checksum_ =
         std::make_unique<ChecksumReader>(file_.Target(), view.map_->Bytes(), file_.Identity());
     return view;
+}
+
+bool BookFile::View::OpenUnbound(const std::string& path) {
+    path_ = path;
+    if (!map_->Open(path))
+        return false;
+    if (const std::optional<FileIdentity> identity = IdentityOf(path))
+        checksum_ = std::make_unique<ChecksumReader>(FollowLinks(path), map_->Bytes(), *identity);
+    return true;
+}
+
+void ReadBookFile(BookFile::View& view, TComponent& book) {
+    const std::string_view data = view.Bytes();
+    const ReadProgress release = [&view](size_t position) { view.Release(position); };
+    if (data.substr(0, 4) == "TPF0")
+        ReadComponentStream(data, book, release);
+    else
+        ReadResourceStream(data, book, release);
 }
 
 void BookFile::View::Release(size_t upTo) {

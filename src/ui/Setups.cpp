@@ -343,7 +343,7 @@ void TSetupModule::ReadBoundBook() {
     BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadResourceStream(view.Bytes(), book, [&](size_t position) { view.Release(position); });
+        ReadBookFile(view, book);
         view.CheckIntact();
     });
     if (view.Checksum() != ChecksumReader::Outcome::Mismatch)

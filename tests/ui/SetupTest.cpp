@@ -187,6 +187,11 @@ TEST_F(SetupTest, ANewBookIsOfTheClocksYear) {
 TEST_F(SetupTest, TheQuestionAnsweredYes) {
     const std::string other = (dir / "other.dfm").string();
     Put(other, BookBytes(2003));
+    // A bare component stream, as the command line reads it too.
+    const std::string bare = (dir / "bare.dfm").string();
+    TAccountBook* bareBook = NewDefaultBook(1998);
+    bareBook->SetYear(2004);
+    Put(bare, WriteComponentStream(*bareBook));
     struct Case {
         const char* what;
         std::optional<std::string> chosen;
@@ -202,6 +207,7 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
          BookFile::Access::Unbound,
          1998},
         {"existing file", other, {kAsk}, BookFile::Access::ReadWrite, 2003},
+        {"bare stream", bare, {kAsk}, BookFile::Access::ReadWrite, 2004},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
