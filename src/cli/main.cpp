@@ -2,6 +2,7 @@
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Pool.h"
+#include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
@@ -49,39 +50,72 @@ void Save(const char* path, const std::string& bytes) {
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
 }
 
-// The file mapped, not copied: the reader views its bytes while it reads, and its hash is taken
-// on a thread of its own meanwhile when it has a checksum file.
-BookFile::View Map(const char* path) {
-    BookFile::View view;
-    if (!view.OpenUnbound(path))
+// The file mapped, not copied: the reader views its bytes while it reads.
+MappedFile Map(const char* path) {
+    MappedFile file;
+    if (!file.Open(path))
         throw CliError{
             std::string(errno == ENOENT || errno == EACCES ? "cannot open " : "cannot read ") +
             path};
-    return view;
+    return file;
 }
+
+// A damaged file can warn for every record: the first kWarningsShown warnings of a read are
+// printed, then how many more there were.
+constexpr int kWarningsShown = 100;
+int warningsOfRead = 0;
+
+void PrintWarning(const std::string& sjisMessage) {
+    if (++warningsOfRead > kWarningsShown)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "warning: %s\n", SjisToUtf8(sjisMessage).c_str());
+}
+
+struct WarningCount {
+    WarningCount() { warningsOfRead = 0; }
+    ~WarningCount() {
+        if (warningsOfRead > kWarningsShown)
+            std::fprintf(stderr, "warning: 表示しなかった警告が%d件あります\n",
+                         warningsOfRead - kWarningsShown);
+        warningsOfRead = 0;
+    }
+};
 
 // Set once a file read did not match its checksum file.
 bool checksumMismatch = false;
 
-void CompareChecksum(const char* path, BookFile::View& view) {
+// The file's hash, when it has a checksum file, on a thread of its own while it is parsed.
+std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile& file) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity)
+        return nullptr;
+    return std::make_unique<ChecksumReader>(FollowLinks(path), file.Bytes(), *identity);
+}
+
+void CompareChecksum(const char* path, ChecksumReader* checksum) {
     // Without the book's lock: a save's temporary is left to the program to settle.
-    if (view.Checksum() == ChecksumReader::Outcome::Mismatch) {
+    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
         checksumMismatch = true;
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());
     }
 }
 
-// A data file carries a resource header; a bare component stream is read as well.
+// A data file carries a resource header; a bare component stream is read as well. A damaged
+// file or one that changed while it was read fails, so that nothing reports or keeps a book
+// shorter than the file.
 TAccountBook* ReadBook(const char* path) {
-    BookFile::View view = Map(path);
+    MappedFile file = Map(path);
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
     TAccountBook* book = ReplaceCurrentBook();
-    ReadBookFile(view, *book);
-    // Pages that could not be read (the file cut short under the mapping) read as zeros, which
-    // can pass for the ends of lists: such a read is a shorter book, never to be reported or kept.
-    if (!view.Intact())
-        throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
-    CompareChecksum(path, view);
+    WarningCount count;
+    // What the reader has passed need not stay in memory beside the book it makes (nor the
+    // hash).
+    ReadFileStream(file, path, *book, true, [&file, &checksum](size_t position) {
+        file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
+    });
+    CompareChecksum(path, checksum.get());
     return book;
 }
 
@@ -197,8 +231,9 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
-    BookFile::View view = Map(path);
-    std::string_view data = view.Bytes();
+    MappedFile file = Map(path);
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
+    std::string_view data = file.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
         ResourceHeader h = r.ReadResourceHeader();
@@ -209,9 +244,9 @@ int Dump(const char* path) {
         ObjectRecord rec = ReadRecord(r);
         DumpRecord(rec, 0);
     } while (!r.AtEnd());
-    if (!view.Intact())
+    if (!file.Intact())
         throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
-    CompareChecksum(path, view);
+    CompareChecksum(path, checksum.get());
     return 0;
 }
 
@@ -324,10 +359,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     InitModel();
     // Warnings of a read go to standard error as they occur.
-    SetReadErrorPresenter([](const std::string& message) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
-    });
+    SetReadErrorPresenter(PrintWarning);
     int rc = 1;
     try {
         rc = Run(argc, argv);

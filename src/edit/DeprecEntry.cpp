@@ -2,6 +2,7 @@
 
 #include "model/BookText.h"
 #include "model/BookYear.h"
+#include "model/LedgerRange.h"
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 
@@ -128,6 +129,15 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     for (TAllotNote* note : d.DeprecNotes())
         if (std::find(earlier.begin(), earlier.end(), note->Slip()) == earlier.end())
             earlier.push_back(note->Slip());
+    LedgerChange change;
+    for (TSlip* slip : earlier)
+        for (int i = 0, n = slip ? slip->NoteCount() : 0; i < n; ++i)
+            if (const TAllotNote* note = slip->GetNote(i))
+                change.leaving.push_back(note);
+    change.postings = {{asset, dcCreditor, total}, {expenseSubject, dcDebtor, expense}};
+    if (!whole)
+        change.postings.push_back({drawings, dcDebtor, privatePart});
+    CheckLedgerChange(Ledger(book), change);
     for (TSlip* slip : earlier)
         slip->Delete();
 

@@ -134,24 +134,6 @@ BookFile::View BookFile::ReadInPlace() {
     return view;
 }
 
-bool BookFile::View::OpenUnbound(const std::string& path) {
-    path_ = path;
-    if (!map_->Open(path))
-        return false;
-    if (const std::optional<FileIdentity> identity = IdentityOf(path))
-        checksum_ = std::make_unique<ChecksumReader>(FollowLinks(path), map_->Bytes(), *identity);
-    return true;
-}
-
-void ReadBookFile(BookFile::View& view, TComponent& book) {
-    const std::string_view data = view.Bytes();
-    const ReadProgress release = [&view](size_t position) { view.Release(position); };
-    if (data.substr(0, 4) == "TPF0")
-        ReadComponentStream(data, book, release);
-    else
-        ReadResourceStream(data, book, release);
-}
-
 void BookFile::View::Release(size_t upTo) {
     map_->Release(std::min(upTo, checksum_ ? checksum_->HashedUpTo() : upTo));
 }
@@ -162,7 +144,11 @@ ChecksumReader::Outcome BookFile::View::Checksum() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_->Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+}
+
+void BookFile::View::ReadInto(TComponent& root) {
+    ReadFileStream(*map_, path_, root, false, [this](size_t position) { Release(position); });
 }
 
 void BookFile::Remember() {

@@ -51,16 +51,14 @@ public:
     // beside the book, the bytes are hashed meanwhile on a thread of their own.
     class View {
     public:
-        // A view of the file at the path without binding it (no lock): the command line's reads.
-        // False, with errno set, when the file cannot be mapped.
-        bool OpenUnbound(const std::string& path);
         std::string_view Bytes() const { return map_->Bytes(); }
         void Release(size_t upTo);
-        bool Intact() const { return map_->Intact(); }
         void CheckIntact() const;
         // Waits for the hash: whether the book is the one its checksum file states. Read under
         // the write lock, a save's leftover temporary of the checksum is settled.
         ChecksumReader::Outcome Checksum();
+        // The bytes read into root as a data file (ReadFileStream): its errors name the file.
+        void ReadInto(TComponent& root);
 
     private:
         friend class BookFile;
@@ -102,11 +100,5 @@ private:
     bool exclusive_ = false;
     std::optional<Known> known_;
 };
-
-// The one way from a data file's bytes to a book, for the windows and the command line: the
-// resource-wrapped stream a save writes, or a bare component stream ("TPF0"); the pages the
-// reader has passed are let go as it reads. Whether the file was read whole is the caller's to
-// check (Intact, CheckIntact), after the read.
-void ReadBookFile(BookFile::View& view, TComponent& book);
 
 } // namespace zf

@@ -211,6 +211,10 @@ void TSetupModule::SetUp1Create() {
         WarmUpWindowParts([this] { return earlyReadDone_.load(); });
         earlyRead_.join();
     }
+    // What saves of these files killed in an earlier run left beside them; the book's own are
+    // removed when it is opened.
+    RemoveStaleTemporaries(SettingsFileName());
+    RemoveStaleTemporaries(StateFileName());
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
@@ -298,6 +302,8 @@ void TSetupModule::LoadSettings() {
             CreateDialogs();
             try {
                 std::rethrow_exception(failure);
+            } catch (const EStreamDamaged& e) {
+                AppDialogs().Error(FromSjis(e.InFile(path).Message()));
             } catch (const Exception& e) {
                 AppDialogs().Error(QString::fromStdString(path) + ": " + FromSjis(e.Message()));
             } catch (...) {
@@ -343,8 +349,7 @@ void TSetupModule::ReadBoundBook() {
     BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadBookFile(view, book);
-        view.CheckIntact();
+        view.ReadInto(book);
     });
     if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
         return;
@@ -382,7 +387,9 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             try {
                 ReadBoundBook();
             } catch (const std::exception&) {
-                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません"));
+                // What is wrong with the file (a damaged one names the place) on a line of its own.
+                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません") + '\n' +
+                                   ErrorText(std::current_exception()));
                 CloseBookFile();
                 bookStream_.Forget();
                 return;
@@ -401,7 +408,8 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 try {
                     ReadBoundBook();
                 } catch (const std::exception&) {
-                    AppDialogs().Error(DumDataFile() + Qs(" を開けません"));
+                    AppDialogs().Error(DumDataFile() + Qs(" を開けません") + '\n' +
+                                       ErrorText(std::current_exception()));
                     CloseBookFile();
                     bookStream_.Forget();
                 }
