@@ -32,6 +32,13 @@ golden(check-broken check broken.dfm)
 golden(dump-broken dump broken.dfm)
 golden(dump-windows dump windows.df1)
 golden(check-truncated check truncated.dfm)
+golden(check-changed check changed.dfm)
+golden(balance-changed balance changed.dfm)
+# Zeros from byte 4,098 on, the length kept: damaged, never a smaller book; bytes beyond the
+# stated length: a warning; a read's warnings past the hundredth: counted.
+golden(check-zeroed check zeroed.dfm)
+golden(check-trailing check trailing.dfm)
+golden(check-many-warnings check many-warnings.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
@@ -74,6 +81,21 @@ if(EXISTS ${WORK}/bad-year.dfm)
   message(SEND_ERROR "new with a bad year wrote a book")
 endif()
 
+# resave never writes what it could not read whole, neither elsewhere nor over the file itself.
+set(damaged ${WORK}/damaged)
+file(REMOVE_RECURSE ${damaged})
+file(MAKE_DIRECTORY ${damaged})
+file(COPY ${DATA}/zeroed.dfm DESTINATION ${damaged})
+golden_in(${damaged} resave-zeroed ${CLI} resave zeroed.dfm zeroed.dfm)
+execute_process(COMMAND ${CLI} resave zeroed.dfm other.dfm WORKING_DIRECTORY ${damaged}
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/zeroed.dfm ${damaged}/zeroed.dfm
+                RESULT_VARIABLE differs)
+file(GLOB left RELATIVE ${damaged} ${damaged}/* ${damaged}/.*)
+if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
+  message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
+endif()
+
 # new and resave never write a book that another process holds (flock(1) holds it while the
 # command runs): a clear refusal, exit 1, the file as it was.
 set(held ${WORK}/held)
@@ -87,12 +109,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${he
 if(differs)
   message(SEND_ERROR "a held book was written")
 endif()
-# Once free, it is replaced with its mode kept and nothing left beside it.
+# Once free, it is replaced with its mode kept and nothing left beside it but its checksum and
+# the backup of the replaced file.
 file(CHMOD ${held}/small.dfm PERMISSIONS OWNER_READ OWNER_WRITE)
 execute_process(COMMAND ${CLI} new small.dfm WORKING_DIRECTORY ${held} RESULT_VARIABLE rc)
 execute_process(COMMAND stat -c %a small.dfm WORKING_DIRECTORY ${held} OUTPUT_VARIABLE mode
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(GLOB left RELATIVE ${held} ${held}/* ${held}/.*)
-if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "small.dfm")
+file(GLOB kept ${held}/backup/small.*.dfm)
+if(kept)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${kept}
+                  RESULT_VARIABLE differs)
+endif()
+if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "backup;small.dfm;small.dfm.sha256"
+   OR NOT kept OR differs)
   message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
 endif()

@@ -48,6 +48,49 @@ TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {
         kept << f->objectName();
     for (const QString& k : kept)
         KeepControls({k.toUtf8().constData()});
+    connect(&TBookBinding::Instance(), &TBookBinding::BookChanged, this,
+            [this](BookChange what) { Guarded([&] { BookChanged(what); }); });
+}
+
+void TSettleForm::BookChanged(BookChange what) {
+    switch (what) {
+    case BookChange::Discarding:
+        bookDiscarded_ = true;
+        DropFigures();
+        return;
+    case BookChange::Replaced:
+        bookDiscarded_ = false;
+        DropFigures();
+        // A hidden window is brought up to date when shown (showEvent reloads).
+        if (isVisible())
+            ReloadData();
+        return;
+    case BookChange::Subjects:
+    case BookChange::Contents:
+        DropFigures();
+        if (isVisible())
+            HandFigures();
+        return;
+    case BookChange::Lists:
+        return; // the panel that placed a row repainted itself; balances stay
+    }
+}
+
+void TSettleForm::DropFigures() {
+    for (TStatementPanelFm* panel : pagePanels_)
+        if (panel)
+            panel->SetFigures(nullptr);
+    figures_.reset();
+}
+
+void TSettleForm::HandFigures() {
+    if (bookDiscarded_)
+        return;
+    if (!figures_)
+        figures_.emplace(CurrentBook);
+    for (TStatementPanelFm* panel : pagePanels_)
+        if (panel)
+            panel->SetFigures(&*figures_);
 }
 
 void TSettleForm::BuildMenus() {
@@ -148,14 +191,18 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
     pageHandlers_[size_t(page)] = [panel](QObject* sender) { panel->RefreshPage(sender); };
     // A hidden window is brought up to date when shown (showEvent reloads): refreshing it now
     // would only put the statements' messages over a window nobody sees, at every book change.
-    if (!isVisible())
+    if (!isVisible() || bookDiscarded_)
         return;
+    panel->SetFigures(&*figures_);
     panel->RefreshPage(this);
     if (panel->RefreshShowedMessages())
         skipActivation_ = true;
 }
 
 void TSettleForm::ReloadData() {
+    DropFigures();
+    if (isVisible() && !bookDiscarded_)
+        figures_.emplace(CurrentBook);
     TakeIn(PLPanelFm, 0);
     TakeIn(DPPanelFm, 2);
     TakeIn(BSPanelFm, 3);
@@ -178,7 +225,7 @@ void TSettleForm::Deduction1Click() {
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {
-    if (refreshing_)
+    if (refreshing_ || bookDiscarded_)
         return;
     if (activation && skipActivation_) {
         skipActivation_ = false;
@@ -193,6 +240,7 @@ void TSettleForm::RefreshVisiblePage(bool activation) {
         explicit Flag(bool& b) : f(b) { f = true; }
         ~Flag() { f = false; }
     } running(refreshing_);
+    HandFigures();
     pageHandlers_[size_t(page)](PageControl1->currentWidget());
     ShowDeduction();
     if (TStatementPanelFm* panel = PanelOfPage(page); panel && panel->RefreshShowedMessages())
@@ -208,6 +256,7 @@ void TSettleForm::PageControl1Change() {
 }
 
 void TSettleForm::R1Click() {
+    DropFigures(); // figures of now, whatever was announced
     RefreshVisiblePage(false);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
+#include "BookBinding.h"
+#include "report/BookFigures.h"
 #include "toolkit/Form.h"
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -46,6 +49,10 @@ public:
 
     QPlainTextEdit* HeaderField(const QString& name) const;
 
+    // The balances the panels show, computed once per change of the book while the window is
+    // shown (a hidden window computes nothing); null before that.
+    const BookFigures* Figures() const { return figures_ ? &*figures_ : nullptr; }
+
     // Refreshes the page that is visible, if it has a handler.
     void FormActivate();
     void PageControl1Change();
@@ -61,7 +68,7 @@ public:
     void PrepareStateWrite() override;
 
 public slots:
-    // Rebuilds all pages and the title from CurrentBook.
+    // Rebuilds all pages, their figures and the title from CurrentBook.
     void ReloadData();
 
 protected:
@@ -75,10 +82,18 @@ private:
     void TakeIn(TStatementPanelFm* panel, int page);
     void RefreshVisiblePage(bool activation);
     TStatementPanelFm* PanelOfPage(int page) const;
+    void BookChanged(BookChange what);
+    // Figures of CurrentBook computed (when none are kept) and handed to the panels on the pages.
+    void HandFigures();
+    // The kept figures dropped, and the panels' pointers to them.
+    void DropFigures();
 
     std::array<PageHandler, 4> pageHandlers_;
     std::array<TStatementPanelFm*, 4> pagePanels_{};
     std::vector<QPlainTextEdit*> headerFields_;
+    std::optional<BookFigures> figures_;
+    // Between BookChange::Discarding and Replaced: nothing is computed.
+    bool bookDiscarded_ = false;
     bool refreshing_ = false;
     // Set when a refresh showed a message: closing it activates the window again, and that
     // activation must not refresh (and show the message) once more.
