@@ -29,7 +29,7 @@ const std::string& BookFile(int n) {
     auto it = files.find(n);
     if (it != files.end())
         return it->second;
-    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, n);
     std::string data = zf::WriteResourceStream(*book);
     zf::ReplaceCurrentBook();

@@ -14,7 +14,7 @@ void DeleteBusySubject(benchmark::State& state) {
     const int n = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        zf::TAccountBook* book = zf::NewDefaultBook();
+        zf::TAccountBook* book = zf::NewDefaultBook(1998);
         zf::TAcntSubject* ledger = zf::Ledger(book);
         zf::TAcntSubject* cash = zf::FindSubject(ledger, zf::sj("現金"));
         zf::TAcntSubject* sales = zf::FindSubject(ledger, zf::sj("売上"));

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     zf::InitModel();
-    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, std::atoi(argv[1]));
     std::string bytes = zf::WriteResourceStream(*book);
     FILE* f = std::fopen(argv[2], "wb");

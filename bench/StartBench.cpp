@@ -3,7 +3,7 @@
 // answered a click on a subject in its tree by filling its ledger list. Target: at most 0.5 s,
 // together with the start of the process itself (not measured here; Qt's start, some 0.05 s,
 // runs while the book is read). bench/time-start.sh times the whole of it from outside.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -29,7 +29,7 @@
 namespace {
 
 void WriteBook(const QString& path, int slips) {
-    zf::TAccountBook* book = zf::NewDefaultBook();
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, slips);
     const std::string bytes = zf::WriteResourceStream(*book);
     zf::ReplaceCurrentBook();
@@ -55,7 +55,7 @@ void StartOnBigBook(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         // As the program starts (there without a Qt start for the read to overlap).
-        zf::SetupModule = new zf::TSetupModule(dir.path().toStdString());
+        zf::SetupModule = new zf::TSetupModule(dir.path().toStdString(), zf::ApplicationWindows());
         zf::SetupModule->BeginEarlyRead();
         zf::SetupModule->SetUp1Create();
         zf::TSbjExplr* explorer = zf::SbjExplr;

@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks of the windows share: the 100,000-slip book they open, the program set up
 // in a scratch folder with scripted dialogs, and main().
-#include "Setups.h"
+#include "AppWindows.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
@@ -67,7 +67,7 @@ class UiSession {
 public:
     UiSession() {
         dialogs.AnswerConfirm(DialogResult::No);
-        SetupModule = new TSetupModule(dir.path().toStdString());
+        SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
         SetupModule->SetUp1Create();
     }
     ~UiSession() { SetupModule->Free(); }

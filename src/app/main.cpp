@@ -1,5 +1,5 @@
 // The program entry: splash, application, setup module, message loop.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "Splash.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -30,7 +32,7 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new FILE | check FILE | resave IN OUT | dump FILE | "
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
                      "balance FILE [--tsv]"
                      " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
@@ -41,8 +43,11 @@ struct CliError {
 
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
+// A replaced file that could not be kept as a backup is said; the save goes on.
 void Save(const char* path, const std::string& bytes) {
-    BookFile::SaveTo(path, bytes);
+    const BookFile::SaveReport report = BookFile::SaveTo(path, bytes);
+    if (!report.backupFailure.empty())
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
 }
 
 // The file mapped, not copied: the reader views its bytes while it reads.
@@ -55,21 +60,62 @@ MappedFile Map(const char* path) {
     return file;
 }
 
-// A data file carries a resource header; a bare component stream is read as well.
+// A damaged file can warn for every record: the first kWarningsShown warnings of a read are
+// printed, then how many more there were.
+constexpr int kWarningsShown = 100;
+int warningsOfRead = 0;
+
+void PrintWarning(const std::string& sjisMessage) {
+    if (++warningsOfRead > kWarningsShown)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "warning: %s\n", SjisToUtf8(sjisMessage).c_str());
+}
+
+struct WarningCount {
+    WarningCount() { warningsOfRead = 0; }
+    ~WarningCount() {
+        if (warningsOfRead > kWarningsShown)
+            std::fprintf(stderr, "warning: 表示しなかった警告が%d件あります\n",
+                         warningsOfRead - kWarningsShown);
+        warningsOfRead = 0;
+    }
+};
+
+// Set once a file read did not match its checksum file.
+bool checksumMismatch = false;
+
+// The file's hash, when it has a checksum file, on a thread of its own while it is parsed.
+std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile& file) {
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity)
+        return nullptr;
+    return std::make_unique<ChecksumReader>(FollowLinks(path), file.Bytes(), *identity);
+}
+
+void CompareChecksum(const char* path, ChecksumReader* checksum) {
+    // Without the book's lock: a save's temporary is left to the program to settle.
+    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
+        checksumMismatch = true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());
+    }
+}
+
+// A data file carries a resource header; a bare component stream is read as well. A damaged
+// file or one that changed while it was read fails, so that nothing reports or keeps a book
+// shorter than the file.
 TAccountBook* ReadBook(const char* path) {
     MappedFile file = Map(path);
-    std::string_view data = file.Bytes();
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
     TAccountBook* book = ReplaceCurrentBook();
-    // What the reader has passed need not stay in memory beside the book it makes.
-    ReadProgress release = [&file](size_t position) { file.Release(position); };
-    if (data.substr(0, 4) == "TPF0")
-        ReadComponentStream(data, *book, release);
-    else
-        ReadResourceStream(data, *book, release);
-    // Pages that could not be read (the file cut short under the mapping) read as zeros, which
-    // can pass for the ends of lists: such a read is a shorter book, never to be reported or kept.
-    if (!file.Intact())
-        throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
+    WarningCount count;
+    // What the reader has passed need not stay in memory beside the book it makes (nor the
+    // hash).
+    ReadFileStream(file, path, *book, true, [&file, &checksum](size_t position) {
+        file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
+    });
+    CompareChecksum(path, checksum.get());
     return book;
 }
 
@@ -84,6 +130,16 @@ void CountTree(const TComponent* c, int& subjects, int& notes) {
     }
 }
 
+// The year of `new --year N`: a calendar year of 1 to 9999, written in decimal digits.
+int NewYearArgument(const char* text) {
+    int year = 0;
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, year);
+    if (ec != std::errc() || ptr != end || ptr == text || year < 1 || year > 9999)
+        throw CliError{std::string("the year must be a calendar year from 1 to 9999: ") + text};
+    return year;
+}
+
 int Check(const char* path) {
     TAccountBook* book = ReadBook(path);
     int subjects = 0, notes = 0;
@@ -91,7 +147,7 @@ int Check(const char* path) {
     TSlipFolder* folder = SlipFolder(book);
     std::printf("year %d, %d subjects, %d slips, %d allot notes\n", int(book->Year()), subjects,
                 folder ? folder->SlipCount() : 0, notes);
-    return 0;
+    return checksumMismatch ? 1 : 0;
 }
 
 std::string Number(double d) {
@@ -176,6 +232,7 @@ void DumpRecord(const ObjectRecord& rec, int depth) {
 // Any stream file: an optional resource header, then one or more streams back to back.
 int Dump(const char* path) {
     MappedFile file = Map(path);
+    std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
     std::string_view data = file.Bytes();
     ValueReader r(data);
     if (!data.empty() && uint8_t(data[0]) == 0xFF) {
@@ -189,6 +246,7 @@ int Dump(const char* path) {
     } while (!r.AtEnd());
     if (!file.Intact())
         throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
+    CompareChecksum(path, checksum.get());
     return 0;
 }
 
@@ -262,7 +320,11 @@ int RunPdfProgram(char** argv) {
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new" && argc == 3) {
-        Save(argv[2], WriteResourceStream(*NewDefaultBook()));
+        Save(argv[2], WriteResourceStream(*NewDefaultBook(NewBookYear())));
+        return 0;
+    }
+    if (cmd == "new" && argc == 5 && std::strcmp(argv[2], "--year") == 0) {
+        Save(argv[4], WriteResourceStream(*NewDefaultBook(NewYearArgument(argv[3]))));
         return 0;
     }
     if (cmd == "check" && argc == 3)
@@ -297,10 +359,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     InitModel();
     // Warnings of a read go to standard error as they occur.
-    SetReadErrorPresenter([](const std::string& message) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
-    });
+    SetReadErrorPresenter(PrintWarning);
     int rc = 1;
     try {
         rc = Run(argc, argv);

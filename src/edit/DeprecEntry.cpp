@@ -2,6 +2,7 @@
 
 #include "model/BookText.h"
 #include "model/BookYear.h"
+#include "model/LedgerRange.h"
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 
@@ -84,19 +85,20 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     if (!asset || !asset->Deprec())
         return;
     TDepreciation& d = *asset->Deprec();
-    d.SetVolume(AmountTextToFloat(typed.volume));
+    d.SetVolume(ReadFloatField(sj("数量または面積"), typed.volume));
     // The field shows a two-digit year; read back unchanged it must not move the date.
     if (typed.acquisitionDate != shown.acquisitionDate)
         d.SetAcquisitionDate(TextToDate(typed.acquisitionDate));
-    d.SetAcValue(AmountTextToCurr(typed.acValue));
+    d.SetAcValue(ReadAmountField(sj("取得価額"), typed.acValue));
     if (typed.mode >= dmLinear && typed.mode <= dmUser)
         d.SetMode(TDeprecMode(typed.mode));
     // Edit4 is read-only: "その他" takes over the base shown when the dialog was filled.
     if (d.Mode() == dmUser)
-        d.SetUserBaseValue(AmountTextToCurr(typed.baseValue));
+        d.SetUserBaseValue(ReadAmountField(sj("償却の基礎になる金額"), typed.baseValue));
     d.SetDurable(ReadWholeNumber(typed.durable));
     d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
-    d.SetSpecialDeprecValue(AmountTextToCurr(typed.specialDeprecValue));
+    d.SetSpecialDeprecValue(
+        ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
     d.SetSummary(typed.summary);
 }
@@ -127,6 +129,15 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     for (TAllotNote* note : d.DeprecNotes())
         if (std::find(earlier.begin(), earlier.end(), note->Slip()) == earlier.end())
             earlier.push_back(note->Slip());
+    LedgerChange change;
+    for (TSlip* slip : earlier)
+        for (int i = 0, n = slip ? slip->NoteCount() : 0; i < n; ++i)
+            if (const TAllotNote* note = slip->GetNote(i))
+                change.leaving.push_back(note);
+    change.postings = {{asset, dcCreditor, total}, {expenseSubject, dcDebtor, expense}};
+    if (!whole)
+        change.postings.push_back({drawings, dcDebtor, privatePart});
+    CheckLedgerChange(Ledger(book), change);
     for (TSlip* slip : earlier)
         slip->Delete();
 

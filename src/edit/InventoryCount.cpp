@@ -1,6 +1,7 @@
 #include "edit/InventoryCount.h"
 
 #include "model/BookText.h"
+#include "model/LedgerRange.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -61,15 +62,24 @@ TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* ass
         throw ECountValue(sj("数値があっていません"));
     }
     Currency reduction;
+    const Currency bookValue = asset->BalanceAt(date);
     try {
-        reduction = asset->BalanceAt(date) - counted;
+        reduction = bookValue - counted;
     } catch (const EOverflow&) {
         throw ECountValue(sj("数値があっていません"));
     }
+    // A count above the book value mostly means purchases not booked on the goods subject.
     if (reduction < Currency())
-        throw ECountValue(sj("棚卸高の数値があっていません"));
+        throw ECountValue(sj("棚卸高の数値があっていません\n数えた棚卸高 ") +
+                          FormatYenGrouped(counted) + sj(" 円が、") + MonthDayText(date) +
+                          sj(" の帳簿の残高 ") + FormatYenGrouped(bookValue) +
+                          sj(" 円を超えています。\n仕入は ") + asset->SubjectName() +
+                          sj(" の借方に記入します"));
     // The cost subject is looked up before anything is stored, so a wrong name changes nothing.
     TAcntSubject* costSubject = CostSubjectNamed(book, entry.costText);
+    LedgerChange change;
+    change.postings = {{asset, dcCreditor, reduction}, {costSubject, dcDebtor, reduction}};
+    CheckLedgerChange(Ledger(book), change);
 
     auto* slip = new TInventorySlip(nullptr);
     slip->SetDate(date);

@@ -793,12 +793,16 @@ const ClassInfo& TAccountBook::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
         c.create = &Create<TAccountBook>;
+        PropInfo deduction = MakeProp<&TAccountBook::BlueDeduction, &TAccountBook::SetBlueDeduction>(
+            "BlueDeduction", PropKind::Integer);
+        deduction.skipWhenZero = true; // a book without a choice keeps its bytes
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
             MakeProp<&TAccountBook::Period, &TAccountBook::SetPeriod>("Period", PropKind::Integer),
             MakeProp<&TAccountBook::StartDate, &TAccountBook::SetStartDate>("StartDate",
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
+            deduction,
         };
         return c;
     }();

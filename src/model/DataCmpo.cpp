@@ -98,15 +98,15 @@ const std::vector<const PropInfo*>& ClassInfo::Props() const {
     return all_;
 }
 
-const PropInfo* ClassInfo::FindProp(std::string_view name, bool caseSensitive) const {
+const PropInfo* ClassInfo::FindProp(std::string_view propName, bool caseSensitive) const {
     Build();
     if (caseSensitive) {
         for (const PropInfo* p : all_)
-            if (name == p->name)
+            if (propName == p->name)
                 return p;
         return nullptr;
     }
-    auto it = byLowerName_.find(AsciiLower(name));
+    auto it = byLowerName_.find(AsciiLower(propName));
     return it == byLowerName_.end() ? nullptr : it->second;
 }
 
@@ -577,9 +577,10 @@ void TDataComponent::AddReferrer(TDataComponent* referrer) {
         break;
     case ckClear:
     case ckCascade:
+        // Linked even beside each other under one owner: an owner destroys what it owns without
+        // removal notices, so its forwarding would not tell a referrer that outlives its target.
         MarkReferenced();
-        if (referrer->Owner() != Owner() || !Owner())
-            FreeNotification(referrer);
+        FreeNotification(referrer);
         break;
     }
 }
@@ -718,6 +719,13 @@ void TDataComponent::Notification(TComponent* c, TOperation op) {
                 p->set(*this, PropValue(static_cast<TPersistent*>(nullptr)));
             break;
         case ckCascade:
+            // Going already with its owner: only the reference is dropped, since a Delete now
+            // would send each sibling a notice.
+            if (IsDestroying()) {
+                if (const PropInfo* p = FindReferenceProperty(removed); p && p->set)
+                    p->set(*this, PropValue(static_cast<TPersistent*>(nullptr)));
+                break;
+            }
             TComponent::Notification(c, op);
             Delete();
             return;

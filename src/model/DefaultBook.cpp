@@ -79,13 +79,13 @@ struct RefEntry {
     int row;
 };
 
-struct RefListSpec {
+struct RefListDef {
     const char* name;
     std::vector<RefEntry> entries;
 };
 
-const std::vector<RefListSpec>& RefLists() {
-    static const std::vector<RefListSpec> lists = {
+const std::vector<RefListDef>& RefLists() {
+    static const std::vector<RefListDef> lists = {
         {"経費項目リスト0",
          {{"租税公課", 0},
           {"荷造運賃", 1},
@@ -143,7 +143,7 @@ const std::vector<RefListSpec>& RefLists() {
     return lists;
 }
 
-TAcntSubject* NewSubject(Kind kind, TAcntSubject* parent) {
+TAcntSubject* NewSubject(Kind kind, TAcntSubject* parent, int year) {
     switch (kind) {
     case Kind::Inventory:
         return new TInventoryProperty(parent);
@@ -151,7 +151,7 @@ TAcntSubject* NewSubject(Kind kind, TAcntSubject* parent) {
         auto* asset = new TDeprecProperty(parent);
         TDepreciation* d = asset->Deprec();
         d->SetVolume(1.0);
-        d->SetAcquisitionDate(EncodeDate(1998, 1, 1));
+        d->SetAcquisitionDate(EncodeDate(year, 1, 1));
         d->SetMode(dmLinear);
         d->SetDurable(5);
         d->SetDeprecTerm(12);
@@ -182,11 +182,11 @@ T* NewRoot(TAcntLedger* ledger, const char* componentName, const char* subjectNa
     return root;
 }
 
-template <size_t N> void AddRows(TAcntSubject* root, const SubjectRow (&rows)[N]) {
+template <size_t N> void AddRows(TAcntSubject* root, const SubjectRow (&rows)[N], int year) {
     std::vector<TAcntSubject*> parents{root}; // parents[d - 1] takes the rows of depth d
     for (const SubjectRow& row : rows) {
         parents.resize(size_t(row.depth));
-        TAcntSubject* s = NewSubject(row.kind, parents.back());
+        TAcntSubject* s = NewSubject(row.kind, parents.back(), year);
         s->SetSubjectName(sj(row.name));
         s->SetCode(row.code);
         parents.push_back(s);
@@ -202,20 +202,24 @@ struct CurrentBookScope {
 
 } // namespace
 
-void BuildDefaultBook(TAccountBook* book) {
+int NewBookYear() {
+    return YearOf(Today());
+}
+
+void BuildDefaultBook(TAccountBook* book, int year) {
     CurrentBookScope scope(book);
-    book->SetYear(1998);
+    book->SetYear(year);
     book->SetPeriod(0);
 
     auto* ledger = new TAcntLedger(book);
-    AddRows(NewRoot<TAcntProperty>(ledger, "AcntProperty", "資産"), kAssets);
-    AddRows(NewRoot<TAcntDebt>(ledger, "Debt", "負債"), kLiabilities);
+    AddRows(NewRoot<TAcntProperty>(ledger, "AcntProperty", "資産"), kAssets, year);
+    AddRows(NewRoot<TAcntDebt>(ledger, "Debt", "負債"), kLiabilities, year);
     auto* capital = NewRoot<TAcntCapital>(ledger, "Capital", "資本");
     auto* privateCapital = new TAcntPrivateCapital(capital);
     privateCapital->SetSubjectName(sj("元入金"));
     privateCapital->SetCode("350");
-    AddRows(NewRoot<TAcntLoss>(ledger, "Loss", "経費"), kExpenses);
-    AddRows(NewRoot<TAcntProfit>(ledger, "Profit", "収入"), kRevenue);
+    AddRows(NewRoot<TAcntLoss>(ledger, "Loss", "経費"), kExpenses, year);
+    AddRows(NewRoot<TAcntProfit>(ledger, "Profit", "収入"), kRevenue, year);
 
     auto* income = new TAcntIncome(book);
     income->SetName("Income");
@@ -224,17 +228,17 @@ void BuildDefaultBook(TAccountBook* book) {
     auto* folder = new TSlipFolder(book);
     folder->SetName("SlipFolder");
 
-    for (const RefListSpec& spec : RefLists()) {
+    for (const RefListDef& def : RefLists()) {
         auto* list = new TSubjectRefList(book);
-        list->SetCollectionName(sj(spec.name));
-        for (const RefEntry& e : spec.entries)
+        list->SetCollectionName(sj(def.name));
+        for (const RefEntry& e : def.entries)
             list->AddReference(FindSubject(ledger, sj(e.subject)), 0, e.row);
     }
 }
 
-TAccountBook* NewDefaultBook() {
+TAccountBook* NewDefaultBook(int year) {
     TAccountBook* book = ReplaceCurrentBook();
-    BuildDefaultBook(book);
+    BuildDefaultBook(book, year);
     return book;
 }
 

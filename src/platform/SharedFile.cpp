@@ -72,17 +72,6 @@ void WriteAll(int fd, std::string_view data, const std::string& path) {
     }
 }
 
-// With its trailing '/'.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Decimal digits of a pid and of the counter at most, with their dots and ".tmp".
 constexpr size_t kTemporarySuffixMax = 1 + 10 + 1 + 10 + 4;
 constexpr size_t kHashLength = 1 + 8; // "~" and eight hexadecimal digits
@@ -235,13 +224,27 @@ int WriteTemporary(const FolderHandle& folder, const std::string& target, std::s
 }
 
 void RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpName,
-                     const std::string& target, const std::string& path) {
-    if (::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), BaseName(target).c_str()) != 0) {
+                     const std::string& target, const std::string& path,
+                     const ReplaceSteps& steps) {
+    const std::string base = BaseName(target);
+    try {
+        if (steps.beforeRename)
+            steps.beforeRename(folder.Fd(), base);
+    } catch (...) {
+        ::close(fd);
+        ::unlinkat(folder.Fd(), tmpName.c_str(), 0);
+        throw;
+    }
+    if (::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), base.c_str()) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlinkat(folder.Fd(), tmpName.c_str(), 0);
+        if (steps.renameFailed)
+            steps.renameFailed(folder.Fd(), base);
         Fail(path, " を保存できません: ", err);
     }
+    if (steps.afterRename)
+        steps.afterRename(folder.Fd(), base);
 }
 
 // The rename itself must reach the disk too; until it has, the old file may come back.
@@ -360,13 +363,13 @@ FileIdentity SharedFile::Identity() const {
     return IdentityFrom(st);
 }
 
-void SharedFile::Replace(std::string_view data) {
+void SharedFile::Replace(std::string_view data, const ReplaceSteps& steps) {
     if (fd_ < 0 || !writable_)
         throw EFileError(Utf8ToSjis(path_) + sj(" は読み出し専用で開かれているため保存できません"));
     const FolderHandle folder(FolderOf(target_), path_);
     std::string tmpName;
     const int fd = WriteTemporary(folder, target_, data, path_, tmpName);
-    RenameTemporary(folder, fd, tmpName, target_, path_);
+    RenameTemporary(folder, fd, tmpName, target_, path_, steps);
     // The temporary file was locked exclusively; from now on it is the book.
     if (lock_ == FileLock::Shared)
         (void)::flock(fd, LOCK_SH);
@@ -377,12 +380,21 @@ void SharedFile::Replace(std::string_view data) {
     SyncFolder(folder, path_);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view data) {
+void SharedFile::MakeReadOnly() {
+    if (fd_ < 0)
+        return;
+    (void)::flock(fd_, LOCK_UN);
+    writable_ = false;
+    lock_ = FileLock::None;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view data,
+                         const ReplaceSteps& steps) {
     const std::string target = FollowLinks(path);
     const FolderHandle folder(FolderOf(target), path);
     std::string tmpName;
     const int fd = WriteTemporary(folder, target, data, path, tmpName);
-    RenameTemporary(folder, fd, tmpName, target, path);
+    RenameTemporary(folder, fd, tmpName, target, path, steps);
     ::close(fd);
     SyncFolder(folder, path);
 }
@@ -404,6 +416,16 @@ std::string ExpandFileName(const std::string& path) {
     if (ec)
         p = path;
     return p.lexically_normal().string();
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string FollowLinks(const std::string& path) {

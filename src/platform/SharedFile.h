@@ -36,6 +36,18 @@ struct FileIdentity {
 // Of the file the path leads to (links followed); nothing when there is none.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// What a save does around its rename, for the files that go with the one replaced. Each gets
+// the open folder of the target and the target's name in it.
+struct ReplaceSteps {
+    // The new data is on disk under its temporary name, the target untouched: an exception
+    // stops the save here, the target as it was.
+    std::function<void(int folderFd, const std::string& name)> beforeRename;
+    // The rename failed (the save then fails with the target as it was).
+    std::function<void(int folderFd, const std::string& name)> renameFailed;
+    // The target is the new file; must not throw. Before the flush of the folder.
+    std::function<void(int folderFd, const std::string& name)> afterRename;
+};
+
 // An open file holding an advisory lock until it is closed. Paths are UTF-8 file-system paths;
 // messages of the errors (EFileError) are Shift-JIS.
 class SharedFile {
@@ -72,7 +84,9 @@ public:
     // take the file in between. On failure before the rename the file on disk and this handle are
     // as before. A failed flush of the folder after the rename is reported too (EFileError), but
     // the handle then holds the new file, which is what the path names.
-    void Replace(std::string_view data);
+    void Replace(std::string_view data, const ReplaceSteps& steps = {});
+    // Keeps the open file but gives up writing and the lock: other copies may take the file.
+    void MakeReadOnly();
 
 private:
     int fd_ = -1;
@@ -85,12 +99,16 @@ private:
 // Creates or replaces a file atomically (temporary file, fsync, rename, fsync of the folder); a
 // link is followed to its target. On failure before the rename the old file is intact and the
 // temporary file removed.
-void WriteFileAtomically(const std::string& path, std::string_view data);
+void WriteFileAtomically(const std::string& path, std::string_view data,
+                         const ReplaceSteps& steps = {});
 // The whole file; EFileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Absolute and lexically normal ("a/./b/../c" -> "/cwd/a/c").
 std::string ExpandFileName(const std::string& path);
+// The folder of a path with its trailing '/' ("./" for a bare name), and the last part.
+std::string FolderOf(const std::string& path);
+std::string BaseName(const std::string& path);
 // The path with symbolic links of its last part followed (the folder part is left as it is).
 std::string FollowLinks(const std::string& path);
 // The folder of the running executable, with a trailing '/'.

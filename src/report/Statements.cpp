@@ -196,10 +196,11 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
     set(37, BalanceTotalOf(book, StatementList::Reversal, f));
     set(42, BalanceTotalOf(book, StatementList::Provision, f));
     set(43, get(33) + get(37) - get(42));
-    const Currency cap = Currency::FromYen(kBlueReturnDeductionYen);
-    set(44, get(43) > cap ? cap : get(43));
+    const YearDeduction deduction = DeductionOf(book);
+    set(44, DeductionLine(get(43), deduction));
     set(45, get(43) - get(44));
     amounts_ = a; // only a complete run replaces the store
+    deduction_ = deduction;
     return messages;
 }
 

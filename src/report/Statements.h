@@ -6,6 +6,7 @@
 
 #include "model/Deprec.h"
 #include "report/BookFigures.h"
+#include "report/Deduction.h"
 
 #include <array>
 #include <optional>
@@ -62,8 +63,6 @@ std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount,
 
 // The computed lines, in form order: 1-7, 32, 33, 37, 42-45.
 inline constexpr std::array<int, 14> kPLLines = {1, 2, 3, 4, 5, 6, 7, 32, 33, 37, 42, 43, 44, 45};
-// Line 44 takes line 43 up to this amount.
-inline constexpr int64_t kBlueReturnDeductionYen = 350000;
 
 // The caption of a computed line ("売上(収入)金額", ..., "所得金額"); empty for another number.
 const std::string& PLLineCaption(int line);
@@ -98,9 +97,12 @@ public:
     Currency Amount(int line) const;
     // The fourteen lines in form order.
     std::vector<PLLine> Lines() const;
+    // The deduction of the book's year that line 44 took at the last complete run.
+    const YearDeduction& Deduction() const { return deduction_; }
 
 private:
     std::array<Currency, 14> amounts_{};
+    YearDeduction deduction_ = DeductionOf(nullptr);
 };
 
 // ---------------------------------------------------------------------------------------------

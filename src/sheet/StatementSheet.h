@@ -183,6 +183,7 @@ struct PdfInput {
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
     QString circumstances; // "年度中における特殊事情"; empty: the design text
+    QString note;          // the first page's margin beside its caption (the deduction used)
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

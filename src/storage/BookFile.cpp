@@ -1,11 +1,74 @@
 #include "storage/BookFile.h"
 
 #include "platform/Sjis.h"
+#include "storage/BookBackup.h"
+#include "storage/BookStream.h"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zf {
+
+namespace {
+
+// The checksum's temporary written and flushed; false when it could not be.
+bool WriteChecksumTemporary(int folderFd, const std::string& tmpName, const std::string& line) {
+    const int fd =
+        ::openat(folderFd, tmpName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, line.data(), line.size()) == ssize_t(line.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        ::unlinkat(folderFd, tmpName.c_str(), 0);
+    return ok;
+}
+
+// The steps of a save of `bytes` over the target: the old file kept as a backup, the checksum's
+// temporary written before the rename and put in place after it. The hash is computed on a
+// thread of its own while the book's temporary is written and flushed.
+ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
+                       BookFile::SaveReport& report) {
+    const std::string base = BaseName(target);
+    const std::string tmpName = BaseName(ChecksumTemporaryPath(target));
+    const std::string sumName = BaseName(ChecksumPath(target));
+    auto hash = std::make_shared<std::future<std::string>>(
+        std::async(std::launch::async, [bytes] { return Sha256Hex(bytes); }));
+    ReplaceSteps steps;
+    steps.beforeRename = [=, &report](int folderFd, const std::string&) {
+        struct stat st {};
+        // An empty file is one that a save as made to hold the name, not a book.
+        if (::fstatat(folderFd, base.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
+            st.st_size > 0) {
+            try {
+                MakeBackup(folderFd, target);
+            } catch (const EFileError& e) {
+                report.backupFailure = e.Message() + sj("．データは保存しました");
+            }
+        }
+        if (!WriteChecksumTemporary(folderFd, tmpName, ChecksumLine(hash->get(), base))) {
+            // No stale checksum may outlive the book it was of.
+            if (::unlinkat(folderFd, sumName.c_str(), 0) != 0 && errno != ENOENT)
+                throw EFileError(Utf8ToSjis(target) + sj(" のチェックサムを書けません: ") +
+                                 std::strerror(errno));
+        }
+    };
+    steps.renameFailed = [=](int folderFd, const std::string&) {
+        ::unlinkat(folderFd, tmpName.c_str(), 0);
+    };
+    steps.afterRename = [=](int folderFd, const std::string&) {
+        // When this fails the temporary stays, matching the book: the next open finishes it.
+        (void)::renameat(folderFd, tmpName.c_str(), folderFd, sumName.c_str());
+    };
+    return steps;
+}
+
+} // namespace
 
 BookFile::Access BookFile::Mode() const {
     if (!file_.IsOpen())
@@ -18,6 +81,11 @@ BookFile::Access BookFile::Mode() const {
 void BookFile::Release() {
     file_.Close();
     file_ = SharedFile();
+    exclusive_ = false;
+}
+
+void BookFile::KeepReadOnly() {
+    file_.MakeReadOnly();
     exclusive_ = false;
 }
 
@@ -57,15 +125,30 @@ BookFile::View BookFile::ReadInPlace() {
     View view;
     view.path_ = file_.Path();
     // The locked descriptor, not the path: the bytes are those of the file this copy holds.
-    if (!view.map_.Open(file_.Descriptor()))
+    if (!view.map_->Open(file_.Descriptor()))
         throw EFileError(Utf8ToSjis(file_.Path()) + sj(" を読めません: ") + std::strerror(errno));
     Remember();
+    view.settle_ = file_.Writable() && file_.Lock() == FileLock::Exclusive;
+    view.checksum_ =
+        std::make_unique<ChecksumReader>(file_.Target(), view.map_->Bytes(), file_.Identity());
     return view;
 }
 
+void BookFile::View::Release(size_t upTo) {
+    map_->Release(std::min(upTo, checksum_ ? checksum_->HashedUpTo() : upTo));
+}
+
+ChecksumReader::Outcome BookFile::View::Checksum() {
+    return checksum_ ? checksum_->Result(settle_) : ChecksumReader::Outcome::NoChecksum;
+}
+
 void BookFile::View::CheckIntact() const {
-    if (!map_.Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
+    if (!map_->Intact())
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+}
+
+void BookFile::View::ReadInto(TComponent& root) {
+    ReadFileStream(*map_, path_, root, false, [this](size_t position) { Release(position); });
 }
 
 void BookFile::Remember() {
@@ -81,24 +164,29 @@ bool BookFile::ChangedOnDisk() const {
     return !known_ || known_->target != file_.Target() || !(known_->identity == *now);
 }
 
-void BookFile::Save(std::string_view bytes) {
+BookFile::SaveReport BookFile::Save(std::string_view bytes) {
     if (!file_.IsOpen())
         throw EFileError(sj("データファイルが指定されていません"));
     const ino_t before = file_.Identity().inode;
+    SaveReport report;
     try {
-        file_.Replace(bytes);
+        file_.Replace(bytes, SaveSteps(file_.Target(), bytes, report));
     } catch (const EFileError&) {
         if (file_.Identity().inode != before)
             Remember(); // renamed into place; only the flush of the folder failed
         throw;
     }
     Remember();
+    PruneBackups(file_.Target());
+    return report;
 }
 
-void BookFile::SaveTo(const std::string& path, std::string_view bytes) {
+BookFile::SaveReport BookFile::SaveTo(const std::string& path, std::string_view bytes) {
+    SaveReport report;
     if (!FileExists(path)) {
-        WriteFileAtomically(path, bytes);
-        return;
+        const std::string target = FollowLinks(path);
+        WriteFileAtomically(path, bytes, SaveSteps(target, bytes, report));
+        return report;
     }
     SharedFile target;
     try {
@@ -106,7 +194,9 @@ void BookFile::SaveTo(const std::string& path, std::string_view bytes) {
     } catch (const EFileInUse&) {
         throw EFileInUse(Utf8ToSjis(path) + sj(" は他のプログラムが使用中のため保存できません"));
     }
-    target.Replace(bytes);
+    target.Replace(bytes, SaveSteps(target.Target(), bytes, report));
+    PruneBackups(target.Target());
+    return report;
 }
 
 } // namespace zf

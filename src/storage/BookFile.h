@@ -3,14 +3,22 @@
 // open holds the file's lock (others may read, not write), the fallback reads it without one, a
 // save replaces the file atomically, and a save never replaces a file that changed since this
 // copy read it without the caller knowing. Paths are UTF-8; messages Shift-JIS.
+//
+// A save that replaces a book keeps the replaced file as a backup (BookBackup.h) and writes the
+// book's checksum file beside it (BookChecksum.h); a read compares the book with its checksum
+// file, when there is one.
 #include "platform/MappedFile.h"
 #include "platform/SharedFile.h"
+#include "storage/BookChecksum.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zf {
+
+class TComponent;
 
 class BookFile {
 public:
@@ -22,6 +30,8 @@ public:
     const std::string& Path() const { return file_.Path(); }
     // Closes the file and releases its lock; what this copy knows of the file is kept.
     void Release();
+    // Keeps the file bound but read only, its lock released.
+    void KeepReadOnly();
 
     // The normal open: read and write under the lock. EFileInUse when another process holds it.
     void OpenReadWrite(const std::string& path);
@@ -37,17 +47,25 @@ public:
     // The bound file's bytes in place, for one read: pages behind the reader may go (Release),
     // and CheckIntact after the read fails (EFileError) when the file could not be read whole
     // (another program cut it short meanwhile). It shows the version read, never what a later
-    // save renames into place: let it go once the read is done.
+    // save renames into place: let it go once the read is done. When a checksum file lies
+    // beside the book, the bytes are hashed meanwhile on a thread of their own.
     class View {
     public:
-        std::string_view Bytes() const { return map_.Bytes(); }
-        void Release(size_t upTo) { map_.Release(upTo); }
+        std::string_view Bytes() const { return map_->Bytes(); }
+        void Release(size_t upTo);
         void CheckIntact() const;
+        // Waits for the hash: whether the book is the one its checksum file states. Read under
+        // the write lock, a save's leftover temporary of the checksum is settled.
+        ChecksumReader::Outcome Checksum();
+        // The bytes read into root as a data file (ReadFileStream): its errors name the file.
+        void ReadInto(TComponent& root);
 
     private:
         friend class BookFile;
-        MappedFile map_;
+        std::unique_ptr<MappedFile> map_ = std::make_unique<MappedFile>();
+        std::unique_ptr<ChecksumReader> checksum_;
         std::string path_;
+        bool settle_ = false;
     };
     // As Read, without the copy.
     View ReadInPlace();
@@ -58,13 +76,18 @@ public:
     // wrote there (another program saved or replaced it since).
     bool ChangedOnDisk() const;
 
+    struct SaveReport {
+        // Why the replaced file could not be kept as a backup (the save went on); empty when it
+        // was kept or there was nothing to keep.
+        std::string backupFailure;
+    };
     // Replaces the bound file with the bytes; refused, with the file unchanged, when unbound or
     // read only.
-    void Save(std::string_view bytes);
+    SaveReport Save(std::string_view bytes);
 
     // A save to a file that is not bound (a book without a file, the command line): refused
     // while another process holds the file, which is then unchanged.
-    static void SaveTo(const std::string& path, std::string_view bytes);
+    static SaveReport SaveTo(const std::string& path, std::string_view bytes);
 
 private:
     struct Known {

@@ -2,6 +2,7 @@
 
 #include "model/Pool.h"
 #include "platform/Errors.h"
+#include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "storage/ValueStream.h"
 
@@ -1006,20 +1007,29 @@ public:
         refs_.Init(data, progress || data.size() > UINT32_MAX);
     }
 
-    void Run() {
+    // Answers where the root's record ended. A fatal error of the data is an EStreamDamaged at
+    // the place where the reader stopped.
+    size_t Run() {
         InstallHookOnce();
-        r_.ReadSignature();
-        r_.ReadPrefixIfAny();
-        r_.ReadShortString(); // any class name is accepted for the root
-        std::string name = r_.ReadShortString();
-        root_.SetLoading(true);
         try {
-            NameRoot(name);
-            ReadBody(root_, 0);
-        } catch (...) {
-            Abandon();
+            r_.ReadSignature();
+            r_.ReadPrefixIfAny();
+            r_.ReadShortString(); // any class name is accepted for the root
+            std::string name = r_.ReadShortString();
+            root_.SetLoading(true);
+            try {
+                NameRoot(name);
+                ReadBody(root_, 0);
+            } catch (...) {
+                Abandon();
+                throw;
+            }
+        } catch (const EStreamDamaged&) {
             throw;
+        } catch (const EReadError& e) {
+            throw EStreamDamaged(e.Message(), r_.Position());
         }
+        const size_t end = r_.Position();
         for (const Fixup& f : local_) {
             TComponent* target = root_.FindComponent(f.Text());
             if (!target && SameTextAscii(f.Text(), "Owner"))
@@ -1041,6 +1051,7 @@ public:
         ResolvePending(&root_, refs_, names_);
         refs_.Clear();
         names_.Clear();
+        return end;
     }
 
 private:
@@ -1464,16 +1475,77 @@ constexpr size_t PoolBytesOfRead(size_t fileBytes) {
     return fileBytes / 4 * 3;
 }
 
+namespace {
+
+// A stream whose root ended at rootEnd but should have ended at end: the book read stays as read
+// (every object finished), its references waiting for a later read are dropped.
+void RefuseEarlyEnd(TComponent& root, size_t rootEnd, const std::string& reason) {
+    Pending().Drop(&root);
+    throw EStreamDamaged(reason, rootEnd);
+}
+
+} // namespace
+
 void ReadComponentStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
     MemoryPreparation prepared(PoolBytesOfRead(data.size()));
-    StreamReader(data, 0, root, progress).Run();
+    const size_t rootEnd = StreamReader(data, 0, root, progress).Run();
+    // Zeros read as the ends of every open list: a cut or zeroed tail ends the root early.
+    if (rootEnd != data.size())
+        RefuseEarlyEnd(root, rootEnd,
+                       sj("ストリームの後にデータが続いています（") +
+                           std::to_string(data.size() - rootEnd) + sj(" バイト）"));
 }
 
 void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgress& progress) {
     MemoryPreparation prepared(PoolBytesOfRead(data.size()));
     ValueReader header(data);
-    header.ReadResourceHeader();
-    StreamReader(data, header.Position(), root, progress).Run();
+    ResourceHeader h;
+    try {
+        h = header.ReadResourceHeader();
+    } catch (const EStreamDamaged&) {
+        throw;
+    } catch (const EReadError& e) {
+        throw EStreamDamaged(e.Message(), header.Position());
+    }
+    // The stream is what the header says it is: the reader sees no byte beyond its stated end, and
+    // its root must end exactly there.
+    const size_t end = header.Position() + size_t(h.length);
+    const size_t rootEnd =
+        StreamReader(data.substr(0, std::min(end, data.size())), header.Position(), root, progress)
+            .Run();
+    if (rootEnd != end)
+        RefuseEarlyEnd(root, rootEnd,
+                       sj("ストリームが記録された長さ（") + std::to_string(h.length) +
+                           sj(" バイト）より前で終わっています"));
+    if (data.size() > end)
+        ReportReadError(&root, sj("ストリームの後に余分なデータがあります（") +
+                                   std::to_string(end + 1) + sj(" バイト目から ") +
+                                   std::to_string(data.size() - end) + sj(" バイト）"));
+}
+
+void ReadFileStream(const MappedFile& file, const std::string& path, TComponent& root, bool bare,
+                    const ReadProgress& progress) {
+    const std::string_view data = file.Bytes();
+    // A file that changed under the mapping is said to have changed, before any error its bytes
+    // made: pages past a cut read as zeros, which pass for the ends of lists.
+    auto checkWhole = [&] {
+        if (!file.Intact())
+            throw EFileError(Utf8ToSjis(path) +
+                             sj(" を読めません: 読み込み中にファイルが変更されました"));
+    };
+    try {
+        if (bare && data.substr(0, 4) == "TPF0")
+            ReadComponentStream(data, root, progress);
+        else
+            ReadResourceStream(data, root, progress);
+    } catch (const EStreamDamaged& e) {
+        checkWhole();
+        throw e.InFile(path);
+    } catch (...) {
+        checkWhole();
+        throw;
+    }
+    checkWhole();
 }
 
 ReadNameHash SetReadNameHash(ReadNameHash hash) {

@@ -55,6 +55,12 @@ const std::string& BadPropValueText() {
     return sj("不正なﾌﾟﾛﾊﾟﾃｨの値です");
 }
 
+EStreamDamaged EStreamDamaged::InFile(const std::string& path) const {
+    return EStreamDamaged(Utf8ToSjis(path) + sj(" は壊れています（") + std::to_string(offset_ + 1) +
+                              sj(" バイト目）: ") + reason_,
+                          reason_, offset_);
+}
+
 // ---- Value ----
 
 Value::Value() = default;
@@ -390,8 +396,8 @@ std::optional<uint8_t> ValueReader::ReadPrefixIfAny() {
     return b;
 }
 
-void ValueReader::ThrowReadError() {
-    throw EReadError(ReadErrorText());
+void ValueReader::ThrowEndOfData() const {
+    throw EStreamDamaged(ReadErrorText(), data_.size());
 }
 
 void ValueReader::ThrowBadFormat() {

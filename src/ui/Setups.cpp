@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "BookBinding.h"
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -103,6 +104,12 @@ private:
     ReadWarnings outer_;
 };
 
+// The save went on without a backup of the replaced file: said once it is done.
+void WarnOfBackup(const BookFile::SaveReport& report) {
+    if (!report.backupFailure.empty())
+        AppDialogs().Warning(FromSjis(report.backupFailure));
+}
+
 QString ErrorText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
@@ -135,6 +142,7 @@ TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> w
     SetName("SetupModule");
     RegisterSettingsClasses();
     CreateDialogs();
+    TBookBinding::Instance(); // made on this thread, not by the early read's
 }
 
 TSetupModule::~TSetupModule() {
@@ -179,20 +187,6 @@ QString TSetupModule::DumDataFile() const {
     return FromSjis(dumDataFile_);
 }
 
-TSetupModule::Binding TSetupModule::BookBinding() const {
-    switch (bookStream_.Mode()) {
-    case BookFile::Access::Unbound:
-        return Binding::Unbound;
-    case BookFile::Access::ReadWrite:
-        return Binding::ReadWrite;
-    case BookFile::Access::ReadOnly:
-        return Binding::ReadOnly;
-    case BookFile::Access::Exclusive:
-        return Binding::Exclusive;
-    }
-    return Binding::Unbound;
-}
-
 QString TSetupModule::DialogFolder() const {
     const std::string last = SjisToUtf8(dumDataFile_);
     const size_t slash = last.rfind('/');
@@ -217,6 +211,10 @@ void TSetupModule::SetUp1Create() {
         WarmUpWindowParts([this] { return earlyReadDone_.load(); });
         earlyRead_.join();
     }
+    // What saves of these files killed in an earlier run left beside them; the book's own are
+    // removed when it is opened.
+    RemoveStaleTemporaries(SettingsFileName());
+    RemoveStaleTemporaries(StateFileName());
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
@@ -304,6 +302,8 @@ void TSetupModule::LoadSettings() {
             CreateDialogs();
             try {
                 std::rethrow_exception(failure);
+            } catch (const EStreamDamaged& e) {
+                AppDialogs().Error(FromSjis(e.InFile(path).Message()));
             } catch (const Exception& e) {
                 AppDialogs().Error(QString::fromStdString(path) + ": " + FromSjis(e.Message()));
             } catch (...) {
@@ -334,12 +334,12 @@ void TSetupModule::CloseBookFile() {
 }
 
 void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
+    AnnounceBookChange(BookChange::Discarding);
     try {
         ReplaceCurrentBook();
-        ReloadAllWindows();
         fill(*CurrentBook);
     } catch (...) {
-        Guarded([&] { ReloadAllWindows(); });
+        ReloadAllWindows();
         throw;
     }
     ReloadAllWindows();
@@ -349,9 +349,23 @@ void TSetupModule::ReadBoundBook() {
     BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadResourceStream(view.Bytes(), book, [&](size_t position) { view.Release(position); });
-        view.CheckIntact();
+        view.ReadInto(book);
     });
+    if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
+        return;
+    // Changed or damaged since its last save: read only unless the user goes on knowingly.
+    if (CurrentQuietReads().on) {
+        CurrentQuietReads().warned = true;
+        return;
+    }
+    const QString text = FromSjis(ChecksumMismatchMessage(bookStream_.Path()));
+    if (bookStream_.Mode() == BookFile::Access::ReadOnly) {
+        AppDialogs().Warning(text);
+        return;
+    }
+    if (!AppDialogs().YesNo(text + '\n' + Qs("読み出し専用で開きます．このまま変更できるように開きますか？"),
+                            DialogResult::No))
+        bookStream_.KeepReadOnly();
 }
 
 void TSetupModule::OpenBook(const QString& fileName) {
@@ -373,7 +387,9 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             try {
                 ReadBoundBook();
             } catch (const std::exception&) {
-                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません"));
+                // What is wrong with the file (a damaged one names the place) on a line of its own.
+                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません") + '\n' +
+                                   ErrorText(std::current_exception()));
                 CloseBookFile();
                 bookStream_.Forget();
                 return;
@@ -392,7 +408,8 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 try {
                     ReadBoundBook();
                 } catch (const std::exception&) {
-                    AppDialogs().Error(DumDataFile() + Qs(" を開けません"));
+                    AppDialogs().Error(DumDataFile() + Qs(" を開けません") + '\n' +
+                                       ErrorText(std::current_exception()));
                     CloseBookFile();
                     bookStream_.Forget();
                 }
@@ -406,7 +423,7 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
 
 void TSetupModule::NewBook() {
     CloseBookFile();
-    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book); });
+    ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {
@@ -425,11 +442,12 @@ bool TSetupModule::SaveBook() {
         // A read-only binding refuses the save below, whatever the answer would be.
         if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
             !AppDialogs().OkCancel(QString::fromStdString(bookStream_.Path()) +
-                                   Qs(" は読み込んだ後に変更されています．上書きしますか？"))) {
+                                       Qs(" は読み込んだ後に変更されています．上書きしますか？"),
+                                   DialogResult::Cancel)) {
             replaceDeclined_ = true;
             return false;
         }
-        bookStream_.Save(WriteResourceStream(*CurrentBook));
+        WarnOfBackup(bookStream_.Save(WriteResourceStream(*CurrentBook)));
         return true;
     }
     std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
@@ -440,18 +458,18 @@ bool TSetupModule::SaveBook() {
     // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
     // be what was read of that very file before its read failed).
     if (FileExists(path) &&
-        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"))) {
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel)) {
         replaceDeclined_ = true;
         return false;
     }
     dumDataFile_ = Utf8ToSjis(path);
-    BookFile::SaveTo(path, WriteResourceStream(*CurrentBook));
+    WarnOfBackup(BookFile::SaveTo(path, WriteResourceStream(*CurrentBook)));
     return true;
 }
 
 void TSetupModule::ReloadAllWindows() {
-    for (FormState* w : windows_)
-        CallReloadData(w->Widget());
+    AnnounceBookChange(BookChange::Replaced);
 }
 
 std::vector<ObjectRecord> TSetupModule::ReadStateFile() const {

@@ -32,6 +32,13 @@ golden(check-broken check broken.dfm)
 golden(dump-broken dump broken.dfm)
 golden(dump-windows dump windows.df1)
 golden(check-truncated check truncated.dfm)
+golden(check-changed check changed.dfm)
+golden(balance-changed balance changed.dfm)
+# Zeros from byte 4,098 on, the length kept: damaged, never a smaller book; bytes beyond the
+# stated length: a warning; a read's warnings past the hundredth: counted.
+golden(check-zeroed check zeroed.dfm)
+golden(check-trailing check trailing.dfm)
+golden(check-many-warnings check many-warnings.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
@@ -40,6 +47,9 @@ golden(statements-tsv statements statements.dfm --tsv)
 golden(statements-mismatch statements statements-mismatch.dfm)
 golden(statements-missing statements no-such-file.dfm)
 golden(statements-bad-option statements statements.dfm --csv)
+# A loss year of 2026 whose deduction is not chosen.
+golden(statements-loss-2026 statements statements-loss-2026.dfm)
+golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
@@ -48,11 +58,42 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${WO
 if(NOT rc EQUAL 0 OR differs)
   message(SEND_ERROR "resave did not reproduce small.dfm")
 endif()
-execute_process(COMMAND ${CLI} new ${WORK}/new.dfm RESULT_VARIABLE rc)
-execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
-   OR NOT out STREQUAL "year 1998, 64 subjects, 0 slips, 0 allot notes\n")
-  message(SEND_ERROR "new + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+# Without --year the book is of the clock's year.
+string(TIMESTAMP this_year "%Y" UTC)
+foreach(year 1998 2026 clock)
+  set(options --year ${year})
+  if(year STREQUAL "clock")
+    set(options "")
+    set(year ${this_year})
+  endif()
+  execute_process(COMMAND ${CLI} new ${options} ${WORK}/new.dfm RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
+     OR NOT out STREQUAL "year ${year}, 64 subjects, 0 slips, 0 allot notes\n")
+    message(SEND_ERROR "new ${options} + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+  endif()
+endforeach()
+file(REMOVE ${WORK}/bad-year.dfm)
+golden(new-bad-year new --year 0 ${WORK}/bad-year.dfm)
+golden(new-year-missing new --year ${WORK}/bad-year.dfm)
+if(EXISTS ${WORK}/bad-year.dfm)
+  message(SEND_ERROR "new with a bad year wrote a book")
+endif()
+
+# resave never writes what it could not read whole, neither elsewhere nor over the file itself.
+set(damaged ${WORK}/damaged)
+file(REMOVE_RECURSE ${damaged})
+file(MAKE_DIRECTORY ${damaged})
+file(COPY ${DATA}/zeroed.dfm DESTINATION ${damaged})
+golden_in(${damaged} resave-zeroed ${CLI} resave zeroed.dfm zeroed.dfm)
+execute_process(COMMAND ${CLI} resave zeroed.dfm other.dfm WORKING_DIRECTORY ${damaged}
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/zeroed.dfm ${damaged}/zeroed.dfm
+                RESULT_VARIABLE differs)
+file(GLOB left RELATIVE ${damaged} ${damaged}/* ${damaged}/.*)
+if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
+  message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
 endif()
 
 # new and resave never write a book that another process holds (flock(1) holds it while the
@@ -68,12 +109,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${he
 if(differs)
   message(SEND_ERROR "a held book was written")
 endif()
-# Once free, it is replaced with its mode kept and nothing left beside it.
+# Once free, it is replaced with its mode kept and nothing left beside it but its checksum and
+# the backup of the replaced file.
 file(CHMOD ${held}/small.dfm PERMISSIONS OWNER_READ OWNER_WRITE)
 execute_process(COMMAND ${CLI} new small.dfm WORKING_DIRECTORY ${held} RESULT_VARIABLE rc)
 execute_process(COMMAND stat -c %a small.dfm WORKING_DIRECTORY ${held} OUTPUT_VARIABLE mode
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 file(GLOB left RELATIVE ${held} ${held}/* ${held}/.*)
-if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "small.dfm")
+file(GLOB kept ${held}/backup/small.*.dfm)
+if(kept)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${kept}
+                  RESULT_VARIABLE differs)
+endif()
+if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "backup;small.dfm;small.dfm.sha256"
+   OR NOT kept OR differs)
   message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
 endif()

@@ -24,7 +24,7 @@ void ForEachSubject(const TAcntSubject* s, const std::function<void(const TAcntS
 // The figures of one pass over the slips equal every subject's own, also where notes lie
 // outside the folder's slips and where a subject holds notes beside child subjects.
 TEST(BookFiguresTest, EqualTheSubjectsOwnFigures) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     TAcntLedger* ledger = Ledger(book);
     auto S = [&](const char* name) { return FindSubject(ledger, sj(name)); };
     auto post = [&](const ClassInfo* cls, const char* dr, const char* cr, int64_t yen,

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,7 +124,12 @@ TEST_F(BookFileTest, SaveToRefusesABookAnotherProcessHoldsAndSaysSo) {
     const std::string fresh = (dir / "fresh.dfm").string();
     BookFile::SaveTo(fresh, "new");
     EXPECT_EQ(ReadWholeFile(fresh), "new");
-    EXPECT_EQ(int(std::distance(fs::directory_iterator(dir), {})), 2);
+    std::set<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    // Nothing half written left: the books, their checksums and the replaced one's backup.
+    EXPECT_EQ(names, (std::set<std::string>{"backup", "Data1.dfm", "Data1.dfm.sha256", "fresh.dfm",
+                                             "fresh.dfm.sha256"}));
 }
 
 TEST_F(BookFileTest, AFileChangedSinceItWasReadIsNoticed) {

@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         SetReadErrorPresenter(nullptr);
-        NewDefaultBook();
+        NewDefaultBook(1998);
     }
 
     // Reads into a fresh CurrentBook, as opening a file does.
@@ -88,7 +88,7 @@ protected:
 // A default book with slips, a fractional amount, a long summary, an asset with depreciation
 // data, a Tag and a position: every kind of value the writer knows.
 TAccountBook* RichBook() {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     TAcntSubject* ledger = Ledger(book);
     TAcntSubject* cash = FindSubject(ledger, sj("現金"));
     TAcntSubject* sales = FindSubject(ledger, sj("売上"));
@@ -157,7 +157,7 @@ TEST_F(BookStream, WriteReadWriteGivesTheSameBytes) {
 }
 
 TEST_F(BookStream, GoldenBytesOfTheDefaultBook) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     std::string data = WriteResourceStream(*book);
     std::string stream = WriteComponentStream(*book);
     std::string header = "\xFF\x0A\x00TACCOUNTBOOK\x00\x30\x10"s;
@@ -563,7 +563,7 @@ TEST_F(BookStream, FatalErrorsKeepWhatWasReadCompletely) {
     EXPECT_TRUE(IncomeSubject(book));
 
     // Every cut of a small book fails with one of the two texts and leaves no loading object.
-    std::string small = WriteComponentStream(*NewDefaultBook());
+    std::string small = WriteComponentStream(*NewDefaultBook(1998));
     for (size_t n = 0; n < small.size(); n += 97) {
         TAccountBook* b = ReplaceCurrentBook();
         try {
@@ -582,7 +582,7 @@ TEST_F(BookStream, BadSignatureAndHeader) {
         std::string data;
         bool resource;
     };
-    std::string stream = WriteComponentStream(*NewDefaultBook());
+    std::string stream = WriteComponentStream(*NewDefaultBook(1998));
     std::string file = WriteResourceStream(*CurrentBook);
     Case cases[] = {
         {"TPF1" + stream.substr(4), false},
@@ -607,9 +607,9 @@ TEST_F(BookStream, BadSignatureAndHeader) {
         }
         EXPECT_EQ(b->ComponentCount(), 0);
     }
-    // Name, flags and length of the header are not checked.
+    // The name and the flags of the header are not checked.
     file.replace(3, 12, "XXXXXXXXXXXX");
-    file[file.find('\0', 3) + 4] = 0x7F;
+    file[file.find('\0', 3) + 1] = 0x7F;
     ReadResourceStream(file, *ReplaceCurrentBook());
     EXPECT_TRUE(Ledger(CurrentBook));
 }

@@ -11,7 +11,7 @@ namespace {
 class InventoryFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
+        book = NewDefaultBook(1998);
         stock = As<TInventoryProperty>(FindSubject(Ledger(book), sj("棚卸資産")));
         goods = As<TInventoryProperty>(FindSubject(Ledger(book), sj("商品（製品）")));
         cost = FindSubject(Ledger(book), sj("売上原価"));

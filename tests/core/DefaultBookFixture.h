@@ -16,7 +16,7 @@ namespace zf::test {
 class DefaultBookFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
+        book = NewDefaultBook(1998);
         ledger = Ledger(book);
     }
     TAcntSubject* S(const char* name) { return FindSubject(ledger, sj(name)); }

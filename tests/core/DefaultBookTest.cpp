@@ -1,6 +1,7 @@
 #include "model/DefaultBook.h"
 #include "model/Costs.h"
 #include "model/Deprec.h"
+#include "platform/DateTime.h"
 #include "platform/Sjis.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ void Flatten(const TComponent* c, int depth, std::vector<std::pair<const TCompon
 }
 
 TEST(DefaultBook, TreeMatchesTheStandardChart) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     EXPECT_EQ(book, CurrentBook);
     EXPECT_EQ(book->Year(), 1998);
     EXPECT_EQ(book->Period(), 0);
@@ -218,7 +219,7 @@ TEST(DefaultBook, TreeMatchesTheStandardChart) {
 }
 
 TEST(DefaultBook, DepreciableAssetsCarryTheirData) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     int count = 0;
     for (const char* name : {"建物", "建物付属設備", "機械装置", "車両運搬具", "工具器具備品"}) {
         SCOPED_TRACE(name);
@@ -243,8 +244,27 @@ TEST(DefaultBook, DepreciableAssetsCarryTheirData) {
     EXPECT_EQ(count, 5);
 }
 
+// A new book is of the clock's year, its assets acquired on 1 January of it; a leap year and
+// the first and last years of the calendar too.
+TEST(DefaultBook, IsOfTheClocksYearWithItsAssetsFromTheFirstOfJanuary) {
+    for (int year : {1998, 2024, 2026, 1, 9999}) {
+        SCOPED_TRACE(year);
+        SetTodayProvider([year] { return EncodeDate(year, 12, 31); });
+        TAccountBook* book = NewDefaultBook(NewBookYear());
+        SetTodayProvider({});
+        EXPECT_EQ(book->Year(), year);
+        EXPECT_EQ(book->StartDate(), EncodeDate(year, 1, 1));
+        for (const char* name : {"建物", "工具器具備品"})
+            EXPECT_EQ(As<TDeprecProperty>(FindSubject(Ledger(book), sj(name)))
+                          ->Deprec()
+                          ->AcquisitionDate(),
+                      EncodeDate(year, 1, 1))
+                << name;
+    }
+}
+
 TEST(DefaultBook, ReferenceListsInOrderWithTheirRows) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     TAcntLedger* ledger = Ledger(book);
     for (size_t i = 0; i < kLists.size(); ++i) {
         const ListSpec& want = kLists[i];
@@ -269,9 +289,9 @@ TEST(DefaultBook, ReferenceListsInOrderWithTheirRows) {
 }
 
 TEST(DefaultBook, EveryBuildIsFreshAndBalanced) {
-    TAccountBook* first = NewDefaultBook();
+    TAccountBook* first = NewDefaultBook(1998);
     std::string ledgerName(Ledger(first)->Name());
-    TAccountBook* second = NewDefaultBook();
+    TAccountBook* second = NewDefaultBook(1998);
     EXPECT_EQ(CurrentBook, second);
     EXPECT_NE(Ledger(second)->Name(), ledgerName);
     EXPECT_EQ(Ledger(second)->Balance(), Currency());
@@ -279,9 +299,9 @@ TEST(DefaultBook, EveryBuildIsFreshAndBalanced) {
 }
 
 TEST(DefaultBook, BuildsIntoABookThatIsNotCurrent) {
-    TAccountBook* current = NewDefaultBook();
+    TAccountBook* current = NewDefaultBook(1998);
     auto* other = new TAccountBook(RootModule);
-    BuildDefaultBook(other);
+    BuildDefaultBook(other, 1998);
     EXPECT_EQ(CurrentBook, current);
     TAcntSubject* cash = FindSubject(Ledger(other), sj("現金"));
     ASSERT_NE(cash, nullptr);

@@ -29,7 +29,7 @@ std::string Msg(const std::function<void()>& f) {
 class DeprecEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
+        book = NewDefaultBook(1998);
         ledger = Ledger(book);
         car = static_cast<TDeprecProperty*>(S("車両運搬具"));
         Post(nullptr, car, S("現金"), 300000);

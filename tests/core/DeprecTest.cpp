@@ -25,7 +25,7 @@ std::string Msg(const Exception& e) {
 class DeprecFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        book = NewDefaultBook();
+        book = NewDefaultBook(1998);
         ledger = Ledger(book);
         fixed = FindSubject(ledger, sj("固定資産"));
         cash = FindSubject(ledger, sj("現金"));

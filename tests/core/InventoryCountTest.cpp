@@ -116,7 +116,9 @@ TEST_F(InventoryCountTest, FailuresLeaveTheBookUnchanged) {
         {"unreadable value", "12/31", "abc", "売上原価", "数値があっていません", true},
         {"value beyond money", "12/31", "99999999999999999999", "売上原価", "数値があっていません",
          true},
-        {"counted above book value", "6/30", "1001", "売上原価", "棚卸高の数値があっていません",
+        {"counted above book value", "6/30", "1001", "売上原価",
+         "棚卸高の数値があっていません\n数えた棚卸高 1,001 円が、6/30 の帳簿の残高 1,000 "
+         "円を超えています。\n仕入は 商品（製品） の借方に記入します",
          true},
         {"no such cost subject", "12/31", "500", "原価", "科目名：原価 が見つかりません", false},
         {"not an expense", "12/31", "500", "現金", "科目名：現金 は経費に属する科目ではありません",

@@ -38,14 +38,14 @@ TEST(SubjectQueries, CarriedValueOnly) {
     s->SetCarriedValue(Yen(1000));
     ExpectQueries(*s,
                   {
-                      {"Balance", [](auto& s) { return s.Balance(); }, 1000},
-                      {"OpeningBalance", [](auto& s) { return s.OpeningBalance(); }, 1000},
-                      {"BalanceAt", [](auto& s) { return s.BalanceAt(D(7, 1)); }, 1000},
-                      {"MonthEndBalance(5)", [](auto& s) { return s.MonthEndBalance(5); }, 1000},
-                      {"MonthChange(3)", [](auto& s) { return s.MonthChange(3); }, 0},
-                      {"MonthChange(0)", [](auto& s) { return s.MonthChange(0); }, 1000},
-                      {"MonthDebit(0)", [](auto& s) { return s.MonthDebit(0); }, 0},
-                      {"DebitTotal", [](auto& s) { return s.DebitTotal(); }, 0},
+                      {"Balance", [](auto& q) { return q.Balance(); }, 1000},
+                      {"OpeningBalance", [](auto& q) { return q.OpeningBalance(); }, 1000},
+                      {"BalanceAt", [](auto& q) { return q.BalanceAt(D(7, 1)); }, 1000},
+                      {"MonthEndBalance(5)", [](auto& q) { return q.MonthEndBalance(5); }, 1000},
+                      {"MonthChange(3)", [](auto& q) { return q.MonthChange(3); }, 0},
+                      {"MonthChange(0)", [](auto& q) { return q.MonthChange(0); }, 1000},
+                      {"MonthDebit(0)", [](auto& q) { return q.MonthDebit(0); }, 0},
+                      {"DebitTotal", [](auto& q) { return q.DebitTotal(); }, 0},
                   });
 }
 

@@ -11,7 +11,7 @@
 using namespace zf;
 
 TEST(DragPayload, ResolvesSubjectAndEntriesOnlyInTheCurrentBook) {
-    TAccountBook* book = NewDefaultBook();
+    TAccountBook* book = NewDefaultBook(1998);
     TAcntSubject* cash = FindSubject(Ledger(book), sj("現金"));
     TAcntSubject* sales = FindSubject(Ledger(book), sj("売上"));
     ASSERT_TRUE(cash && sales);
@@ -37,7 +37,7 @@ TEST(DragPayload, ResolvesSubjectAndEntriesOnlyInTheCurrentBook) {
     QMimeData text;
     text.setText("N0123");
     EXPECT_FALSE(DragPayloadOf(&text));
-    NewDefaultBook();
+    NewDefaultBook(1998);
     EXPECT_EQ(PayloadSubject(*back), nullptr);
     EXPECT_TRUE(PayloadEntries(*back).empty());
 }

@@ -109,7 +109,7 @@ protected:
     TSubjectMakeDlg dlg;
     TAcntLedger* root = nullptr;
     void SetUp() override {
-        NewDefaultBook();
+        NewDefaultBook(1998);
         root = Ledger(CurrentBook);
     }
     QStringList Items() {

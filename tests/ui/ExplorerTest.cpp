@@ -1,5 +1,6 @@
 // The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
 // dialogs.
+#include "guide/Guide.h"
 #include "ProgramFixture.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
@@ -8,6 +9,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
+#include <QTextBrowser>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -220,16 +222,17 @@ TEST_F(ExplorerTest, SaveAsAsksBeforeOverwritingAnExistingFile) {
     ASSERT_FALSE(first.isEmpty());
     CurrentBook->SetYear(2001);
 
-    d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Cancel);
+    d.AnswerSaveFile(path).AnswerConfirmDefault(); // Enter keeps the file
     x->Rename2->trigger();
     EXPECT_EQ(d.shown.back(), path + Qs(" は既に存在します．上書きしますか？"));
     EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::OkCancel);
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Cancel);
     EXPECT_EQ(ReadFile(path), first);
 
     d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Ok);
     x->Rename2->trigger();
     EXPECT_NE(ReadFile(path), first);
-    EXPECT_EQ(SetupModule->BookBinding(), TSetupModule::Binding::Exclusive);
+    EXPECT_EQ(SetupModule->BookBinding(), BookFile::Access::Exclusive);
 }
 
 TEST_F(ExplorerTest, NewBookCaptionLastsUntilTheNextActivation) {
@@ -297,6 +300,8 @@ TEST_F(ExplorerTest, CloseQuestionCancelKeepsEverything) {
     EXPECT_FALSE(x->close());
     EXPECT_EQ(d.shown.back(), Qs("データを保存しますか？"));
     EXPECT_EQ(d.confirmButtons.back(), ConfirmButtons::YesNoCancel);
+    // Saving is the safe answer: what it could replace asks again with a safe default.
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Yes);
     EXPECT_TRUE(x->isVisible());
     EXPECT_GT(x->TreeView1->topLevelItemCount(), 0);
     EXPECT_FALSE(QFile::exists(DataPath("Zanflorini.dfi")));
@@ -317,7 +322,7 @@ TEST_F(ExplorerTest, CloseQuestionNoWritesSettingsAndStatesButNotTheBook) {
     // The next start shows the explorer as it was left: monthly, in March.
     SetupModule->Free();
     d.AnswerConfirm(DialogResult::No);
-    SetupModule = new TSetupModule(dir.path().toStdString());
+    SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
     SetupModule->SetUp1Create();
     x = SbjExplr;
     x->FormActivate();
@@ -473,7 +478,7 @@ TEST_F(ExplorerTest, FontDialogStartsFromTheWindowsFont) {
     const QFont design = x->font();
     const QFontInfo used(design);
     QtDialogs real;
-    DialogsScope scope{real};
+    DialogsScope realScope{real};
     QFont start;
     WhenModal<QFontDialog>([&](QFontDialog* dialog) {
         start = dialog->currentFont();
@@ -535,6 +540,24 @@ TEST_F(ExplorerTest, PreparedForTheFirstShowTheFirstActivationOnlySetsTheCaption
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     x->FormActivate();
     EXPECT_EQ(refills.count(), 1);
+}
+
+// ヘルプ → 使い方 shows the guide's pages compiled into the program, and its links lead on.
+TEST_F(ExplorerTest, TheGuideOpensFromTheHelpMenu) {
+    x->Guide1->trigger();
+    TGuideForm* guide = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<TGuideForm*>(w); g && g->isVisible())
+            guide = g;
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(guide->Browser->toPlainText().contains(Qs("Zanflor の使い方")));
+    for (const char* page : {"start.html", "year.html", "keys.html"}) {
+        guide->Browser->setSource(QUrl(QString("qrc:/docs/") + page));
+        EXPECT_TRUE(guide->Browser->toPlainText().contains(Qs("目次へ"))) << page;
+    }
+    guide->Browser->setSource(QUrl("qrc:/docs/year.html"));
+    EXPECT_TRUE(guide->Browser->toPlainText().contains(Qs("商品（製品）の借方")));
+    guide->close();
 }
 
 } // namespace

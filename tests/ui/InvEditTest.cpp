@@ -123,7 +123,8 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
         {"unreadable value", "abc", "売上原価", ScriptedDialogs::Kind::Message,
          "数値があっていません"},
         {"above the book value", "500,001", "売上原価", ScriptedDialogs::Kind::Message,
-         "棚卸高の数値があっていません"},
+         "棚卸高の数値があっていません\n数えた棚卸高 500,001 円が、12/31 の帳簿の残高 500,000 "
+         "円を超えています。\n仕入は 商品（製品） の借方に記入します"},
         {"unknown cost subject", "1", "原価", ScriptedDialogs::Kind::Error,
          "科目名：原価 が見つかりません"},
         {"not an expense subject", "1", "現金", ScriptedDialogs::Kind::Error,

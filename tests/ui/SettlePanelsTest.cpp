@@ -264,12 +264,12 @@ protected:
         // 300,000 straight-line over 5 years, nine months, ratio 60: total 40,500.
         for (TDeprecProperty* a : {car, building}) {
             Post(a, S("現金"), 300000);
-            TDepreciation* d = a->Deprec();
-            d->SetAcquisitionDate(EncodeDate(1998, 4, 15));
-            d->SetAcValue(Currency::FromYen(300000));
-            d->SetDurable(5);
-            d->SetDeprecTerm(9);
-            d->SetOccRatio(60);
+            TDepreciation* dep = a->Deprec();
+            dep->SetAcquisitionDate(EncodeDate(1998, 4, 15));
+            dep->SetAcValue(Currency::FromYen(300000));
+            dep->SetDurable(5);
+            dep->SetDeprecTerm(9);
+            dep->SetOccRatio(60);
         }
         dp->RefreshPage(nullptr);
     }

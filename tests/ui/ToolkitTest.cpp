@@ -41,6 +41,23 @@ TEST(ToolkitDialogs, ScriptedAnswersInOrderAndRecordsTexts) {
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
 }
 
+TEST(ToolkitDialogs, ScriptedDefaultAnswerIsTheQuestionsDefaultButton) {
+    std::vector<QString> failures;
+    auto saved = ScriptedDialogs::Unscripted;
+    ScriptedDialogs::Unscripted = [&](const QString& m) { failures.push_back(m); };
+    ScriptedDialogs d;
+    d.AnswerConfirmDefault().AnswerConfirmDefault().AnswerConfirmDefault().AnswerConfirmDefault();
+    EXPECT_FALSE(d.OkCancel(Qs("上書きしますか？"), DialogResult::Cancel));
+    EXPECT_TRUE(d.OkCancel(Qs("計算し直します")));
+    EXPECT_EQ(d.YesNoCancel(Qs("データを保存しますか？")), DialogResult::Yes);
+    EXPECT_TRUE(failures.empty());
+    d.OkCancel(Qs("a"), DialogResult::No); // a default that is not a button is a fault
+    ScriptedDialogs::Unscripted = saved;
+    EXPECT_EQ(d.confirmDefaults, (std::vector<DialogResult>{DialogResult::Cancel, DialogResult::Ok,
+                                                            DialogResult::Yes, DialogResult::No}));
+    EXPECT_EQ(failures.size(), 1u);
+}
+
 TEST(ToolkitDialogs, UnscriptedOrMismatchedQuestionIsReported) {
     std::vector<QString> failures;
     auto saved = ScriptedDialogs::Unscripted;
@@ -165,25 +182,6 @@ TEST(ToolkitFormState, ValuesOfTheWrongKindAreSkipped) {
     EXPECT_EQ(b.size(), before);
     EXPECT_EQ(b.pos().x(), 12);
     EXPECT_TRUE(b.findChild<QAction*>("ShowViewLine")->isChecked());
-}
-
-namespace {
-class TReloadFm : public TForm {
-    Q_OBJECT
-public:
-    TReloadFm() : TForm("ReloadFm") {}
-    int reloads = 0;
-public slots:
-    void ReloadData() { ++reloads; }
-};
-} // namespace
-
-TEST(ToolkitFormState, ReloadDataIsFoundByName) {
-    TReloadFm with;
-    TTestFm without;
-    EXPECT_TRUE(CallReloadData(&with));
-    EXPECT_FALSE(CallReloadData(&without));
-    EXPECT_EQ(with.reloads, 1);
 }
 
 #include "ToolkitTest.moc"

@@ -1,6 +1,7 @@
 // One QApplication for every widget test; dialogs are answered by ScriptedDialogs.
 #include "Setups.h"
 #include "model/AcntCls.h"
+#include "platform/DateTime.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 
@@ -16,6 +17,8 @@ public:
     void SetUp() override {
         zf::InitModel();
         zf::InstallReadErrorWarnings();
+        // A new book is of the clock's year: the windows' tests run on a book of 1998.
+        zf::SetTodayProvider([] { return zf::EncodeDate(1998, 5, 10); });
     }
     void TearDown() override { zf::DoneModel(); }
 };

@@ -1,6 +1,6 @@
 #include "entry/InvEdit.h"
 
-#include "explorer/SbjExpFm.h"
+#include "BookBinding.h"
 #include "model/BookText.h"
 #include "model/Costs.h"
 #include "edit/InventoryCount.h"
@@ -203,8 +203,7 @@ void TInvEditFm::OkBtnClick() {
     }
     Rewatch(costSubject_, cost);
     costSubject_ = cost;
-    if (SbjExplr)
-        SbjExplr->FillLedger();
+    AnnounceBookChange(BookChange::Contents);
     close();
 }
 

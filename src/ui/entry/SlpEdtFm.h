@@ -90,6 +90,8 @@ private:
     void ApplyInputModes();
     void ShowPart(int placedLines);
     SlipGrid GridTexts() const;
+    // The subject as a subject field takes it: its code in code-input mode (if it has one).
+    QString SubjectText(const TAcntSubject* s) const;
 
     TSlip* editedSlip_ = nullptr;
     SlipWatch* watch_ = nullptr;

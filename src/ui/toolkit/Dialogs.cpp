@@ -46,6 +46,17 @@ QString KindName(ScriptedDialogs::Kind k) {
     }
     return {};
 }
+bool HasButton(ConfirmButtons buttons, DialogResult r) {
+    switch (buttons) {
+    case ConfirmButtons::YesNo:
+        return r == DialogResult::Yes || r == DialogResult::No;
+    case ConfirmButtons::OkCancel:
+        return r == DialogResult::Ok || r == DialogResult::Cancel;
+    case ConfirmButtons::YesNoCancel:
+        return r != DialogResult::Ok;
+    }
+    return false;
+}
 } // namespace
 
 QString QtFileFilter(const QString& pipeFilter) {
@@ -105,7 +116,8 @@ void QtDialogs::Error(const QString& text) {
     QMessageBox::critical(DialogParent(), QApplication::applicationName(), text);
 }
 
-DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
+DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons,
+                                DialogResult defaultButton) {
     QMessageBox::StandardButtons set;
     switch (buttons) {
     case ConfirmButtons::YesNo:
@@ -118,7 +130,24 @@ DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
         set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    switch (QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set)) {
+    QMessageBox::StandardButton def = QMessageBox::Cancel;
+    switch (defaultButton) {
+    case DialogResult::Ok:
+        def = QMessageBox::Ok;
+        break;
+    case DialogResult::Cancel:
+        def = QMessageBox::Cancel;
+        break;
+    case DialogResult::Yes:
+        def = QMessageBox::Yes;
+        break;
+    case DialogResult::No:
+        def = QMessageBox::No;
+        break;
+    }
+    if (!HasButton(buttons, defaultButton))
+        throw std::logic_error("Confirm: the default is not one of the buttons");
+    switch (QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set, def)) {
     case QMessageBox::Yes:
         return DialogResult::Yes;
     case QMessageBox::No:
@@ -186,6 +215,10 @@ ScriptedDialogs& ScriptedDialogs::AnswerConfirm(DialogResult r) {
     script_.push_back({Kind::Confirm, r, {}, {}, false});
     return *this;
 }
+ScriptedDialogs& ScriptedDialogs::AnswerConfirmDefault() {
+    script_.push_back({Kind::Confirm, DialogResult::Cancel, {}, {}, false, true});
+    return *this;
+}
 ScriptedDialogs& ScriptedDialogs::AnswerOpenFile(std::optional<QString> file) {
     script_.push_back({Kind::OpenFile, DialogResult::Ok, std::move(file), {}, false});
     return *this;
@@ -246,11 +279,21 @@ void ScriptedDialogs::Error(const QString& text) {
     log.push_back({Kind::Error, text});
 }
 
-DialogResult ScriptedDialogs::Confirm(const QString& text, ConfirmButtons buttons) {
+DialogResult ScriptedDialogs::Confirm(const QString& text, ConfirmButtons buttons,
+                                      DialogResult defaultButton) {
     shown.push_back(text);
     log.push_back({Kind::Confirm, text});
     confirmButtons.push_back(buttons);
-    return Take(Kind::Confirm, text).result;
+    confirmDefaults.push_back(defaultButton);
+    if (!HasButton(buttons, defaultButton)) {
+        const QString msg = "Default button not among the buttons: " + text;
+        if (Unscripted)
+            Unscripted(msg);
+        else
+            qFatal("%s", msg.toLocal8Bit().constData());
+    }
+    const Answer a = Take(Kind::Confirm, text);
+    return a.byDefault ? defaultButton : a.result;
 }
 
 std::optional<QString> ScriptedDialogs::OpenFile(const FileDialogOptions& o) {

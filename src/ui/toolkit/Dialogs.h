@@ -41,7 +41,10 @@ public:
     virtual void Message(const QString& text) = 0; // information, OK
     virtual void Warning(const QString& text) = 0; // warning sound, then warning, OK
     virtual void Error(const QString& text) = 0;   // error, OK
-    virtual DialogResult Confirm(const QString& text, ConfirmButtons buttons) = 0;
+    // defaultButton is what Enter chooses; it must be one of the buttons. Escape chooses
+    // Cancel, or No where there is no Cancel.
+    virtual DialogResult Confirm(const QString& text, ConfirmButtons buttons,
+                                 DialogResult defaultButton) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> OpenFile(const FileDialogOptions& options) = 0;
     virtual std::optional<QString> SaveFile(const FileDialogOptions& options) = 0;
@@ -50,14 +53,15 @@ public:
     virtual bool Print() = 0;
     virtual bool PrinterSetup() = 0;
 
-    bool YesNo(const QString& text) {
-        return Confirm(text, ConfirmButtons::YesNo) == DialogResult::Yes;
+    // A question whose yes replaces a file or deletes data passes No or Cancel as its default.
+    bool YesNo(const QString& text, DialogResult defaultButton = DialogResult::Yes) {
+        return Confirm(text, ConfirmButtons::YesNo, defaultButton) == DialogResult::Yes;
     }
-    bool OkCancel(const QString& text) {
-        return Confirm(text, ConfirmButtons::OkCancel) == DialogResult::Ok;
+    bool OkCancel(const QString& text, DialogResult defaultButton = DialogResult::Ok) {
+        return Confirm(text, ConfirmButtons::OkCancel, defaultButton) == DialogResult::Ok;
     }
-    DialogResult YesNoCancel(const QString& text) {
-        return Confirm(text, ConfirmButtons::YesNoCancel);
+    DialogResult YesNoCancel(const QString& text, DialogResult defaultButton = DialogResult::Yes) {
+        return Confirm(text, ConfirmButtons::YesNoCancel, defaultButton);
     }
 };
 
@@ -70,7 +74,8 @@ public:
     void Message(const QString& text) override;
     void Warning(const QString& text) override;
     void Error(const QString& text) override;
-    DialogResult Confirm(const QString& text, ConfirmButtons buttons) override;
+    DialogResult Confirm(const QString& text, ConfirmButtons buttons,
+                         DialogResult defaultButton) override;
     std::optional<QString> OpenFile(const FileDialogOptions& options) override;
     std::optional<QString> SaveFile(const FileDialogOptions& options) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
@@ -99,6 +104,8 @@ public:
     };
 
     ScriptedDialogs& AnswerConfirm(DialogResult r);
+    // The question answered with its default button, as Enter answers it.
+    ScriptedDialogs& AnswerConfirmDefault();
     ScriptedDialogs& AnswerOpenFile(std::optional<QString> file);
     ScriptedDialogs& AnswerSaveFile(std::optional<QString> file);
     ScriptedDialogs& AnswerFont(std::optional<QFont> font);
@@ -108,7 +115,8 @@ public:
     void Message(const QString& text) override;
     void Warning(const QString& text) override;
     void Error(const QString& text) override;
-    DialogResult Confirm(const QString& text, ConfirmButtons buttons) override;
+    DialogResult Confirm(const QString& text, ConfirmButtons buttons,
+                         DialogResult defaultButton) override;
     std::optional<QString> OpenFile(const FileDialogOptions& options) override;
     std::optional<QString> SaveFile(const FileDialogOptions& options) override;
     std::optional<QFont> ChooseFont(const QFont& initial) override;
@@ -120,6 +128,7 @@ public:
     std::vector<Shown> log;
     std::vector<FileDialogOptions> fileDialogs;   // options of every file dialog shown
     std::vector<ConfirmButtons> confirmButtons;   // buttons of every question
+    std::vector<DialogResult> confirmDefaults;    // and its default button
     bool Done() const { return script_.empty(); } // every scripted answer was used
     std::vector<QString> ShownOf(Kind kind) const;
 
@@ -132,6 +141,7 @@ private:
         std::optional<QString> file;
         std::optional<QFont> font;
         bool ok = false;
+        bool byDefault = false;
     };
     Answer Take(Kind kind, const QString& what);
     std::deque<Answer> script_;
