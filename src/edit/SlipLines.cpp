@@ -1,6 +1,7 @@
 #include "edit/SlipLines.h"
 
 #include "model/BookText.h"
+#include "model/LedgerRange.h"
 #include "platform/Sjis.h"
 
 #include <algorithm>
@@ -195,6 +196,15 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             throw Exception(sj("金額を正しく設定して下さい"));
     }
     CheckSlip(scratch.get());
+    // The scratch notes are in place already: what the edited slip's notes leave is checked too.
+    LedgerChange change;
+    for (int i = 0, n = scratch.get()->NoteCount(); i < n; ++i)
+        change.touched.push_back(scratch.get()->GetNote(i)->OwnerSubject());
+    if (edited)
+        for (int i = 0, n = edited->NoteCount(); i < n; ++i)
+            if (const TAllotNote* note = edited->GetNote(i))
+                change.leaving.push_back(note);
+    CheckLedgerChange(ledger, change);
     // End pressed twice stores the same slip twice: the second store of the slip just stored
     // (the folder's last) asks first.
     if (!edited && askRepeat && folder->SlipCount() > 0) {

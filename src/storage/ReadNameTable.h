@@ -1,6 +1,6 @@
 #pragma once
 #include "model/DataCmpo.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "storage/BookStream.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // behind the reader is needed) and the cross-module references in read order, in chunks given
 // back as they are set.
 #include "model/DataCmpo.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "storage/StreamErrors.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // kept until the components they name exist.
 #include "storage/BookStream.h"
 
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "platform/Errors.h"
 #include "platform/MappedFile.h"
 #include "platform/Sjis.h"

@@ -211,6 +211,10 @@ void TSetupModule::SetUp1Create() {
         WarmUpWindowParts([this] { return earlyReadDone_.load(); });
         earlyRead_.join();
     }
+    // What saves of these files killed in an earlier run left beside them; the book's own are
+    // removed when it is opened.
+    RemoveStaleTemporaries(SettingsFileName());
+    RemoveStaleTemporaries(StateFileName());
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));

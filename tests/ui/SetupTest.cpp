@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zf;
@@ -959,4 +960,26 @@ TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
     EXPECT_TRUE(Read(dataFile) == WriteResourceStream(*CurrentBook));
     ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning).size(), 1u);
     EXPECT_TRUE(d.shown.at(0).endsWith(Qs("．データは保存しました")));
+}
+
+TEST_F(SetupTest, TheStartRemovesWhatKilledSavesOfTheProgramsFilesLeft) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        _exit(0);
+    ::waitpid(pid, nullptr, 0);
+    std::vector<fs::path> stale, live;
+    for (const char* name : {"Zanflorini.dfi", "ZanflorFm.df1"}) {
+        stale.push_back(dir / TemporaryName(name, long(pid), 0));
+        live.push_back(dir / TemporaryName(name, long(::getppid()), 0)); // a save going on
+    }
+    for (const fs::path& p : stale)
+        Put(p.string(), "half written");
+    for (const fs::path& p : live)
+        Put(p.string(), "being written");
+    Script().AnswerConfirm(DialogResult::No);
+    Start();
+    for (const fs::path& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : live)
+        EXPECT_TRUE(fs::exists(p)) << p;
 }
