@@ -4,7 +4,7 @@
 
 #include "TestBook.h"
 #include "model/AcntCls.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "storage/ValueStream.h"
 
 #include <gtest/gtest.h>
