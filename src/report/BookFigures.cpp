@@ -59,11 +59,8 @@ BookFigures::BookFigures(const TAccountBook* book) : book_(book) {
                     __builtin_prefetch(ahead->Referrers().data());
             if (i + 4 < n)
                 if (const TSlip* ahead = folder->GetSlip(i + 4))
-                    for (const TDataComponent* r : ahead->Referrers()) {
-                        __builtin_prefetch(r);
-                        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(TAllotNote) -
-                                           32);
-                    }
+                    for (const TDataComponent* r : ahead->Referrers())
+                        PrefetchNoteFigures(r);
             const TSlip* slip = folder->GetSlip(i);
             if (!slip)
                 continue;
