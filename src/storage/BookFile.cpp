@@ -2,6 +2,7 @@
 
 #include "platform/Sjis.h"
 #include "storage/BookBackup.h"
+#include "storage/BookStream.h"
 
 #include <cerrno>
 #include <cstring>
@@ -153,7 +154,11 @@ ChecksumReader::Outcome BookFile::View::Checksum() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_->Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+}
+
+void BookFile::View::ReadInto(TComponent& root) {
+    ReadFileStream(*map_, path_, root, false, [this](size_t position) { Release(position); });
 }
 
 void BookFile::Remember() {

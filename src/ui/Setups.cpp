@@ -302,6 +302,8 @@ void TSetupModule::LoadSettings() {
             CreateDialogs();
             try {
                 std::rethrow_exception(failure);
+            } catch (const EStreamDamaged& e) {
+                AppDialogs().Error(FromSjis(e.InFile(path).Message()));
             } catch (const Exception& e) {
                 AppDialogs().Error(QString::fromStdString(path) + ": " + FromSjis(e.Message()));
             } catch (...) {
@@ -347,8 +349,7 @@ void TSetupModule::ReadBoundBook() {
     BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadResourceStream(view.Bytes(), book, [&](size_t position) { view.Release(position); });
-        view.CheckIntact();
+        view.ReadInto(book);
     });
     if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
         return;
@@ -386,7 +387,9 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             try {
                 ReadBoundBook();
             } catch (const std::exception&) {
-                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません"));
+                // What is wrong with the file (a damaged one names the place) on a line of its own.
+                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません") + '\n' +
+                                   ErrorText(std::current_exception()));
                 CloseBookFile();
                 bookStream_.Forget();
                 return;
@@ -405,7 +408,8 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 try {
                     ReadBoundBook();
                 } catch (const std::exception&) {
-                    AppDialogs().Error(DumDataFile() + Qs(" を開けません"));
+                    AppDialogs().Error(DumDataFile() + Qs(" を開けません") + '\n' +
+                                       ErrorText(std::current_exception()));
                     CloseBookFile();
                     bookStream_.Forget();
                 }

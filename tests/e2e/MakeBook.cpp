@@ -1,6 +1,8 @@
 // Writes a data file for the window scenarios: the built-in default book (of 1998 unless --year
-// says) plus one slip per posting given on the command line.
-//   zanflor_e2e_book OUT [--year N] [DEBIT CREDIT YEN MM/DD SUMMARY]...
+// says) plus one slip per posting given on the command line. --sibling-entry adds, last in the
+// book, a reference list whose entry names the loss subject placed after it in the same list (the
+// shape of a damaged book whose teardown once used the subject after it was gone).
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -34,16 +36,20 @@ TAcntSubject* Subject(const char* utf8) {
 
 int main(int argc, char** argv) {
     int first = 2, year = 1998;
-    if (argc >= 4 && std::strcmp(argv[2], "--year") == 0) {
-        year = std::atoi(argv[3]);
-        first = 4;
+    if (argc >= first + 2 && std::strcmp(argv[first], "--year") == 0) {
+        year = std::atoi(argv[first + 1]);
+        first += 2;
     }
+    const bool siblingEntry = argc > first && std::string(argv[first]) == "--sibling-entry";
+    if (siblingEntry)
+        ++first;
     if (argc < 2 || (argc - first) % 5 != 0) {
-        std::fprintf(stderr,
-                     "usage: zanflor_e2e_book OUT [--year N] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
+                             "[DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
+        ConfigureProcessHeap();
         InitModel();
         NewDefaultBook(year);
         for (int i = first; i + 4 < argc; i += 5) {
@@ -55,6 +61,13 @@ int main(int argc, char** argv) {
             slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
             slip->SetSummary(Utf8ToSjis(argv[i + 4]));
             SlipFolder(CurrentBook)->InsertSlip(slip);
+        }
+        if (siblingEntry) {
+            auto* list = new TSubjectRefList(CurrentBook);
+            auto* entry = new TSubjectRefContainer(list);
+            auto* loss = new TAcntLoss(list);
+            loss->SetSubjectName(Utf8ToSjis("隣の損失"));
+            entry->SetSubject(loss);
         }
         WriteFileAtomically(argv[1], WriteResourceStream(*CurrentBook));
         DoneModel();

@@ -178,6 +178,40 @@ TEST_F(SettleWindowTest, OnlyTheVisiblePageIsRecomputedByActivation) {
     EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(7000));
 }
 
+TEST_F(SettleWindowTest, ChangesOfTheBookReachTheShownWindowOnlyAndANewBookOnceWhole) {
+    w->show();
+    ASSERT_TRUE(w->Figures());
+    EXPECT_TRUE(Messages().empty());
+    // A new book is announced once its chart is in: the profit and loss statement finds its
+    // subjects, and the panels show the new book's figures.
+    SetupModule->NewBook();
+    EXPECT_TRUE(Messages().empty());
+    ledger = Ledger(CurrentBook);
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(BSPanelFm->GridL->List(), FindStatementList(CurrentBook, StatementList::Assets));
+
+    Post(S("現金"), S("商品の売上"), 5000);
+    AnnounceBookChange(BookChange::Contents);
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(w->Figures()->Balance(S("現金")), Currency::FromYen(5000));
+
+    // Hidden, the window computes nothing until it is shown again.
+    w->hide();
+    Post(S("現金"), S("商品の売上"), 2000);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_FALSE(w->Figures());
+    SetupModule->NewBook();
+    EXPECT_FALSE(w->Figures());
+    ledger = Ledger(CurrentBook);
+    Post(S("現金"), S("商品の売上"), 3000);
+    AnnounceBookChange(BookChange::Contents);
+    w->show();
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(w->Figures()->Balance(S("現金")), Currency::FromYen(3000));
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(3000));
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(SettleWindowTest, HeaderTextsAndActivePageComeBackWithTheWindowState) {
     w->HeaderField("Memo1")->setPlainText(Qs("大阪府大阪市北区1-2-3"));
     w->PageControl1->setCurrentIndex(3);

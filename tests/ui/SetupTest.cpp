@@ -293,9 +293,13 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
         const char* what;
         std::string bytes;
     };
+    std::string zeroed = good;
+    std::fill(zeroed.begin() + std::ptrdiff_t(good.size() / 3), zeroed.end(), '\0');
     const std::vector<Case> cases = {
         {"not a stream", "garbage that is no book"},
         {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"cut at a page", good.substr(0, 4096)},
+        {"zeroed tail", zeroed},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -307,8 +311,12 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
         ScriptedDialogs& d = Script();
         m.OpenBook(QString::fromStdString(bad));
         EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message), (std::vector<QString>{kReadOnly}));
-        EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
-                  (std::vector<QString>{QString::fromStdString(bad) + Qs(" を開けません")}));
+        // The file named with the place where it is damaged.
+        const std::vector<QString> errors = d.ShownOf(ScriptedDialogs::Kind::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QString::fromStdString(bad) + Qs(" を開けません\n") +
+                                         QString::fromStdString(bad) + Qs(" は壊れています（")))
+            << errors[0].toStdString();
         EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
         EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
         ASSERT_NE(CurrentBook, nullptr);
@@ -455,10 +463,13 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
         const char* what;
         std::string bytes;
     };
+    std::string zeroed = good;
+    std::fill(zeroed.end() - 100, zeroed.end(), '\0');
     const std::vector<Case> cases = {
         {"garbage", "not a window stream"}, {"cut short", good.substr(0, good.size() - 3)},
         {"seven windows", seven},           {"nine windows", good + streams[7]},
         {"another order", swapped},         {"empty", ""},
+        {"zeroed tail", zeroed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -486,20 +497,43 @@ TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) 
 }
 
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
-    Put((dir / "Zanflorini.dfi").string(),
-        "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
-    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
-    TSetupModule& m = Start();
-    ASSERT_EQ(d.shown.size(), 3u);
-    EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
-    EXPECT_EQ(std::vector<QString>(d.shown.begin() + 1, d.shown.end()),
-              (std::vector<QString>{kAsk, kNew}));
-    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
-    ASSERT_NE(m.OpenDialog1(), nullptr);
-    ASSERT_NE(m.SaveDialog1(), nullptr);
-    EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
-    EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
-    EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+    // Settings naming another book, the stream ending where its header says.
+    Script().AnswerConfirm(DialogResult::No);
+    Start().SetDumDataFileBytes(Utf8ToSjis((dir / "other.dfm").string()));
+    module->OrderlyEnd();
+    Stop();
+    const std::string path = (dir / "Zanflorini.dfi").string();
+    const std::string good = Read(path);
+    std::string zeroed = good;
+    std::fill(zeroed.begin() + std::ptrdiff_t(good.size() / 2), zeroed.end(), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"bad signature", "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x"},
+        {"zeroed tail", zeroed},
+        {"cut short", good.substr(0, good.size() - 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(path, c.bytes);
+        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+        TSetupModule& m = Start();
+        ASSERT_EQ(d.shown.size(), 3u);
+        EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
+        EXPECT_TRUE(d.shown[0].startsWith(QString::fromStdString(path) + Qs(" は壊れています（")))
+            << d.shown[0].toStdString();
+        EXPECT_EQ(std::vector<QString>(d.shown.begin() + 1, d.shown.end()),
+                  (std::vector<QString>{kAsk, kNew}));
+        EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+        ASSERT_NE(m.OpenDialog1(), nullptr);
+        ASSERT_NE(m.SaveDialog1(), nullptr);
+        EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
+        EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
+        EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+        Stop();
+    }
 }
 
 // Settings files written by earlier builds must read, and be written again, byte for byte.
