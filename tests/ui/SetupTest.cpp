@@ -861,6 +861,12 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         {"settings naming a missing book", [&] { settingsNaming(other); }, {DialogResult::No}},
         {"a damaged book", [&] { Put(dataFile, "garbage"); }, {}},
         {"a book that warns", [&] { Put(dataFile, WarningBook(7)); }, {DialogResult::Yes}},
+        {"a book unlike its checksum",
+         [&] {
+             Put(dataFile, BookBytes(2003));
+             Put(dataFile + ".sha256", std::string(64, '0') + "  Data1.dfm\n");
+         },
+         {DialogResult::No}},
         {"unreadable settings",
          [&] {
              Put(dataFile, BookBytes(2003));
