@@ -116,6 +116,9 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         for (const DeprecRow& r : dp.rows)
             if (!r.error.empty())
                 std::printf("dp-error\t%d\t%s\n", r.row, SjisToUtf8(r.error).c_str());
+        for (const DeprecRow& r : dp.rows)
+            if (!r.notice.empty())
+                std::printf("dp-note\t%d\t%s\n", r.row, SjisToUtf8(r.notice).c_str());
         return rc;
     }
 

@@ -162,8 +162,12 @@ struct DeprecRow {
     // that could not be computed.
     std::array<std::optional<Currency>, kDeprecColumns> amount{};
     // The message of the first figure that could not be computed (a life below 2, a date or a
-    // figure out of range); its cell text is empty.
+    // figure out of range, a figure the rules refuse); its cell text is empty.
     std::string error;
+    // The rules refuse the asset's figures: its amounts count nothing in the totals.
+    bool refused = false;
+    // What the figures want said beside them (a 少額減価償却資産 past the year's total).
+    std::string notice;
 };
 
 // The sixteen texts of an asset: name, "#.#", "yy/m", amounts, DeprecModeLabels, life,
@@ -177,7 +181,7 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 
 // The totals row: "計", "---" in columns 1-8 and 12, the sums over the rows in columns 9, 10,
 // 11, 13 and 14, empty in column 15. A column in which some row's figure could not be computed
-// has an empty sum.
+// has an empty sum; a row whose figures the rules refuse counts nothing.
 std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows);
 
 struct DeprecSchedule {
