@@ -934,7 +934,6 @@ TAccountBook* ReplaceCurrentBook() {
 }
 
 void InitModel() {
-    FixLargeBlockThreshold();
     InitFramework();
     SubjectClassRegistry = new std::vector<const ClassInfo*>;
     RegisterConstraint(TAllotNote::StaticClass(), "Slip", ckRestrict);

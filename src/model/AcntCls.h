@@ -3,7 +3,7 @@
 // reference lists.
 
 #include "model/DataCmpo.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <string>
 #include <unordered_map>

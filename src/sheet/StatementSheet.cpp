@@ -697,8 +697,8 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
         DrawFittedText(p, QRect(0, 24, page.width(), 22), PageCaptions()[index], Font(15),
                        Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
         if (index == 0 && !in.note.isEmpty())
-            DrawFittedText(p, QRect(page.width() / 3, 24, page.width() - page.width() / 3, 22),
-                           in.note, Font(13), Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
+            DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note,
+                           Font(13), Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
         int width = 0, height = 0;
         for (const auto& s : sheets) {
             width = std::max(width, s.first->size.width());

@@ -268,7 +268,7 @@ void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
         return;
     delete node;
     s->Delete();
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::Delete1Click() {

@@ -1,7 +1,7 @@
 #include "settlement/DPPanel.h"
 
-#include "edit/ListPlacement.h"
 #include "BookBinding.h"
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
 #include "toolkit/Dialogs.h"
