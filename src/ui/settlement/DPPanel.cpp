@@ -4,6 +4,7 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
+#include "settlement/DPRegister.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -181,6 +182,19 @@ void TDPPanelFm::Edit1Click() {
     TDPEditFm dialog(this);
     dialog.Asset = asset;
     dialog.EditDeprec();
+}
+
+void TDPPanelFm::DPGridDblClick() {
+    TSubjectRefList* list = DPGrid->List();
+    const int row = DPGrid->Selection().top;
+    if (!list || row < 0 || row >= kDeprecRows)
+        return;
+    if (list->SubjectAt(0, row)) {
+        Edit1Click();
+        return;
+    }
+    if (TDeprecProperty* asset = ChooseDeprecAsset(this))
+        RegisterDeprecAsset(this, asset, row);
 }
 
 void TDPPanelFm::Delete1Click() {
