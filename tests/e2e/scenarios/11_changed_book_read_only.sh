@@ -4,7 +4,8 @@
 e2e_book 現金 借入金 2000 01/20 借入
 (cd "$E2E_DIR" && sha256sum Data1.dfm >Data1.dfm.sha256)
 e2e_expect "the book checks clean with its checksum" e2e_cli check Data1.dfm
-printf 'x' >>"$E2E_DIR/Data1.dfm"
+# The slip's summary 借入 becomes 借出: the same length, so the book still reads whole.
+perl -pi -e 'BEGIN { binmode STDIN; binmode STDOUT } s/\x8e\xd8\x93\xfc/\x8e\xd8\x8f\x6f/' "$E2E_DIR/Data1.dfm"
 cp "$E2E_DIR/Data1.dfm" "$E2E_WORK/book.changed"
 if e2e_cli check Data1.dfm >/dev/null 2>"$E2E_WORK/check.err"; then
     e2e_fail "check passed a book unlike its checksum"
