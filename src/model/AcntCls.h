@@ -16,6 +16,7 @@ const EnumInfo& DrCrEnum();
 
 class TSlip;
 class TAllotNote;
+ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
 
 // The four figures of a subject's line in a trial balance.
@@ -82,7 +83,6 @@ public:
     const std::vector<TAcntSubject*>& Children() const;
 
 protected:
-    static constexpr uint8_t kNoteMark = 1;
     void BeforeDestruction() override;
     // The sign a child's figure takes in this subject's signed sums.
     Currency Signed(const TAcntSubject* child, Currency v) const {
@@ -208,7 +208,7 @@ private:
 }
 
 inline const TAllotNote* TAcntSubject::AsNote() const {
-    return kindMark_ == kNoteMark ? static_cast<const TAllotNote*>(this) : nullptr;
+    return Is<TAllotNote>() ? static_cast<const TAllotNote*>(this) : nullptr;
 }
 
 class TSlip : public TDataComponent {
