@@ -29,7 +29,7 @@ inline void AddSigned(Currency& sum, TDrCr side, TDrCr noteSide, Currency v) {
 
 } // namespace
 
-BookFigures::BookFigures(const TAccountBook* book) {
+BookFigures::BookFigures(const TAccountBook* book) : book_(book) {
     const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!ledger)
         return;
@@ -58,11 +58,8 @@ BookFigures::BookFigures(const TAccountBook* book) {
                     __builtin_prefetch(ahead->Referrers().data());
             if (i + 4 < n)
                 if (const TSlip* ahead = folder->GetSlip(i + 4))
-                    for (const TDataComponent* r : ahead->Referrers()) {
-                        __builtin_prefetch(r);
-                        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(TAllotNote) -
-                                           32);
-                    }
+                    for (const TDataComponent* r : ahead->Referrers())
+                        PrefetchNoteFigures(r);
             const TSlip* slip = folder->GetSlip(i);
             if (!slip)
                 continue;
