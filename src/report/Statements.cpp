@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace zf {
 
@@ -589,15 +590,43 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book) {
     return BuildDeprecSchedule(book, BookFigures(book));
 }
 
+std::vector<int> DeprecPageStarts(const TSubjectRefList* list) {
+    std::vector<int> starts = {0};
+    if (!list)
+        return starts;
+    std::vector<int> blocks;
+    for (int i = 0; i < list->EntryCount(); ++i)
+        if (const TSubjectRefContainer* e = list->Entry(i);
+            e && e->Col() == 0 && e->Row() >= kDeprecRows && e->Subject())
+            blocks.push_back(e->Row() / kDeprecRows);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (int b : blocks)
+        starts.push_back(b * kDeprecRows);
+    return starts;
+}
+
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures) {
     DeprecSchedule s;
     const TSubjectRefList* list = FindStatementList(book, StatementList::DeprecAssets);
-    s.rows.reserve(kDeprecRows);
+    s.pageStarts = DeprecPageStarts(list);
     const std::vector<const TDeprecProperty*> smallWithin = SmallAssetsWithinLimit(book);
-    for (int row = 0; row < kDeprecRows; ++row)
-        s.rows.push_back(BuildDeprecRow(list ? list->SubjectAt(0, row) : nullptr, row, &figures,
-                                        &smallWithin));
-    s.totals = DeprecTotalsTexts(s.rows);
+    // Each row's subject as SubjectAt finds it (the first entry of that row), in one pass.
+    std::unordered_map<int, TAcntSubject*> at;
+    if (list)
+        for (int i = 0; i < list->EntryCount(); ++i)
+            if (const TSubjectRefContainer* e = list->Entry(i); e && e->Col() == 0)
+                at.emplace(e->Row(), e->Subject());
+    s.rows.reserve(size_t(kDeprecRows) * s.pageStarts.size());
+    for (int start : s.pageStarts) {
+        for (int row = start; row < start + kDeprecRows; ++row) {
+            auto it = at.find(row);
+            s.rows.push_back(BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures,
+                                            &smallWithin));
+        }
+        s.runningTotals.push_back(DeprecTotalsTexts(s.rows));
+    }
+    s.totals = s.runningTotals.back();
     return s;
 }
 

@@ -198,10 +198,22 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 // has an empty sum; a row whose figures the rules refuse counts nothing.
 std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows);
 
+// The schedule runs over pages of kDeprecRows rows: the first shows list rows 0 to 11, each
+// continuation page the twelve rows of a later block that holds an asset (list rows 12k to
+// 12k + 11, k > 0), in row order; blocks without one are left out, so a stray high row number
+// costs one page, not thousands.
 struct DeprecSchedule {
-    std::vector<DeprecRow> rows; // kDeprecRows rows
+    std::vector<DeprecRow> rows;  // kDeprecRows rows for each page, page by page
+    std::vector<int> pageStarts;  // the list row of each page's first row; 0 first
+    // Over every asset of every page: the form's 計 on the first page.
     std::array<std::string, kDeprecColumns> totals{};
+    // For each page, the running total through that page (the last page's equals `totals`).
+    std::vector<std::array<std::string, kDeprecColumns>> runningTotals;
+    int Pages() const { return int(pageStarts.size()); }
 };
+// The first list rows of the pages: 0, then 12k for every later block holding a reference in
+// column 0.
+std::vector<int> DeprecPageStarts(const TSubjectRefList* list);
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book);
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures);
 

@@ -391,6 +391,27 @@ TEST_F(DropTest, ScheduleTakesDepreciableAssetsOnly) {
     EXPECT_EQ(l->SubjectAt(0, 2), S("建物"));
 }
 
+TEST_F(DropTest, RegistrationTakesTheFirstEmptyRowOnce) {
+    TSubjectRefList* l = List(StatementList::DeprecAssets);
+    PlaceAssetOnRow(l, S("建物"), 0);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("車両運搬具")), 1);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("車両運搬具")), 1); // already there
+    EXPECT_EQ(RegisterDeprecAsset(book, S("建物")), 0);
+    EXPECT_THROW(RegisterDeprecAsset(book, S("現金")), Exception);
+    const std::vector<TDeprecProperty*> unplaced = UnplacedDeprecAssets(book);
+    EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("建物")), 0);
+    EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("工具器具備品")), 1);
+    // Every row taken: refused, nothing moves.
+    for (int row = 2; row < kDeprecRows; ++row) {
+        auto* asset = new TDeprecProperty(S("建物"));
+        asset->SetSubjectName(sj("資産") + std::to_string(row));
+        PlaceAssetOnRow(l, asset, row);
+    }
+    EXPECT_THROW(RegisterDeprecAsset(book, S("工具器具備品")), Exception);
+    EXPECT_EQ(IndexOfSubject(l, S("工具器具備品")), -1);
+    EXPECT_EQ(l->EntryCount(), kDeprecRows);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Balance sheet
 
