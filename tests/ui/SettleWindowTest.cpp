@@ -122,6 +122,11 @@ TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
               Qs("青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"));
     EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(650000));
     EXPECT_EQ(PLPanelFm->Statement().Amount(45), Currency::FromYen(350000));
+    // The book moved to 2027: the same choice under that year's law.
+    CurrentBook->SetYear(2027);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 750,000円（e-Taxによる申告かつ優良な電子帳簿）"));
     w->hide();
 }
 

@@ -69,8 +69,10 @@ void TSettleForm::BookChanged(BookChange what) {
     case BookChange::Subjects:
     case BookChange::Contents:
         DropFigures();
-        if (isVisible())
+        if (isVisible()) {
             HandFigures();
+            ShowDeduction(); // the year, or its choice, may have changed
+        }
         return;
     case BookChange::Lists:
         return; // the panel that placed a row repainted itself; balances stay
@@ -223,7 +225,7 @@ void TSettleForm::Deduction1Click() {
     TDeductionDlg dialog(CurrentBook, this);
     if (!dialog.Choose())
         return;
-    ShowDeduction();
+    AnnounceBookChange(BookChange::Contents);
     RefreshVisiblePage(false);
 }
 
