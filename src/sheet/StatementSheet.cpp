@@ -697,17 +697,24 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     QPdfWriter pdf(path);
     pdf.setCreator(QStringLiteral("Zanflor"));
     pdf.setTitle(in.title.trimmed());
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     pdf.setResolution(120);
-    QPainter p;
-    if (!p.begin(&pdf))
-        return U("PDFファイルを作成できません: ") + path;
-    const QRect page =
-        pdf.pageLayout()
-            .paintRectPixels(pdf.resolution())
-            .translated(-pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+    return PaintStatements(pdf, pdf.resolution(), in, U("PDFファイルを作成できません: ") + path,
+                           U("PDFファイルを書き込めません: ") + path);
+}
 
+QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInput& in,
+                        const QString& cannotBegin, const QString& cannotEnd) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QPainter p;
+    if (!p.begin(&device))
+        return cannotBegin;
+    // The sheets' units are pixels at 120 per inch, whatever the device's resolution.
+    const double unit = resolution / 120.0;
+    p.scale(unit, unit);
+    const QRect page(QPoint(0, 0),
+                     device.pageLayout().paintRectPixels(120).size());
+    QPagedPaintDevice& pdf = device;
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;
     // Each page: the window caption and the page's caption, then its sheets scaled to fill the
@@ -762,7 +769,7 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
                DPScheduleHeight());
     pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
     if (!p.end())
-        return U("PDFファイルを書き込めません: ") + path;
+        return cannotEnd;
     return {};
 }
 

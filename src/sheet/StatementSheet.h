@@ -19,6 +19,7 @@
 #include <map>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace zf {
@@ -199,6 +200,10 @@ struct PdfInput {
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.
 QString WriteStatementsPdf(const QString& path, const PdfInput& input);
+// The same pages on any paged device (a printer, the print preview) at its resolution; empty on
+// success, else `cannotBegin` or `cannotEnd`.
+QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInput& input,
+                        const QString& cannotBegin = {}, const QString& cannotEnd = {});
 
 } // namespace sheet
 } // namespace zf
