@@ -35,6 +35,12 @@ inline const QColor kRed{255, 0, 0};
 inline const QColor kGray{128, 128, 128};
 inline const QColor kFace{240, 240, 240};
 
+// The form's line number n as a circled numeral (① to ㊿; a plain number beyond).
+QString CircledNumber(int n);
+// The label the form prints for a subject on its fixed lines ("建物附属設備" for the chart's
+// "建物付属設備"); otherwise the subject's name.
+QString FormLabel(const QString& subjectName);
+
 // "ＭＳ Ｐゴシック" at a pixel height (IPA P Gothic where that font is missing).
 QFont Font(int pixelHeight, bool bold = false);
 
