@@ -713,6 +713,25 @@ int DPScheduleHeight() {
     return DPLayout().Grid(U("DPGrid"))->rect.bottom() + 24;
 }
 
+const Layout& DPScheduleLayout() {
+    static const Layout l = [] {
+        const Layout& all = DPLayout();
+        const int h = DPScheduleHeight();
+        Layout part;
+        part.size = QSize(all.size.width(), h);
+        part.background = all.background;
+        for (const Item& it : all.items)
+            if (it.rect.bottom() < h)
+                part.items.push_back(it);
+        part.grids = all.grids;
+        for (const BoxPlace& b : all.boxes)
+            if (b.rect.bottom() < h)
+                part.boxes.push_back(b);
+        return part;
+    }();
+    return l;
+}
+
 Content HeaderContent(const std::map<QString, QString>& fields) {
     Content c;
     for (const auto& [name, text] : fields)
@@ -816,8 +835,7 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),
-               {{&DPLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}},
-               DPScheduleHeight());
+               {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
     pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
     if (!p.end())
         return cannotEnd;

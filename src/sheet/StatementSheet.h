@@ -184,6 +184,8 @@ std::array<std::string, kDeprecColumns> DPPageTotals(const DeprecSchedule& sched
 // The height of the schedule's part of its sheet (title, headers, grid, totals row), which a
 // continuation page shows without the breakdown tables.
 int DPScheduleHeight();
+// The schedule's part of its sheet alone, for the continuation pages.
+const Layout& DPScheduleLayout();
 // "減価償却費の計算（続き） 2/3" for page index 1 of 3.
 QString ContinuationCaption(int page, int pages);
 // The taxpayer block's field texts by field name; missing names take the design texts.
