@@ -1,4 +1,5 @@
 #include "model/AcntCls.h"
+#include "model/FormData.h"
 
 #include "platform/Sjis.h"
 
@@ -799,14 +800,24 @@ const ClassInfo& TAccountBook::StaticClass() {
             MakeProp<&TAccountBook::StartDate, &TAccountBook::SetStartDate>("StartDate",
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
+            MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
+                                                                    &ClassOf<TFilerTexts>),
         };
         return c;
     }();
     return info;
 }
 
-TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) {
+TAccountBook::TAccountBook(TComponent* owner)
+    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()) {
     year_ = YearOf(Today());
+}
+
+TAccountBook::~TAccountBook() = default;
+
+void TAccountBook::SetFiler(TFilerTexts* source) {
+    if (source)
+        filer_->CopyFrom(*source);
 }
 
 TDateTime TAccountBook::StartDate() const {
@@ -950,6 +961,7 @@ void InitModel() {
     CurrentBook = new TAccountBook(RootModule);
     InitDeprecModel();
     InitCostsModel();
+    InitFormDataModel();
 }
 
 void DoneModel() {

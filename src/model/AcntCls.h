@@ -17,6 +17,7 @@ const EnumInfo& DrCrEnum();
 class TSlip;
 class TAllotNote;
 class TAccountBook;
+class TFilerTexts;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -302,8 +303,15 @@ public:
     void SetStartDate(TDateTime d) { startDate_ = d; }
     TDateTime EndDate() const;
     void SetEndDate(TDateTime d) { endDate_ = d; }
+    // The filer's header texts (model/FormData.h); never none.
+    TFilerTexts* Filer() const { return filer_.get(); }
+    void SetFiler(TFilerTexts* source);
+
+protected:
+    ~TAccountBook() override;
 
 private:
+    std::unique_ptr<TFilerTexts> filer_;
     int32_t year_ = 0;
     int32_t period_ = 0;
     TDateTime startDate_ = 0;
