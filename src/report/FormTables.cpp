@@ -1,7 +1,9 @@
 #include "report/FormTables.h"
 
+#include "model/BookText.h"
 #include "model/Costs.h"
 #include "platform/DateTime.h"
+#include "platform/Errors.h"
 #include "platform/Sjis.h"
 
 #include <typeinfo>
@@ -212,6 +214,117 @@ std::optional<std::string> RentWarning(const TAccountBook* book, const BookFigur
         return std::nullopt;
     return sj("地代家賃の内訳の必要経費算入額の計 ") + FormatYenGrouped(rent.expense) +
            sj(" 円が 23 地代家賃の ") + FormatYenGrouped(onPage1) + sj(" 円と違います");
+}
+
+const std::vector<FormColumnInfo>& FormTableColumns(FormTableKind kind) {
+    using C = FormColumn;
+    static const std::array<std::vector<FormColumnInfo>, kFormTableCount> tables{{
+        {{C::Payee, sj("氏名")},
+         {C::Age, sj("年齢")},
+         {C::Months, sj("従事月数")},
+         {C::Amount, sj("給料賃金")},
+         {C::Bonus, sj("賞与")},
+         {C::Total, sj("合計")},
+         {C::Withholding, sj("源泉徴収税額")}},
+        {{C::Payee, sj("氏名")},
+         {C::Relation, sj("続柄")},
+         {C::Age, sj("年齢")},
+         {C::Months, sj("従事月数")},
+         {C::Amount, sj("給料")},
+         {C::Bonus, sj("賞与")},
+         {C::Total, sj("合計")},
+         {C::Withholding, sj("源泉徴収税額")}},
+        {{C::Payee, sj("支払先の住所・氏名")},
+         {C::Debt, sj("期末現在の借入金等の金額")},
+         {C::Amount, sj("本年中の利子割引料")},
+         {C::Expense, sj("左のうち必要経費算入額")}},
+        {{C::Payee, sj("支払先の住所・氏名")},
+         {C::Item, sj("賃借物件")},
+         {C::Amount, sj("本年中の賃借料・権利金等")},
+         {C::Expense, sj("左の賃借料のうち必要経費算入額")}},
+        {{C::Payee, sj("支払先の住所・氏名")},
+         {C::Amount, sj("本年中の報酬等の金額")},
+         {C::Expense, sj("左のうち必要経費算入額")},
+         {C::Withholding, sj("源泉徴収税額")}},
+    }};
+    return tables[size_t(kind)];
+}
+
+bool IsAmountColumn(FormColumn c) {
+    return c == FormColumn::Debt || c == FormColumn::Amount || c == FormColumn::Bonus ||
+           c == FormColumn::Total || c == FormColumn::Expense || c == FormColumn::Withholding;
+}
+
+namespace {
+Currency* AmountField(FormColumn c, FormRowValues& r) {
+    switch (c) {
+    case FormColumn::Debt:
+        return &r.debt;
+    case FormColumn::Amount:
+        return &r.amount;
+    case FormColumn::Bonus:
+        return &r.bonus;
+    case FormColumn::Expense:
+        return &r.expense;
+    case FormColumn::Withholding:
+        return &r.withholding;
+    default:
+        return nullptr;
+    }
+}
+std::string* TextField(FormColumn c, FormRowValues& r) {
+    switch (c) {
+    case FormColumn::Payee:
+        return &r.payee;
+    case FormColumn::Relation:
+        return &r.relation;
+    case FormColumn::Item:
+        return &r.item;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+std::string FormCellText(FormColumn c, const FormRowValues& row) {
+    FormRowValues r = row;
+    if (c == FormColumn::Total) {
+        const Currency t = r.amount + r.bonus;
+        return t.IsZero() ? std::string() : FormatYenGrouped(t);
+    }
+    if (const Currency* v = AmountField(c, r))
+        return v->IsZero() ? std::string() : FormatYenGrouped(*v);
+    if (const std::string* t = TextField(c, r))
+        return *t;
+    const int32_t n = c == FormColumn::Age ? r.age : r.months;
+    return n ? std::to_string(n) : std::string();
+}
+
+void SetFormCell(FormColumn c, FormRowValues& r, const std::string& text) {
+    if (c == FormColumn::Total)
+        return;
+    if (std::string* t = TextField(c, r)) {
+        *t = text;
+        return;
+    }
+    const bool blank = text.find_first_not_of(" ") == std::string::npos;
+    if (Currency* v = AmountField(c, r)) {
+        *v = blank ? Currency() : AmountTextToCurr(text);
+        return;
+    }
+    int32_t n = 0;
+    if (!blank) {
+        size_t used = 0;
+        long long parsed = -1;
+        try {
+            parsed = std::stoll(text, &used);
+        } catch (const std::exception&) {
+        }
+        if (parsed < 0 || parsed > 999 || text.find_first_not_of(' ', used) != std::string::npos)
+            throw Exception(sj("年齢・月数は 0 から 999 までの整数です"));
+        n = int32_t(parsed);
+    }
+    (c == FormColumn::Age ? r.age : r.months) = n;
 }
 
 FormPage2 BuildFormPage2(const TAccountBook* book, const BookFigures& figures,

@@ -88,6 +88,33 @@ DetailTable BuildDetailTable(const TAccountBook* book, FormTableKind kind);
 // 23 地代家賃 (the subject placed on it): the warning; none otherwise.
 std::optional<std::string> RentWarning(const TAccountBook* book, const BookFigures& figures);
 
+// The columns of the typed tables, as the form has them.
+enum class FormColumn : int {
+    Payee,    // 氏名 / 支払先の住所・氏名
+    Relation, // 続柄
+    Item,     // 賃借物件
+    Age,      // 年齢
+    Months,   // 従事月数
+    Debt,     // 期末現在の借入金等の金額
+    Amount, // 給料賃金 / 本年中の利子割引料 / 本年中の賃借料・権利金等 / 本年中の報酬等の金額
+    Bonus,  // 賞与
+    Total,  // 合計 (Amount + Bonus; not typed)
+    Expense,     // 左のうち必要経費算入額
+    Withholding, // 源泉徴収税額
+};
+struct FormColumnInfo {
+    FormColumn column;
+    std::string caption;
+};
+const std::vector<FormColumnInfo>& FormTableColumns(FormTableKind kind);
+bool IsAmountColumn(FormColumn column);
+// The cell's text: amounts grouped ("960,000"), 0 and unset figures empty.
+std::string FormCellText(FormColumn column, const FormRowValues& row);
+// Stores a typed cell: numbers through AmountTextToCurr (its error for a text that is none; an
+// empty text is 0), ages and months as whole numbers from 0 to 999 ("年齢・月数は 0 から 999
+// までの整数です" otherwise). Total takes nothing.
+void SetFormCell(FormColumn column, FormRowValues& row, const std::string& text);
+
 struct FormPage2 {
     MonthlySales monthly;
     WageTable wages;

@@ -1,0 +1,28 @@
+#pragma once
+// Page 2 of the form (月別売上(収入)等) and the typed breakdown tables of page 3, laid out and
+// filled for the painter of StatementSheet.
+#include "report/FormTables.h"
+#include "sheet/StatementSheet.h"
+
+namespace zf::sheet {
+
+// Rows each breakdown table shows; a table with more rows shows in its last row how many more
+// there are, with their sums.
+inline constexpr int kDetailRows = 3;
+inline constexpr int kWageRows = 4;
+inline constexpr int kFamilyWageRows = 3;
+
+// The three breakdown tables and the frame of 年度中における特殊事情 on the schedule's page.
+void AddDetailTables(Layout& layout);
+// Their texts, from the book's rows.
+void FillDetailTables(Content& content, const TAccountBook* book);
+
+const Layout& Page2Layout();
+Content Page2Content(const TAccountBook* book, const PLStatement& statement);
+
+// The header's field names ("Memo1" ... "Memo10") in the order of FilerField.
+const QString& FilerFieldName(FilerField field);
+// The header texts the book keeps, by field name.
+std::map<QString, QString> HeaderFieldsOf(const TAccountBook* book);
+
+} // namespace zf::sheet
