@@ -232,7 +232,10 @@ void AddDetailTables(Layout& l) {
         TypedTable(l, "Interest", FormTableKind::Interest, {4, 356}, widths, kDetailRows, 32, 20);
     Box(l, QRect(288, 356, 150, 20), U("(金融機関を除く)"), 13, false).align =
         Qt::AlignLeft | Qt::AlignVCenter;
-    TypedTable(l, "Rent", FormTableKind::Rent, {4, below + 6}, widths, kDetailRows, 32, 20);
+    const int rentEnd =
+        TypedTable(l, "Rent", FormTableKind::Rent, {4, below + 6}, widths, kDetailRows, 32, 20);
+    Value(l, "Rent.check", QRect(4, rentEnd + 1, 560, 18), false);
+    l.texts.back().color = kRed;
     TypedTable(l, "Fees", FormTableKind::Fees, {570, 356}, {221, 110, 110, 110}, kDetailRows, 32,
                20);
     Title(l, QRect(570, below + 6, 280, 20), "年度中における特殊事情");
@@ -247,9 +250,13 @@ void AddDetailTables(Layout& l) {
     l.texts.push_back(memo);
 }
 
-void FillDetailTables(Content& c, const TAccountBook* book) {
+void FillDetailTables(Content& c, const TAccountBook* book, bool checks) {
     for (FormTableKind kind : {FormTableKind::Interest, FormTableKind::Rent, FormTableKind::Fees})
         FillTyped(c, DetailName(kind), kind, FormRows(book, kind), kDetailRows);
+    if (checks) {
+        const std::optional<std::string> w = RentWarning(book, BookFigures(book));
+        c.texts[U("Rent.check")] = w ? FromSj(*w) : QString();
+    }
 }
 
 const Layout& Page2Layout() {
@@ -257,7 +264,7 @@ const Layout& Page2Layout() {
     return l;
 }
 
-Content Page2Content(const TAccountBook* book, const PLStatement& statement) {
+Content Page2Content(const TAccountBook* book, const PLStatement& statement, bool checks) {
     Content c;
     const BookFigures figures(book);
     const FormPage2 p = BuildFormPage2(book, figures, statement);
@@ -285,7 +292,8 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement) {
             if (columns[col].column != FormColumn::Age)
                 c.texts[QString("%1.total.%2").arg(name).arg(col)] =
                     FromSj(FormCellText(columns[col].column, sums));
-        c.texts[QString("%1.check").arg(name)] = WageCheck(w);
+        if (checks)
+            c.texts[QString("%1.check").arg(name)] = WageCheck(w);
     };
     totals("Wages", p.wages, 1);
     totals("FamilyWages", p.familyWages, 2);
@@ -294,7 +302,7 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement) {
     const Currency badDebt[] = {b.individual, b.receivables, b.limit, b.lumpSum, b.Total()};
     for (int i = 0; i < 5; ++i)
         c.texts[QString("BadDebt.%1").arg(i)] = Amount(badDebt[i]);
-    if (b.OverLimit())
+    if (checks && b.OverLimit())
         c.texts[U("BadDebt.check")] = U("本年分繰入額が繰入限度額を超えています");
     const Currency deduction[] = {p.deduction.income, p.deduction.cap, p.deduction.deduction};
     for (int i = 0; i < 3; ++i)

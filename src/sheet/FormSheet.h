@@ -14,11 +14,13 @@ inline constexpr int kFamilyWageRows = 3;
 
 // The three breakdown tables and the frame of 年度中における特殊事情 on the schedule's page.
 void AddDetailTables(Layout& layout);
-// Their texts, from the book's rows.
-void FillDetailTables(Content& content, const TAccountBook* book);
+// Their texts, from the book's rows; with `checks`, also the warning (red, "Rent.check") when
+// the rent table's total differs from line 23 (the screen shows it, the print does not).
+void FillDetailTables(Content& content, const TAccountBook* book, bool checks = false);
 
 const Layout& Page2Layout();
-Content Page2Content(const TAccountBook* book, const PLStatement& statement);
+// With `checks`, the warnings of totals that differ from page 1 or exceed their limit.
+Content Page2Content(const TAccountBook* book, const PLStatement& statement, bool checks = false);
 
 // The header's field names ("Memo1" ... "Memo10") in the order of FilerField.
 const QString& FilerFieldName(FilerField field);

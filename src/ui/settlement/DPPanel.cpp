@@ -5,10 +5,12 @@
 #include "model/AcntCls.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPEdit.h"
+#include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -72,6 +74,12 @@ void TDPPanelFm::RefreshPage(QObject*) {
     EnsureRefList(CurrentBook, StatementList::DeprecAssets);
     DPGrid->SetListLink(StatementList::DeprecAssets);
     ForgetFigures();
+    // The typed breakdown rows, and the warning when the rent differs from line 23.
+    sheet::Content typed;
+    sheet::FillDetailTables(typed, CurrentBook, true);
+    for (const sheet::TextPlace& t : Sheet->Layout().texts)
+        if (QLabel* label = t.field ? nullptr : LabelNamed(t.name))
+            label->setText(typed.texts.count(t.name) ? typed.texts.at(t.name) : QString());
     TSbjExplr::InvalidateTree(Panel1);
 }
 

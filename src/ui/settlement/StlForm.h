@@ -1,10 +1,13 @@
 #pragma once
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
+#include "model/FormData.h"
 #include "toolkit/Form.h"
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 
 class QAction;
 class QFrame;
@@ -16,6 +19,7 @@ class QWidget;
 namespace zf {
 
 class TStatementPanelFm;
+class TPage2Sheet;
 
 class TSettleForm : public TForm {
     Q_OBJECT
@@ -34,6 +38,11 @@ public:
     QAction* SavePdf1;
     QMenu* View1;
     QAction* R1;
+    QMenu* Input1;
+    // The typed tables by FormTableKind, then 家事消費等・雑収入.
+    std::array<QAction*, 5> FormRows1{};
+    QAction* IncomeRows1;
+    TPage2Sheet* Page2 = nullptr; // page 1's sheet
 
     // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
     using PageHandler = std::function<void(QObject* sender)>;
@@ -52,6 +61,14 @@ public:
     QString WritePdf(const QString& path) const;
 
     void PrepareStateWrite() override;
+    // The header's texts of the window-state file of earlier versions are kept there as they
+    // were, and taken over into a book without texts of its own (see TakeOverFilerTexts).
+    void SaveState(ObjectRecord& record) const override;
+    void LoadState(const ObjectRecord& record) override;
+
+    // The typed rows of a table, in their dialog; the pages are refreshed after.
+    void FormRowsClick(FormTableKind kind);
+    void IncomeRows1Click();
 
 public slots:
     // Rebuilds all pages and the title from CurrentBook.
@@ -71,6 +88,10 @@ private:
     std::array<PageHandler, 4> pageHandlers_;
     std::array<TStatementPanelFm*, 4> pagePanels_{};
     std::vector<QPlainTextEdit*> headerFields_;
+    void ShowFilerTexts();
+    void AfterInput();
+    std::array<std::optional<std::string>, kFilerFieldCount> keptHeader_{};
+    bool showingHeader_ = false;
     bool refreshing_ = false;
     // Set when a refresh showed a message: closing it activates the window again, and that
     // activation must not refresh (and show the message) once more.
