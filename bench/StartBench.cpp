@@ -3,7 +3,7 @@
 // answered a click on a subject in its tree by filling its ledger list. Target: at most 0.5 s,
 // together with the start of the process itself (not measured here; Qt's start, some 0.05 s,
 // runs while the book is read). bench/time-start.sh times the whole of it from outside.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -55,7 +55,7 @@ void StartOnBigBook(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         // As the program starts (there without a Qt start for the read to overlap).
-        zf::SetupModule = new zf::TSetupModule(dir.path().toStdString());
+        zf::SetupModule = new zf::TSetupModule(dir.path().toStdString(), zf::ApplicationWindows());
         zf::SetupModule->BeginEarlyRead();
         zf::SetupModule->SetUp1Create();
         zf::TSbjExplr* explorer = zf::SbjExplr;
@@ -91,6 +91,7 @@ BENCHMARK(StartOnBigBook)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    zf::ConfigureProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zanflor");
     zf::InitModel();

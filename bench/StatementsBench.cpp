@@ -1,7 +1,9 @@
 // The three statements of the 100,000-slip book: computing the profit and loss lines, the
 // balance sheet and the depreciation schedule (target 20 ms together), and the whole
 // `zanflor-cli statements` process on that book as a file (target 0.4 s).
+#include "model/BookYear.h"
 #include "model/DefaultBook.h"
+#include "model/Deprec.h"
 #include "platform/Sjis.h"
 #include "edit/ListPlacement.h"
 #include "report/Statements.h"
@@ -21,6 +23,10 @@
 namespace {
 
 constexpr int kSlips = 100000;
+
+std::vector<zf::TDeprecMode> BenchModes() {
+    return {zf::dmLinear, zf::dmExp, zf::dmUser, zf::dmLumpSum, zf::dmSmallAmount};
+}
 
 // The default book's five depreciable assets placed in the schedule, then the slips.
 zf::TAccountBook* StatementBook() {
@@ -49,6 +55,48 @@ void ComputeStatements(benchmark::State& state) {
     zf::ReplaceCurrentBook();
 }
 BENCHMARK(ComputeStatements)->Unit(benchmark::kMillisecond);
+
+// The same with 1,000 depreciable assets of every method in the ledger (acquired over the years
+// before and after 2007-04-01, twelve of them on the schedule), in a book of the year given.
+zf::TAccountBook* ThousandAssetBook(int year) {
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
+    zf::TAcntSubject* fixed = zf::FindSubject(zf::Ledger(book), zf::sj("固定資産"));
+    zf::TSubjectRefList* list = zf::EnsureRefList(book, zf::StatementList::DeprecAssets);
+    const std::vector<zf::TDeprecMode> modes = BenchModes();
+    for (int i = 0; i < 1000; ++i) {
+        auto* asset = new zf::TDeprecProperty(fixed);
+        asset->SetSubjectName("asset" + std::to_string(i));
+        zf::TDepreciation* d = asset->Deprec();
+        d->SetAcquisitionDate(zf::EncodeDate(1990 + i % 37, 1 + i % 12, 1));
+        d->SetAcValue(zf::Currency::FromYen(100000 + (i % 9) * 10000));
+        d->SetMode(modes[size_t(i) % modes.size()]);
+        d->SetDurable(2 + i % 40);
+        d->SetDeprecTerm(1 + i % 12);
+        d->SetOccRatio(50 + i % 51);
+        if (i < zf::kDeprecRows)
+            list->AddReference(asset, 0, i);
+    }
+    zf::bench::FillBook(book, kSlips);
+    zf::ChangeBookYear(book, year);
+    return book;
+}
+
+void ComputeStatementsThousandAssets(benchmark::State& state) {
+    zf::TAccountBook* book = ThousandAssetBook(int(state.range(0)));
+    zf::PLStatement pl;
+    for (auto _ : state) {
+        const zf::BookFigures figures(book);
+        if (!pl.ComputeStatement(book, figures).empty())
+            state.SkipWithError("a named subject is missing");
+        zf::BalanceSheet bs = zf::BuildBalanceSheet(book, figures);
+        zf::DeprecSchedule dp = zf::BuildDeprecSchedule(book, figures);
+        benchmark::DoNotOptimize(pl.Amount(45));
+        benchmark::DoNotOptimize(bs.totals.rightClosing);
+        benchmark::DoNotOptimize(dp.totals[14].data());
+    }
+    zf::ReplaceCurrentBook();
+}
+BENCHMARK(ComputeStatementsThousandAssets)->Arg(1998)->Arg(2026)->Unit(benchmark::kMillisecond);
 
 // One statement on its own, as a page of the settlement window computes it.
 void OneStatement(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the benchmarks of the windows share: the 100,000-slip book they open, the program set up
 // in a scratch folder with scripted dialogs, and main().
-#include "Setups.h"
+#include "AppWindows.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
@@ -67,7 +67,7 @@ class UiSession {
 public:
     UiSession() {
         dialogs.AnswerConfirm(DialogResult::No);
-        SetupModule = new TSetupModule(dir.path().toStdString());
+        SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
         SetupModule->SetUp1Create();
     }
     ~UiSession() { SetupModule->Free(); }
@@ -98,6 +98,7 @@ private:
 // `release` ends what the benchmarks kept while the model is still there.
 inline int RunUiBenchmarks(int argc, char** argv, void (*release)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ConfigureProcessHeap();
     QApplication app(argc, argv);
     InitModel();
     InstallFontSubstitutions();

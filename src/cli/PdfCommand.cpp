@@ -27,6 +27,7 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
     in.statement = &statement;
     in.header = sheet::HeaderFieldsOf(book);
+    in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());

@@ -259,6 +259,10 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
     const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
     const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
     DeprecSchedule dp = BuildDeprecSchedule(book, figures);
+    // The deduction's choice and a loss year, for the years whose law offers a choice.
+    const YearDeduction& deduction = pl.Deduction();
+    const std::string deductionNote = missing.empty() ? DeductionNote(deduction) : std::string();
+    const bool lossYear = missing.empty() && pl.Amount(43) < Currency();
 
     if (tsv) {
         std::printf("title\t%s\n", SjisToUtf8(title).c_str());
@@ -266,6 +270,14 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         for (const auto& [line, r] : plRows)
             std::printf("pl\t%d\t%s\t%s\n", line, SjisToUtf8(r.caption).c_str(),
                         FormatYenGrouped(r.amount).c_str());
+        if (!deductionNote.empty())
+            std::printf("pl-deduction\t%s\t%s\t%s\t%s\t%s\n",
+                        deduction.chosen ? "chosen" : "not-chosen",
+                        FormatYenGrouped(deduction.cap).c_str(),
+                        SjisToUtf8(deduction.label).c_str(), FormatYenGrouped(deduction.eTax).c_str(),
+                        FormatYenGrouped(deduction.electronic).c_str());
+        if (lossYear)
+            std::printf("pl-loss\t%s\n", FormatYenGrouped(pl.Amount(45)).c_str());
         auto sheetRows = [](const char* side, const std::vector<StatementRow>& rows) {
             for (const StatementRow& r : rows)
                 if (r.subject)
@@ -303,6 +315,9 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         for (const DeprecRow& r : dp.rows)
             if (!r.error.empty())
                 std::printf("dp-error\t%d\t%s\n", r.row, SjisToUtf8(r.error).c_str());
+        for (const DeprecRow& r : dp.rows)
+            if (!r.notice.empty())
+                std::printf("dp-note\t%d\t%s\n", r.row, SjisToUtf8(r.notice).c_str());
         PrintFormTables(book, figures, pl, missing.empty(), true);
         return rc;
     }
@@ -313,6 +328,11 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
     for (const auto& [line, r] : plRows)
         std::printf("  %2d %s %s\n", line, PadSjis(r.caption, 30).c_str(),
                     FormatAmount(r.amount).c_str());
+    if (!deductionNote.empty())
+        std::printf("     %s\n", SjisToUtf8(deductionNote).c_str());
+    if (lossYear)
+        std::printf("     %s%s%s\n", SjisToUtf8(sj("損失の年：青色申告特別控除はなく，所得金額は ")).c_str(),
+                    FormatYenGrouped(pl.Amount(45)).c_str(), SjisToUtf8(sj("円")).c_str());
 
     std::printf("\n%s%s\n", SjisToUtf8(sj("貸借対照表")).c_str(),
                 SjisToUtf8(YearEndText(book->Year())).c_str());

@@ -1,7 +1,7 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
@@ -60,6 +60,28 @@ MappedFile Map(const char* path) {
     return file;
 }
 
+// A damaged file can warn for every record: the first kWarningsShown warnings of a read are
+// printed, then how many more there were.
+constexpr int kWarningsShown = 100;
+int warningsOfRead = 0;
+
+void PrintWarning(const std::string& sjisMessage) {
+    if (++warningsOfRead > kWarningsShown)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "warning: %s\n", SjisToUtf8(sjisMessage).c_str());
+}
+
+struct WarningCount {
+    WarningCount() { warningsOfRead = 0; }
+    ~WarningCount() {
+        if (warningsOfRead > kWarningsShown)
+            std::fprintf(stderr, "warning: 表示しなかった警告が%d件あります\n",
+                         warningsOfRead - kWarningsShown);
+        warningsOfRead = 0;
+    }
+};
+
 // Set once a file read did not match its checksum file.
 bool checksumMismatch = false;
 
@@ -80,25 +102,19 @@ void CompareChecksum(const char* path, ChecksumReader* checksum) {
     }
 }
 
-// A data file carries a resource header; a bare component stream is read as well.
+// A data file carries a resource header; a bare component stream is read as well. A damaged
+// file or one that changed while it was read fails, so that nothing reports or keeps a book
+// shorter than the file.
 TAccountBook* ReadBook(const char* path) {
     MappedFile file = Map(path);
     std::unique_ptr<ChecksumReader> checksum = StartChecksum(path, file);
-    std::string_view data = file.Bytes();
     TAccountBook* book = ReplaceCurrentBook();
+    WarningCount count;
     // What the reader has passed need not stay in memory beside the book it makes (nor the
     // hash).
-    ReadProgress release = [&file, &checksum](size_t position) {
+    ReadFileStream(file, path, *book, true, [&file, &checksum](size_t position) {
         file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
-    };
-    if (data.substr(0, 4) == "TPF0")
-        ReadComponentStream(data, *book, release);
-    else
-        ReadResourceStream(data, *book, release);
-    // Pages that could not be read (the file cut short under the mapping) read as zeros, which
-    // can pass for the ends of lists: such a read is a shorter book, never to be reported or kept.
-    if (!file.Intact())
-        throw CliError{std::string("cannot read ") + path + ": the file changed while it was read"};
+    });
     CompareChecksum(path, checksum.get());
     return book;
 }
@@ -341,12 +357,10 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ConfigureProcessHeap();
     InitModel();
     // Warnings of a read go to standard error as they occur.
-    SetReadErrorPresenter([](const std::string& message) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
-    });
+    SetReadErrorPresenter(PrintWarning);
     int rc = 1;
     try {
         rc = Run(argc, argv);

@@ -1,6 +1,7 @@
 #include "edit/InventoryCount.h"
 
 #include "model/BookText.h"
+#include "model/LedgerRange.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -76,6 +77,9 @@ TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* ass
                           sj(" の借方に記入します"));
     // The cost subject is looked up before anything is stored, so a wrong name changes nothing.
     TAcntSubject* costSubject = CostSubjectNamed(book, entry.costText);
+    LedgerChange change;
+    change.postings = {{asset, dcCreditor, reduction}, {costSubject, dcDebtor, reduction}};
+    CheckLedgerChange(Ledger(book), change);
 
     auto* slip = new TInventorySlip(nullptr);
     slip->SetDate(date);

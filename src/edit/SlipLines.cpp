@@ -1,8 +1,10 @@
 #include "edit/SlipLines.h"
 
 #include "model/BookText.h"
+#include "model/LedgerRange.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace zf {
@@ -35,10 +37,42 @@ std::string MonthDayText(TDateTime date) {
     return std::to_string(m) + "/" + std::to_string(d);
 }
 
-const std::string& SubjectNameOf(const TAllotNote* note) {
+// What a subject field shows of the note's subject: its code in code-input mode (its name when
+// it has none), else its name.
+const std::string& SubjectTextOf(const TAllotNote* note, bool byCode) {
     static const std::string none;
     const TAcntSubject* owner = note->OwnerSubject();
-    return owner ? owner->SubjectName() : none;
+    if (!owner)
+        return none;
+    return byCode && !owner->Code().empty() ? owner->Code() : owner->SubjectName();
+}
+
+// The longest order-keeping pairing of debit and credit notes of equal amounts: the lines a slip
+// was typed in, since it keeps the debit notes of its lines in line order, then the credit
+// notes. Answers for each debit the index of its credit, or -1.
+std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
+                              const std::vector<const TAllotNote*>& credits) {
+    const size_t k = debits.size(), m = credits.size();
+    std::vector<int> pair(k, -1);
+    if (k == 0 || m == 0 || k * m > 4'000'000)
+        return pair;
+    // lcs[i][j]: pairs among debits i.. and credits j..
+    std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = k; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            lcs[i][j] = debits[i]->V() == credits[j]->V()
+                            ? lcs[i + 1][j + 1] + 1
+                            : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    for (size_t i = 0, j = 0; i < k && j < m;) {
+        if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
+            pair[i++] = int(j++);
+        } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pair;
 }
 
 // The sum of the amounts, or "計算不能" when one cannot be added.
@@ -50,6 +84,19 @@ std::string TotalText(const std::vector<Currency>& amounts) {
         return FormatYenGrouped(sum);
     } catch (const EOverflow&) {
         return sj("計算不能");
+    }
+}
+
+// The date field's text; a refusal names the field and the text.
+TDateTime ReadSlipDate(const TAccountBook* book, const std::string& text) {
+    try {
+        return ToBookDate(book, text);
+    } catch (const EDateOutsideBook&) {
+        throw;
+    } catch (const EConvertError&) {
+        if (text.find_first_not_of(' ') == std::string::npos)
+            throw EConvertError(sj("日付が入力されていません"));
+        throw EConvertError(sj("日付「") + text + sj("」は日付として読めません"));
     }
 }
 
@@ -72,7 +119,8 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
     SlipSums sums;
     for (TDrCr side : {dcDebtor, dcCreditor}) {
         Currency& sum = side == dcDebtor ? sums.debit : sums.credit;
-        for (const SlipLine& line : lines) {
+        for (size_t r = 0; r < lines.size(); ++r) {
+            const SlipLine& line = lines[r];
             const std::string& text = side == dcDebtor ? line.debit : line.credit;
             if (text.empty())
                 continue;
@@ -85,7 +133,7 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
                     throw Exception(sj("- 指定は１科目だけにして下さい"));
                 sums.remainder = note;
             } else {
-                note->SetV(AmountTextToCurr(line.amount));
+                note->SetV(ReadAmountField(std::to_string(r + 1) + sj("行目の金額"), line.amount));
                 sum += note->V();
             }
         }
@@ -114,8 +162,21 @@ void CheckSlip(const TSlip* slip) {
                 throw ESlipCheckError(sj("同一科目が複数あります"));
 }
 
+bool SameSlip(const TSlip* a, const TSlip* b) {
+    if (a->Date() != b->Date() || a->Summary() != b->Summary() || a->NoteCount() != b->NoteCount())
+        return false;
+    for (int i = 0, n = a->NoteCount(); i < n; ++i) {
+        const TAllotNote* x = a->GetNote(i);
+        const TAllotNote* y = b->GetNote(i);
+        if (!x || !y || x->OwnerSubject() != y->OwnerSubject() || x->DrCr() != y->DrCr() ||
+            x->V() != y->V())
+            return false;
+    }
+    return true;
+}
+
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
-                     const SlipQuestion& ask) {
+                     const SlipQuestion& ask, const SlipQuestion& askRepeat) {
     TAcntLedger* ledger = Ledger(book);
     TSlipFolder* folder = SlipFolder(book);
     if (!ledger || !folder)
@@ -126,7 +187,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             throw Exception(SlipTooLongMessage(placed));
     }
     ScratchSlip scratch(new TSlip(nullptr));
-    scratch.get()->SetDate(ToBookDate(book, input.date));
+    scratch.get()->SetDate(ReadSlipDate(book, input.date));
     scratch.get()->SetSummary(input.summary);
     const SlipSums sums = BuildSlipNotes(scratch.get(), ledger, input.lines, input.byCode);
     const Currency zero;
@@ -135,6 +196,23 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             throw Exception(sj("金額を正しく設定して下さい"));
     }
     CheckSlip(scratch.get());
+    // The scratch notes are in place already: what the edited slip's notes leave is checked too.
+    LedgerChange change;
+    for (int i = 0, n = scratch.get()->NoteCount(); i < n; ++i)
+        change.touched.push_back(scratch.get()->GetNote(i)->OwnerSubject());
+    if (edited)
+        for (int i = 0, n = edited->NoteCount(); i < n; ++i)
+            if (const TAllotNote* note = edited->GetNote(i))
+                change.leaving.push_back(note);
+    CheckLedgerChange(ledger, change);
+    // End pressed twice stores the same slip twice: the second store of the slip just stored
+    // (the folder's last) asks first.
+    if (!edited && askRepeat && folder->SlipCount() > 0) {
+        const TSlip* last = folder->GetSlip(folder->SlipCount() - 1);
+        if (last && SameSlip(last, scratch.get()) &&
+            !askRepeat(sj("直前に保存した伝票と同じ内容です．もう一度保存しますか？")))
+            return nullptr;
+    }
     if (edited) {
         edited->CopyFrom(*scratch.get());
         return edited; // the scratch slip goes with its notes
@@ -154,7 +232,7 @@ std::string SlipPartNotice(int placedLines) {
            std::to_string(kSlipLines + 1) + sj("行目から先は表示されていません（保存できません）");
 }
 
-SlipView ShowSlipLines(const TSlip* slip) {
+SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     SlipView view;
     view.date = MonthDayText(slip->Date());
     view.slipNo = std::to_string(slip->SlipNo());
@@ -171,35 +249,40 @@ SlipView ShowSlipLines(const TSlip* slip) {
     view.debitTotal = TotalText(debitAmounts);
     view.creditTotal = TotalText(creditAmounts);
 
-    // Line 1 alone shows a slip only when it can show every note exactly: two notes on one side,
-    // or a credit amount other than the debit's, would be lost on saving back.
-    const bool oneLine = debits.size() <= 1 && credits.size() <= 1 &&
-                         (debits.empty() || credits.empty() || debits[0]->V() == credits[0]->V());
-    if (oneLine) {
-        view.placedLines = debits.empty() && credits.empty() ? 0 : 1;
-        SlipLine& line = view.lines[0];
-        if (!debits.empty()) {
-            line.debit = SubjectNameOf(debits[0]);
-            line.amount = FormatYenGrouped(debits[0]->V());
-        }
-        if (!credits.empty())
-            line.credit = SubjectNameOf(credits[0]);
+    // A lone credit note shows in line 1 without its amount.
+    if (debits.empty() && credits.size() == 1) {
+        view.placedLines = 1;
+        view.lines[0].credit = SubjectTextOf(credits[0], byCode);
         return view;
     }
-    view.placedLines = int(debits.size() + credits.size());
-    size_t row = 0;
-    for (const TAllotNote* note : debits) {
-        if (row >= view.lines.size())
-            break;
-        view.lines[row].debit = SubjectNameOf(note);
-        view.lines[row++].amount = FormatYenGrouped(note->V());
+    // Each debit paired with a credit of its amount shares a line with it; between the pairs,
+    // the lone debits come first, then the lone credits. Saved back, the lines give the notes in
+    // their order again.
+    const std::vector<int> pair = PairByAmount(debits, credits);
+    std::vector<SlipLine> lines;
+    size_t nextCredit = 0;
+    auto loneCreditsUpTo = [&](size_t end) {
+        for (; nextCredit < end; ++nextCredit)
+            lines.push_back({"", FormatYenGrouped(credits[nextCredit]->V()),
+                             SubjectTextOf(credits[nextCredit], byCode)});
+    };
+    for (size_t i = 0; i < debits.size(); ++i) {
+        const std::string amount = FormatYenGrouped(debits[i]->V());
+        if (pair[i] < 0) {
+            lines.push_back({SubjectTextOf(debits[i], byCode), amount, ""});
+            continue;
+        }
+        // The lone debits before this pair were pushed already; the lone credits before it go
+        // after them.
+        loneCreditsUpTo(size_t(pair[i]));
+        lines.push_back({SubjectTextOf(debits[i], byCode), amount,
+                         SubjectTextOf(credits[size_t(pair[i])], byCode)});
+        nextCredit = size_t(pair[i]) + 1;
     }
-    for (const TAllotNote* note : credits) {
-        if (row >= view.lines.size())
-            break;
-        view.lines[row].credit = SubjectNameOf(note);
-        view.lines[row++].amount = FormatYenGrouped(note->V());
-    }
+    loneCreditsUpTo(credits.size());
+    view.placedLines = int(lines.size());
+    for (size_t r = 0; r < lines.size() && r < view.lines.size(); ++r)
+        view.lines[r] = lines[r];
     return view;
 }
 

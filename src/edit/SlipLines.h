@@ -64,9 +64,14 @@ struct SlipInput {
 // Turns the fields into a slip of the book: in edit mode `edited` takes over the built notes
 // (its number and class stay), else the slip is added to the book's folder and numbered. Answers
 // the slip that now holds the notes. On any failure the scratch slip and its notes are deleted,
-// so the book is as before, and the failure propagates.
+// so the book is as before, and the failure propagates. A new slip equal to the folder's last
+// one (date, summary, notes) is stored only when `askRepeat` (if given) says yes; answers null
+// and changes nothing when it says no.
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
-                     const SlipQuestion& ask);
+                     const SlipQuestion& ask, const SlipQuestion& askRepeat = {});
+
+// Same date, summary and notes (subject, side, amount) in the same order.
+bool SameSlip(const TSlip* a, const TSlip* b);
 
 // The refusal of a slip whose notes need more lines than the grid has: never saved back with
 // notes missing.
@@ -86,9 +91,10 @@ struct SlipView {
     bool Complete() const { return placedLines <= kSlipLines; }
 };
 
-// A slip of one debit and one credit note of the same amount (or a single debit note) fills
-// line 1 alone; any other slip is shown one note per line, the debit notes first.
-SlipView ShowSlipLines(const TSlip* slip);
+// The lines a slip was typed in: a debit and a credit note of the same amount share a line (the
+// longest such pairing that keeps both sides' order), other notes take a line each. Subject
+// fields show codes in code-input mode (a subject without one shows its name).
+SlipView ShowSlipLines(const TSlip* slip, bool byCode = false);
 
 struct SlipTotals {
     std::string debit; // "0," format, or "計算不能" when an amount of that side cannot be read

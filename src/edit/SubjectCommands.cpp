@@ -1,6 +1,7 @@
 #include "edit/SubjectCommands.h"
 
 #include "model/BookText.h"
+#include "model/LedgerRange.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -15,6 +16,13 @@ namespace {
 void RefuseIntoItself(const TAcntSubject* moved, const TAcntSubject* target) {
     if (target->IsOwnedBy(moved))
         throw Exception(sj("科目をそれ自身またはその子科目の下へは移動できません"));
+}
+
+LedgerChange CarriedChange(const TAcntSubject* s, Currency v) {
+    LedgerChange change;
+    change.carriedOf = s;
+    change.carried = v;
+    return change;
 }
 
 void MoveTo(TAcntSubject* object, TAcntSubject* target) {
@@ -85,20 +93,30 @@ void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string
 }
 
 std::string CarriedValueText(const TAcntSubject* s) {
-    std::string text = FormatYenGrouped(s->CarriedValue());
-    return text == "0" ? std::string() : text; // "#," shows nothing for zero
+    // "0" for zero too: an empty editor confirmed with Enter would be no amount.
+    return FormatYenGrouped(s->CarriedValue());
 }
 
 void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
-    s->SetCarriedValue(AmountTextToCurr(text));
+    const Currency v = ReadAmountField(sj("期首残高"), text);
+    CheckLedgerChange(nullptr, CarriedChange(s, v));
+    s->SetCarriedValue(v);
 }
 
 void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
     TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!capital || !ledger)
         return;
-    capital->SetCarriedValue(Currency());
-    capital->SetCarriedValue(ledger->OpeningBalance());
+    const Currency before = capital->CarriedValue();
+    try {
+        capital->SetCarriedValue(Currency());
+        const Currency v = ledger->OpeningBalance();
+        CheckLedgerChange(ledger, CarriedChange(capital, v));
+        capital->SetCarriedValue(v);
+    } catch (...) {
+        capital->SetCarriedValue(before);
+        throw;
+    }
 }
 
 int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects) {
@@ -120,6 +138,10 @@ void DropSubjectOnSubject(TAcntSubject* source, TAcntSubject* target) {
     RefuseIntoItself(source, target);
     if (!source->InheritsFrom(target->ClassType()))
         throw Exception(sj("受け側の科目と送り側の科目の種類が違います"));
+    LedgerChange change;
+    change.leaving = {source};
+    change.arriving = {{target, source}};
+    CheckLedgerChange(nullptr, change);
     MoveTo(source, target);
     source->SetComponentIndex(0);
 }
@@ -138,6 +160,13 @@ void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
             if (!o->InheritsFrom(target->ClassType()))
                 throw Exception(sj("受け側の科目と送り側の科目の種類が違います"));
         }
+    LedgerChange change;
+    for (TAcntSubject* o : objects)
+        if (o) {
+            change.leaving.push_back(o);
+            change.arriving.emplace_back(target, o);
+        }
+    CheckLedgerChange(nullptr, change);
     for (TAcntSubject* o : objects)
         if (o)
             MoveTo(o, target);

@@ -32,7 +32,7 @@ void MoveAmongSiblings(TAcntSubject* s, SiblingMove move);
 // + " は既に使われています"); the subject's own code again and an empty code are accepted.
 void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string& code);
 
-// The opening balance as the editor shows it: whole yen with separators, empty for zero.
+// The opening balance as the editor shows it: whole yen with separators, "0" for zero.
 std::string CarriedValueText(const TAcntSubject* s);
 // The typed amount; a text that is no amount throws the conversion error, the value unchanged.
 void SetCarriedValueText(TAcntSubject* s, const std::string& text);

@@ -794,12 +794,16 @@ const ClassInfo& TAccountBook::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
         c.create = &Create<TAccountBook>;
+        PropInfo deduction = MakeProp<&TAccountBook::BlueDeduction, &TAccountBook::SetBlueDeduction>(
+            "BlueDeduction", PropKind::Integer);
+        deduction.skipWhenZero = true; // a book without a choice keeps its bytes
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
             MakeProp<&TAccountBook::Period, &TAccountBook::SetPeriod>("Period", PropKind::Integer),
             MakeProp<&TAccountBook::StartDate, &TAccountBook::SetStartDate>("StartDate",
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
+            deduction,
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
         };
@@ -941,7 +945,6 @@ TAccountBook* ReplaceCurrentBook() {
 }
 
 void InitModel() {
-    FixLargeBlockThreshold();
     InitFramework();
     SubjectClassRegistry = new std::vector<const ClassInfo*>;
     RegisterConstraint(TAllotNote::StaticClass(), "Slip", ckRestrict);

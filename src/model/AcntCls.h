@@ -3,7 +3,7 @@
 // reference lists.
 
 #include "model/DataCmpo.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <string>
 #include <unordered_map>
@@ -303,6 +303,10 @@ public:
     void SetStartDate(TDateTime d) { startDate_ = d; }
     TDateTime EndDate() const;
     void SetEndDate(TDateTime d) { endDate_ = d; }
+    // The 青色申告特別控除 the user chose for the year (a DeductionChoice of report/Deduction);
+    // 0 while none is chosen, and then not written.
+    int32_t BlueDeduction() const { return blueDeduction_; }
+    void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
@@ -314,6 +318,7 @@ private:
     std::unique_ptr<TFilerTexts> filer_;
     int32_t year_ = 0;
     int32_t period_ = 0;
+    int32_t blueDeduction_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

@@ -9,11 +9,44 @@
 namespace zf {
 namespace {
 
+bool IsSjisLead(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// The half-width form of a Shift-JIS character an amount may be typed with, else 0: the
+// full-width digits, "＋", "－", "ー" (what an input method types for a minus), "．" and
+// "，", and the half-width katakana "ｰ".
+char HalfWidthAmountChar(unsigned char lead, unsigned char trail) {
+    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58)
+        return char('0' + (trail - 0x4F));
+    if (lead == 0x81) {
+        switch (trail) {
+        case 0x7B: return '+';
+        case 0x7C: // "－"
+        case 0x5B: // "ー"
+            return '-';
+        case 0x44: return '.';
+        case 0x43: return ',';
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+// Only "+", "-", "." and the digits count, their full-width forms taken as half-width; every
+// other character is dropped whole, so a double-byte character's trail byte never counts.
 std::string FilterAmount(const std::string& text) {
     std::string kept;
-    for (char c : text)
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (IsSjisLead(c) && i + 1 < text.size()) {
+            c = static_cast<unsigned char>(HalfWidthAmountChar(c, static_cast<unsigned char>(text[++i])));
+        } else if (c == 0xB0) {
+            c = '-';
+        }
         if (c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9'))
-            kept += c;
+            kept += char(c);
+    }
     return kept;
 }
 
@@ -21,6 +54,12 @@ std::string FilterAmount(const std::string& text) {
     std::string message = sj("'%s' は浮動小数点数ではありません");
     message.replace(message.find("%s"), 2, filtered);
     throw EConvertError(message);
+}
+
+[[noreturn]] void ThrowTooLarge(const std::string& filtered) {
+    std::string message = sj("'%s' は金額として大きすぎます");
+    message.replace(message.find("%s"), 2, filtered);
+    throw EAmountTooLarge(message);
 }
 
 [[noreturn]] void ThrowNotADate(const std::string& text) {
@@ -104,14 +143,6 @@ bool SplitDate(const std::string& text, DateFields& out) {
     return digits[count - 2] <= 2 && digits[count - 1] <= 2;
 }
 
-// The same month and day twelve months later (or earlier), clamped to the target month.
-TDateTime MoveByYear(TDateTime date, int years) {
-    int y, m, d;
-    DecodeDate(date, y, m, d);
-    y += years;
-    return EncodeDate(y, m, std::min(d, DaysInMonth(y, m)));
-}
-
 } // namespace
 
 bool SameAmountText(const std::string& a, const std::string& b) {
@@ -126,7 +157,7 @@ Currency AmountTextToCurr(const std::string& text) {
     size_t lead = dec.whole.find_first_not_of('0');
     std::string whole = lead == std::string::npos ? "" : dec.whole.substr(lead);
     if (whole.size() > 16) // far beyond the money range
-        ThrowNotANumber(filtered);
+        ThrowTooLarge(filtered);
     unsigned __int128 units = 0;
     for (char c : whole)
         units = units * 10 + unsigned(c - '0');
@@ -142,7 +173,7 @@ Currency AmountTextToCurr(const std::string& text) {
     }
     const unsigned __int128 limit = dec.negative ? (unsigned __int128)INT64_MAX + 1 : INT64_MAX;
     if (units > limit)
-        ThrowNotANumber(filtered);
+        ThrowTooLarge(filtered);
     int64_t value = units == (unsigned __int128)INT64_MAX + 1 ? INT64_MIN
                     : dec.negative                            ? -int64_t(units)
                                                               : int64_t(units);
@@ -175,24 +206,88 @@ TDateTime TextToDate(const std::string& text) {
     return date;
 }
 
+namespace {
+
+std::string DateText(TDateTime date) {
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    return std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d);
+}
+
+[[noreturn]] void ThrowOutsideBook(const TAccountBook* book, const std::string& text) {
+    std::string span = std::to_string(book->Year()) + sj("年");
+    if (book->Period() != 0)
+        span += sj("：") + DateText(book->StartDate()) + sj("～") + DateText(book->EndDate());
+    throw EDateOutsideBook(sj("日付 ") + text + sj(" は帳簿の年度（") + span +
+                           sj("）の日付ではありません"));
+}
+
+} // namespace
+
 TDateTime ToBookDate(const TAccountBook* book, const std::string& text) {
+    DateFields f;
+    if (!SplitDate(text, f))
+        ThrowNotADate(text);
+    // A year of the user's own that is not the book's is refused: the date would go into the
+    // wrong year's figures. A text without a year is a day of the book's year, never today's.
     if (book->Period() == 0) {
-        DateFields f;
-        if (!SplitDate(text, f))
-            ThrowNotADate(text);
-        // Only month and day are kept, so a text without a year is checked against the book's
-        // year (29 February of a leap book year is accepted in any current year); a text with a
-        // year must be a date of that year.
+        if (f.year >= 0 && f.year != book->Year()) {
+            if (!IsValidDate(f.year, f.month, f.day))
+                ThrowNotADate(text);
+            ThrowOutsideBook(book, text);
+        }
         if (!IsValidDate(f.year < 0 ? 2000 : f.year, f.month, f.day))
             ThrowNotADate(text);
         return EncodeDate(book->Year(), f.month, f.day);
     }
-    TDateTime date = TextToDate(text);
-    if (date > book->EndDate())
-        return MoveByYear(date, -1);
-    if (date < book->StartDate())
-        return MoveByYear(date, 1);
-    return date;
+    if (f.year >= 0) {
+        TDateTime date;
+        if (!TryEncodeDate(f.year, f.month, f.day, date))
+            ThrowNotADate(text);
+        if (date < book->StartDate() || date > book->EndDate())
+            ThrowOutsideBook(book, text);
+        return date;
+    }
+    if (!IsValidDate(2000, f.month, f.day))
+        ThrowNotADate(text);
+    // Month and day within the period: in the start's year from the start month and day on,
+    // else in the year after.
+    int y, m, d;
+    DecodeDate(book->StartDate(), y, m, d);
+    if (f.month < m || (f.month == m && f.day < d))
+        ++y;
+    return EncodeDate(y, f.month, f.day);
+}
+
+namespace {
+
+[[noreturn]] void ThrowField(const std::string& field, const std::string& text, bool tooLarge) {
+    if (text.find_first_not_of(' ') == std::string::npos)
+        throw EConvertError(field + sj("が入力されていません"));
+    if (tooLarge)
+        throw EAmountTooLarge(field + sj("「") + text +
+                              sj("」は大きすぎます（扱える金額は ±922,337,203,685,477 円まで）"));
+    throw EConvertError(field + sj("「") + text + sj("」は数値として読めません"));
+}
+
+} // namespace
+
+Currency ReadAmountField(const std::string& field, const std::string& text) {
+    try {
+        return AmountTextToCurr(text);
+    } catch (const EAmountTooLarge&) {
+        ThrowField(field, text, true);
+    } catch (const EConvertError&) {
+        ThrowField(field, text, false);
+    }
+}
+
+double ReadFloatField(const std::string& field, const std::string& text) {
+    try {
+        return AmountTextToFloat(text);
+    } catch (const EConvertError&) {
+        ThrowField(field, text, false);
+    }
 }
 
 } // namespace zf

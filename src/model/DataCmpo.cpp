@@ -1,6 +1,6 @@
 #include "model/DataCmpo.h"
 
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
@@ -13,30 +13,7 @@
 namespace zf {
 
 // ---------------------------------------------------------------------------------------------
-// Text helpers
-
-std::string AsciiLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
-namespace detail {
-bool SameTextFolded(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-} // namespace detail
+// Names
 
 bool IsValidIdent(std::string_view s) {
     // 1: may start an identifier, 2: may continue one.
@@ -577,9 +554,10 @@ void TDataComponent::AddReferrer(TDataComponent* referrer) {
         break;
     case ckClear:
     case ckCascade:
+        // Linked even beside each other under one owner: an owner destroys what it owns without
+        // removal notices, so its forwarding would not tell a referrer that outlives its target.
         MarkReferenced();
-        if (referrer->Owner() != Owner() || !Owner())
-            FreeNotification(referrer);
+        FreeNotification(referrer);
         break;
     }
 }
@@ -718,6 +696,13 @@ void TDataComponent::Notification(TComponent* c, TOperation op) {
                 p->set(*this, PropValue(static_cast<TPersistent*>(nullptr)));
             break;
         case ckCascade:
+            // Going already with its owner: only the reference is dropped, since a Delete now
+            // would send each sibling a notice.
+            if (IsDestroying()) {
+                if (const PropInfo* p = FindReferenceProperty(removed); p && p->set)
+                    p->set(*this, PropValue(static_cast<TPersistent*>(nullptr)));
+                break;
+            }
             TComponent::Notification(c, op);
             Delete();
             return;

@@ -79,13 +79,13 @@ struct RefEntry {
     int row;
 };
 
-struct RefListSpec {
+struct RefListDef {
     const char* name;
     std::vector<RefEntry> entries;
 };
 
-const std::vector<RefListSpec>& RefLists() {
-    static const std::vector<RefListSpec> lists = {
+const std::vector<RefListDef>& RefLists() {
+    static const std::vector<RefListDef> lists = {
         {"経費項目リスト0",
          {{"租税公課", 0},
           {"荷造運賃", 1},
@@ -228,10 +228,10 @@ void BuildDefaultBook(TAccountBook* book, int year) {
     auto* folder = new TSlipFolder(book);
     folder->SetName("SlipFolder");
 
-    for (const RefListSpec& spec : RefLists()) {
+    for (const RefListDef& def : RefLists()) {
         auto* list = new TSubjectRefList(book);
-        list->SetCollectionName(sj(spec.name));
-        for (const RefEntry& e : spec.entries)
+        list->SetCollectionName(sj(def.name));
+        for (const RefEntry& e : def.entries)
             list->AddReference(FindSubject(ledger, sj(e.subject)), 0, e.row);
     }
 }

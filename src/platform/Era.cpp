@@ -99,7 +99,11 @@ std::string FormatDate(const std::string& picture, TDateTime date) {
             break;
         case 'e':
             needEra();
-            out += Digits(era.year, run == 1 ? 1 : 2);
+            // The first year of an era is written 元 (元年), as the forms write it.
+            if (run == 1 && era.year == 1 && !era.name.empty())
+                out += sj("元");
+            else
+                out += Digits(era.year, run == 1 ? 1 : 2);
             break;
         case 'y':
             out += run <= 2 ? Digits(y % 100, 2) : Digits(y, 4);
@@ -137,7 +141,8 @@ TDateTime DateOfYearOr1998(int year, int month, int day) {
 }
 
 std::string SettleTitleText(int year) {
-    return FormatDate(SettleTitlePicture(), DateOfYearOr1998(year, 1, 1));
+    // The era of a year's statements is the one of its last day: 2019 is 令和元年分.
+    return FormatDate(SettleTitlePicture(), DateOfYearOr1998(year, 12, 31));
 }
 std::string DayText(TDateTime date) {
     return FormatDate(DayPicture(), date);

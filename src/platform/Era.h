@@ -20,7 +20,7 @@ EraYear EraOf(TDateTime date);
 
 // A date through a date picture (Shift-JIS bytes):
 //   g / gg    the era's first character / its whole name
-//   e / ee    the era year / the same with at least two digits
+//   e / ee    the era year, 元 for an era's first year / the year with at least two digits
 //   y / yy    two-digit year; yyy / yyyy four-digit year
 //   m / mm    month without / with a leading zero (more letters read as mm)
 //   d / dd    day without / with a leading zero (more letters read as dd)
@@ -36,7 +36,8 @@ const std::string& YearEndPicture(); // ` gge"年"m"月"d"日現在"`
 // month/day of `year`, or of 1998 when `year` gives no date (outside 1 to 9999).
 TDateTime DateOfYearOr1998(int year, int month, int day);
 
-// " 平成 10(1998)年分所得税青色申告決算書(一般用)" for 1 January of the year (1998 fallback).
+// " 平成 10(1998)年分所得税青色申告決算書(一般用)" in the era of 31 December of the year (1998
+// fallback): " 令和 元(2019)年分...", " 平成 元(1989)年分...".
 std::string SettleTitleText(int year);
 // " 平成10年3月10日" for a given day (the profit and loss statement's date line).
 std::string DayText(TDateTime date);

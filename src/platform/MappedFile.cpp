@@ -89,11 +89,13 @@ MappedFile& MappedFile::operator=(MappedFile&& o) noexcept {
         mapSize_ = o.mapSize_;
         released_ = o.released_;
         slot_ = o.slot_;
+        fd_ = o.fd_;
         copy_ = std::move(o.copy_);
         bytes_ = map_ ? o.bytes_ : std::string_view(copy_);
         o.map_ = nullptr;
         o.mapSize_ = 0;
         o.slot_ = -1;
+        o.fd_ = -1;
         o.bytes_ = {};
     }
     return *this;
@@ -106,7 +108,7 @@ bool MappedFile::Open(const std::string& path) {
         return false;
     const bool ok = Open(fd);
     int saved = errno;
-    ::close(fd);
+    ::close(fd); // a mapping keeps a copy of its own
     errno = saved;
     return ok;
 }
@@ -126,11 +128,15 @@ bool MappedFile::Map(int fd, size_t size) {
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p == MAP_FAILED)
         return false;
-    slot_ = TakeSlot(static_cast<char*>(p), size);
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    slot_ = own < 0 ? -1 : TakeSlot(static_cast<char*>(p), size);
     if (slot_ < 0) {
+        if (own >= 0)
+            ::close(own);
         ::munmap(p, size);
         return false;
     }
+    fd_ = own;
     ::madvise(p, size, MADV_SEQUENTIAL);
     map_ = p;
     mapSize_ = size;
@@ -159,7 +165,11 @@ bool MappedFile::Copy(int fd, bool fromStart) {
 }
 
 bool MappedFile::Intact() const {
-    return slot_ < 0 || !slots[slot_].faulted.load();
+    if (slot_ < 0)
+        return true; // a copy is what the file held
+    struct stat st;
+    return !slots[slot_].faulted.load() && ::fstat(fd_, &st) == 0 &&
+           uint64_t(st.st_size) == uint64_t(mapSize_);
 }
 
 void MappedFile::Release(size_t upTo) {
@@ -178,6 +188,9 @@ void MappedFile::Close() {
         ::munmap(map_, mapSize_);
     if (slot_ >= 0)
         FreeSlot(slot_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
     map_ = nullptr;
     mapSize_ = 0;
     released_ = 0;

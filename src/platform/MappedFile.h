@@ -6,7 +6,8 @@
 // deliver would raise SIGBUS and end the process; while mappings exist, such a page reads as
 // zeros instead and the mapping is no longer Intact. The handler is installed by the first
 // mapping and the previous one restored with the last; mappings are made and closed on one
-// thread.
+// thread. A cut inside the last page raises nothing (its tail reads as zeros): the mapping keeps
+// a descriptor of the file and Intact also compares the file's size now with the size mapped.
 
 #include <cstddef>
 #include <string>
@@ -33,8 +34,8 @@ public:
     std::string_view Bytes() const { return bytes_; }
     // Lets the pages below the offset leave memory; read again, they come back from the file.
     void Release(size_t upTo);
-    // False once a page could not be read from the file and read as zeros instead: the bytes
-    // seen are not the file's.
+    // False once a page could not be read from the file and read as zeros instead, or when the
+    // file's length is no longer the length mapped: the bytes seen may not be the file's.
     bool Intact() const;
 
 private:
@@ -45,6 +46,7 @@ private:
     size_t mapSize_ = 0;
     size_t released_ = 0;
     int slot_ = -1; // of the mapping among those the SIGBUS handler knows
+    int fd_ = -1;   // of the mapped file, for its size
     std::string copy_; // when the file could not be mapped
     std::string_view bytes_;
 };

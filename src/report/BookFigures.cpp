@@ -30,7 +30,7 @@ inline void AddSigned(Currency& sum, TDrCr side, TDrCr noteSide, Currency v) {
 
 } // namespace
 
-BookFigures::BookFigures(const TAccountBook* book) {
+BookFigures::BookFigures(const TAccountBook* book) : book_(book) {
     const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!ledger)
         return;

@@ -176,15 +176,16 @@ BadDebtTable BuildBadDebtTable(const TAccountBook* book, const BookFigures& figu
     return t;
 }
 
-Currency BlueReturnDeductionCap(const TAccountBook*) {
-    // The one limit line 44 applies today, whatever the book's year.
-    return Currency::FromYen(kBlueReturnDeductionYen);
+Currency BlueReturnDeductionCap(const TAccountBook* book) {
+    return DeductionOf(book).cap;
 }
 
 DeductionTable BuildDeductionTable(const TAccountBook* book, const PLStatement& statement) {
     DeductionTable t;
     t.income = statement.Amount(43);
-    t.cap = BlueReturnDeductionCap(book);
+    const YearDeduction year = DeductionOf(book);
+    t.cap = year.cap;
+    t.label = year.label;
     t.deduction = statement.Amount(44);
     return t;
 }

@@ -4,6 +4,7 @@
 // PDF and the command line. Texts are Shift-JIS.
 
 #include "model/FormData.h"
+#include "report/Deduction.h"
 #include "report/Statements.h"
 
 #include <array>
@@ -70,7 +71,8 @@ BadDebtTable BuildBadDebtTable(const TAccountBook* book, const BookFigures& figu
 // 青色申告特別控除額の計算.
 struct DeductionTable {
     Currency income;    // 青色申告特別控除前の所得金額 (line 43)
-    Currency cap;       // the deduction's limit for the book
+    Currency cap;       // the deduction's limit for the book (its year and the filer's choice)
+    std::string label;  // of the choice the limit belongs to
     Currency deduction; // 青色申告特別控除額 (line 44)
 };
 // The limit of the deduction that line 44 takes for the book.

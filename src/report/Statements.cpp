@@ -3,6 +3,7 @@
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -196,10 +197,11 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
     set(37, BalanceTotalOf(book, StatementList::Reversal, f));
     set(42, BalanceTotalOf(book, StatementList::Provision, f));
     set(43, get(33) + get(37) - get(42));
-    const Currency cap = Currency::FromYen(kBlueReturnDeductionYen);
-    set(44, get(43) > cap ? cap : get(43));
+    const YearDeduction deduction = DeductionOf(book);
+    set(44, DeductionLine(get(43), deduction));
     set(45, get(43) - get(44));
     amounts_ = a; // only a complete run replaces the store
+    deduction_ = deduction;
     return messages;
 }
 
@@ -379,6 +381,10 @@ namespace {
 template <class F> void Cell(DeprecRow& r, int col, F&& text) {
     try {
         r.text[size_t(col)] = text();
+    } catch (const EDeprecRefused& e) {
+        r.refused = true;
+        if (r.error.empty())
+            r.error = e.Message();
     } catch (const Exception& e) {
         if (r.error.empty())
             r.error = e.Message();
@@ -407,7 +413,8 @@ private:
     const TDepreciation& d_;
 };
 
-DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures* figures) {
+DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures* figures,
+                         const std::vector<const TDeprecProperty*>* smallWithin = nullptr) {
     DeprecRow r;
     r.row = row;
     r.subject = subject;
@@ -423,6 +430,11 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     if (figures) {
         inputs.preDeprecValue = figures->PreDeprecValue(asset);
         inputs.openingBalance = figures->OpeningBalance(asset);
+        const TAccountBook* book = figures->Book();
+        inputs.bookYear = book ? book->Year() : 0;
+        if (smallWithin)
+            inputs.smallWithinLimit =
+                std::find(smallWithin->begin(), smallWithin->end(), asset) != smallWithin->end();
     }
     FixedInputs fixed(d, figures ? &inputs : nullptr);
     r.text[1] = FormatVolume(d.Volume());
@@ -441,6 +453,18 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     AmountCell(r, 13, [&] { return d.ExpenseDeprecValue(); });
     AmountCell(r, 14, [&] { return d.EndValue(); });
     r.text[15] = d.Summary();
+    Cell(r, 15, [&] {
+        r.notice = d.Notice();
+        if (r.notice.empty())
+            return d.Summary();
+        return d.Summary().empty() ? r.notice : d.Summary() + sj("　") + r.notice;
+    });
+    if (r.refused) {
+        // The reason stands where the summary would, no figure in place of one refused.
+        for (int col : {7, 9, 11, 13, 14})
+            r.text[size_t(col)].clear();
+        r.text[15] = r.error;
+    }
     return r;
 }
 
@@ -468,7 +492,7 @@ std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<Depr
         Currency sum;
         bool complete = true;
         for (const DeprecRow& r : rows) {
-            if (!r.asset)
+            if (!r.asset || r.refused)
                 continue;
             if (const auto& v = r.amount[size_t(col)])
                 sum += *v;
@@ -488,8 +512,10 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& 
     DeprecSchedule s;
     const TSubjectRefList* list = FindStatementList(book, StatementList::DeprecAssets);
     s.rows.reserve(kDeprecRows);
+    const std::vector<const TDeprecProperty*> smallWithin = SmallAssetsWithinLimit(book);
     for (int row = 0; row < kDeprecRows; ++row)
-        s.rows.push_back(BuildDeprecRow(list ? list->SubjectAt(0, row) : nullptr, row, &figures));
+        s.rows.push_back(BuildDeprecRow(list ? list->SubjectAt(0, row) : nullptr, row, &figures,
+                                        &smallWithin));
     s.totals = DeprecTotalsTexts(s.rows);
     return s;
 }

@@ -6,6 +6,7 @@
 
 #include "model/Deprec.h"
 #include "report/BookFigures.h"
+#include "report/Deduction.h"
 
 #include <array>
 #include <optional>
@@ -62,8 +63,6 @@ std::vector<StatementRow> ListRows(const TSubjectRefList* list, int rowCount,
 
 // The computed lines, in form order: 1-7, 32, 33, 37, 42-45.
 inline constexpr std::array<int, 14> kPLLines = {1, 2, 3, 4, 5, 6, 7, 32, 33, 37, 42, 43, 44, 45};
-// Line 44 takes line 43 up to this amount.
-inline constexpr int64_t kBlueReturnDeductionYen = 350000;
 
 // The caption of a computed line ("売上(収入)金額", ..., "所得金額"); empty for another number.
 const std::string& PLLineCaption(int line);
@@ -98,9 +97,12 @@ public:
     Currency Amount(int line) const;
     // The fourteen lines in form order.
     std::vector<PLLine> Lines() const;
+    // The deduction of the book's year that line 44 took at the last complete run.
+    const YearDeduction& Deduction() const { return deduction_; }
 
 private:
     std::array<Currency, 14> amounts_{};
+    YearDeduction deduction_ = DeductionOf(nullptr);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -160,8 +162,12 @@ struct DeprecRow {
     // that could not be computed.
     std::array<std::optional<Currency>, kDeprecColumns> amount{};
     // The message of the first figure that could not be computed (a life below 2, a date or a
-    // figure out of range); its cell text is empty.
+    // figure out of range, a figure the rules refuse); its cell text is empty.
     std::string error;
+    // The rules refuse the asset's figures: its amounts count nothing in the totals.
+    bool refused = false;
+    // What the figures want said beside them (a 少額減価償却資産 past the year's total).
+    std::string notice;
 };
 
 // The sixteen texts of an asset: name, "#.#", "yy/m", amounts, DeprecModeLabels, life,
@@ -175,7 +181,7 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 
 // The totals row: "計", "---" in columns 1-8 and 12, the sums over the rows in columns 9, 10,
 // 11, 13 and 14, empty in column 15. A column in which some row's figure could not be computed
-// has an empty sum.
+// has an empty sum; a row whose figures the rules refuse counts nothing.
 std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows);
 
 struct DeprecSchedule {

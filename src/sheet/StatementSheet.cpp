@@ -321,16 +321,10 @@ const Layout& HeaderLayout() {
     return l;
 }
 
-void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align) {
+void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align,
+                  Fit fit) {
     p.fillRect(cell, p.brush());
-    const int h = QFontMetrics(p.font()).height();
-    const int top = cell.top() + (cell.height() - h) / 2;
-    const QRect r(cell.left() + 2, top, cell.width() - 4, h);
-    p.save();
-    p.setClipRect(cell, Qt::IntersectClip);
-    p.drawText(r, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine),
-               text);
-    p.restore();
+    DrawFittedText(p, cell, text, p.font(), fit, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 }
 
 void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) {
@@ -346,7 +340,7 @@ void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) 
             QPoint(rect.left() + 2, rect.top() + cell.topOffset + QFontMetrics(p.font()).ascent()),
             cell.text);
     } else {
-        DrawCellText(p, rect, cell.text, cell.align);
+        DrawCellText(p, rect, cell.text, cell.align, cell.fit);
     }
     p.restore();
 }
@@ -386,11 +380,11 @@ void PaintItem(QPainter& p, const Item& it) {
         p.drawRect(it.rect.adjusted(0, 0, -1, -1));
     }
     if (!it.text.isEmpty()) {
-        p.setFont(Font(it.fontPx, it.bold));
         p.setPen(it.color);
-        const QRect r = it.rect.adjusted(2, 1, -2, -1);
+        const QFont font = Font(it.fontPx, it.bold);
         if (it.vertical) {
             // One character a line, spread over the height.
+            const QRect r = it.rect.adjusted(0, 1, 0, -1);
             QString chars;
             for (QChar ch : it.text)
                 if (!ch.isSpace())
@@ -398,11 +392,12 @@ void PaintItem(QPainter& p, const Item& it) {
             const int n = int(chars.size());
             const int lineH = n ? r.height() / n : 0;
             for (int i = 0; i < n; ++i)
-                p.drawText(QRect(r.left(), r.top() + i * lineH, r.width(), lineH),
-                           int(Qt::AlignCenter), QString(chars[i]));
+                DrawFittedText(p, QRect(r.left(), r.top() + i * lineH, r.width(), lineH),
+                               QString(chars[i]), font, Fit::Line, Qt::AlignCenter, 1);
+        } else if (it.wrap) {
+            DrawFittedText(p, it.rect, it.text, font, Fit::Wrap, it.align);
         } else {
-            p.drawText(r, int(it.align | (it.wrap ? Qt::TextWordWrap : Qt::TextSingleLine)),
-                       it.text);
+            DrawFittedText(p, it.rect.adjusted(0, 1, 0, -1), it.text, font, Fit::Line, it.align);
         }
     }
     p.restore();
@@ -413,17 +408,15 @@ void PaintBox(QPainter& p, const QRect& rect, const Cell& cell) {
     p.setFont(Font(cell.fontPx));
     p.setBrush(kWindow);
     p.setPen(cell.color);
-    DrawCellText(p, rect, cell.text, cell.align);
+    DrawCellText(p, rect, cell.text, cell.align, cell.fit);
     p.restore();
 }
 
 void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.save();
-    p.setFont(Font(place.fontPx));
     p.setPen(place.color);
-    p.setClipRect(place.rect, Qt::IntersectClip);
-    p.drawText(place.rect, int(place.align | (place.field ? Qt::TextWordWrap : Qt::TextSingleLine)),
-               text);
+    DrawFittedText(p, place.rect, text, Font(place.fontPx), place.field ? Fit::Wrap : Fit::Line,
+                   place.align, 1);
     p.restore();
 }
 
@@ -468,6 +461,10 @@ QStringList DPDesignFontSizes() {
 }
 
 namespace {
+bool DeprecColumnIsAmount(int col) {
+    return col == 3 || col == 4 || col == 9 || col == 10 || col == 11 || col == 13 || col == 14;
+}
+
 std::optional<int> SizeAt(const QStringList& sizes, int col) {
     if (col < 0 || col >= sizes.size())
         return std::nullopt;
@@ -510,6 +507,7 @@ Cell AmountCell(Currency amount, bool red) {
     c.text = FromSj(FormatAmount(amount));
     c.align = Qt::AlignRight;
     c.color = red ? kRed : QColor(Qt::black);
+    c.fit = Fit::Amount;
     return c;
 }
 
@@ -521,8 +519,11 @@ Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* fi
     const StatementRow r = RowOf(list, row, figures);
     if (!r.subject)
         return Cell{};
-    if (col == 0)
-        return Cell{FromSj(r.caption), Qt::AlignHCenter};
+    if (col == 0) {
+        Cell c{FromSj(r.caption), Qt::AlignHCenter};
+        c.fit = Fit::Wrap;
+        return c;
+    }
     return AmountCell(r.amount);
 }
 
@@ -539,9 +540,11 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
     if (col == 0) {
         c.text = FromSj(r.caption);
         c.align = Qt::AlignHCenter;
+        c.fit = Fit::Wrap;
     } else {
         c.text = FromSj(FormatAmount(col == 1 ? r.opening : r.amount));
         c.align = Qt::AlignRight;
+        c.fit = Fit::Amount;
     }
     return c;
 }
@@ -555,6 +558,9 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
     }
     c.text = FromSj(row.text[size_t(col)]);
     c.align = AlignOf(DeprecColumnAlign(col));
+    c.fit = DeprecColumnIsAmount(col) ? Fit::Amount
+            : col == 0 || col == kDeprecColumns - 1 ? Fit::Wrap
+                                                     : Fit::Line;
     return c;
 }
 
@@ -620,6 +626,7 @@ Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col)
     c.text = FromSj(totals[size_t(col)]);
     const bool sum = col == 9 || col == 10 || col == 11 || col == 13 || col == 14;
     c.align = sum ? Qt::AlignRight : Qt::AlignHCenter;
+    c.fit = sum ? Fit::Amount : Fit::Line;
     return c;
 }
 
@@ -657,12 +664,13 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
             pdf.newPage();
         p.save();
         p.setPen(Qt::black);
-        p.setFont(Font(17, true));
-        p.drawText(QRect(0, 0, page.width(), 24), int(Qt::AlignLeft | Qt::AlignVCenter),
-                   in.title.trimmed());
-        p.setFont(Font(15));
-        p.drawText(QRect(0, 24, page.width(), 22), int(Qt::AlignLeft | Qt::AlignVCenter),
-                   PageCaptions()[index]);
+        DrawFittedText(p, QRect(0, 0, page.width(), 24), in.title.trimmed(), Font(17, true),
+                       Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
+        DrawFittedText(p, QRect(0, 24, page.width(), 22), PageCaptions()[index], Font(15),
+                       Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
+        if (index == 0 && !in.note.isEmpty())
+            DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note,
+                           Font(13), Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
         int width = 0, height = 0;
         for (const auto& s : sheets) {
             width = std::max(width, s.first->size.width());

@@ -8,6 +8,7 @@
 // built from the report layer's rows. On screen the grids, boxes, labels and fields are widgets
 // that draw their parts through the same functions; PaintSheet draws a whole sheet at once.
 #include "report/Statements.h"
+#include "sheet/TextFit.h"
 
 #include <QColor>
 #include <QFont>
@@ -105,6 +106,7 @@ struct Cell {
     // left edge, clipped to the cell; -1 centres it vertically like any other cell.
     int topOffset = -1;
     QColor color = Qt::black;
+    Fit fit = Fit::Line;
 };
 
 struct Content {
@@ -114,8 +116,9 @@ struct Content {
 };
 
 // Fills the cell with the painter's brush and draws the text centred vertically, 2 pixels in
-// from the left and right edges, clipped to the cell.
-void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align);
+// from the left and right edges, fitted to the cell (FitText from the painter's font).
+void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align,
+                  Fit fit = Fit::Line);
 
 // One grid cell: background, colours (navy and white when selected with the focus), font, text.
 void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected);
@@ -180,6 +183,7 @@ struct PdfInput {
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
     QString circumstances; // "年度中における特殊事情"; empty: the design text
+    QString note;          // the first page's margin beside its caption (the deduction used)
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

@@ -208,8 +208,8 @@ std::string MakeBackup(int folderFd, const std::string& target) {
         ::unlinkat(backupFd.Get(), copied.c_str(), 0);
         Fail(folder, err);
     }
-    // The old version must outlive the rename that follows.
-    (void)::fsync(backupFd.Get());
+    // No flush of the backup folder: the link is journaled before the book's rename, and the
+    // flush of the book's folder after that rename commits both.
     return folder + made;
 }
 

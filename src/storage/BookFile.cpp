@@ -2,10 +2,13 @@
 
 #include "platform/Sjis.h"
 #include "storage/BookBackup.h"
+#include "storage/BookStream.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,12 +30,15 @@ bool WriteChecksumTemporary(int folderFd, const std::string& tmpName, const std:
 }
 
 // The steps of a save of `bytes` over the target: the old file kept as a backup, the checksum's
-// temporary written before the rename and put in place after it.
+// temporary written before the rename and put in place after it. The hash is computed on a
+// thread of its own while the book's temporary is written and flushed.
 ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
                        BookFile::SaveReport& report) {
     const std::string base = BaseName(target);
     const std::string tmpName = BaseName(ChecksumTemporaryPath(target));
     const std::string sumName = BaseName(ChecksumPath(target));
+    auto hash = std::make_shared<std::future<std::string>>(
+        std::async(std::launch::async, [bytes] { return Sha256Hex(bytes); }));
     ReplaceSteps steps;
     steps.beforeRename = [=, &report](int folderFd, const std::string&) {
         struct stat st {};
@@ -45,8 +51,7 @@ ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
                 report.backupFailure = e.Message() + sj("．データは保存しました");
             }
         }
-        if (!WriteChecksumTemporary(folderFd, tmpName,
-                                    ChecksumLine(Sha256Hex(bytes), base))) {
+        if (!WriteChecksumTemporary(folderFd, tmpName, ChecksumLine(hash->get(), base))) {
             // No stale checksum may outlive the book it was of.
             if (::unlinkat(folderFd, sumName.c_str(), 0) != 0 && errno != ENOENT)
                 throw EFileError(Utf8ToSjis(target) + sj(" のチェックサムを書けません: ") +
@@ -139,7 +144,11 @@ ChecksumReader::Outcome BookFile::View::Checksum() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_->Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが短くなりました"));
+        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+}
+
+void BookFile::View::ReadInto(TComponent& root) {
+    ReadFileStream(*map_, path_, root, false, [this](size_t position) { Release(position); });
 }
 
 void BookFile::Remember() {

@@ -18,6 +18,8 @@
 
 namespace zf {
 
+class TComponent;
+
 class BookFile {
 public:
     enum class Access { Unbound, ReadWrite, ReadOnly, Exclusive };
@@ -55,6 +57,8 @@ public:
         // Waits for the hash: whether the book is the one its checksum file states. Read under
         // the write lock, a save's leftover temporary of the checksum is settled.
         ChecksumReader::Outcome Checksum();
+        // The bytes read into root as a data file (ReadFileStream): its errors name the file.
+        void ReadInto(TComponent& root);
 
     private:
         friend class BookFile;

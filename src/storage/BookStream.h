@@ -3,6 +3,7 @@
 // tables of the classes.
 
 #include "model/DataCmpo.h"
+#include "storage/ValueStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 namespace zf {
 
+class MappedFile;
+
 // "TPF0" and the root's record with everything it owns.
 std::string WriteComponentStream(const TComponent& root);
 // The resource header (named after the root's class) followed by the component stream.
@@ -19,16 +22,28 @@ std::string WriteResourceStream(const TComponent& root);
 
 // Reads a stream into the given root (a fresh, empty book). Recoverable errors go to the
 // HandleReadError of the data component being read and reading goes on; fatal errors throw
-// EReadError after the objects read completely have been finished (their Loaded called), the
-// object being read has been discarded and the pending references of the read dropped.
+// EStreamDamaged (an EReadError) after the objects read completely have been finished (their
+// Loaded called), the object being read has been discarded and the pending references of the read
+// dropped. The root's record must end where the data ends: zero bytes read as the ends of every
+// open list, so a cut or zeroed tail would otherwise load as a smaller book.
 // progress, when given, is called now and then with the position below which the reader needs no
 // byte of the data any more (what it keeps it has copied): a mapped file's pages behind it may go.
 using ReadProgress = std::function<void(size_t position)>;
 void ReadComponentStream(std::string_view data, TComponent& root,
                          const ReadProgress& progress = {});
-// Skips a resource header (checked: FF 0A 00), then reads the component stream.
+// Skips a resource header (checked: FF 0A 00), then reads the component stream, which must end
+// exactly at the length the header states. Bytes beyond that length are told as a warning (to the
+// root's HandleReadError) after the read.
 void ReadResourceStream(std::string_view data, TComponent& root,
                         const ReadProgress& progress = {});
+
+// Reads a mapped file as a resource stream (or, when bare is set, a bare stream if it starts with
+// "TPF0"); progress as above (the caller lets the pages go). A damaged stream throws
+// EStreamDamaged naming the file (InFile); a file whose length changed while it was read, or
+// whose pages could not be read, throws EFileError instead, whatever the read made of its bytes.
+// Paths are UTF-8.
+void ReadFileStream(const MappedFile& file, const std::string& path, TComponent& root,
+                    bool bare = false, const ReadProgress& progress = {});
 
 // Entries of the process-wide list of cross-module references still waiting for their module.
 size_t PendingReferenceCount();

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Errors.h"
 #include "storage/Extended.h"
 
 #include <cstddef>
@@ -114,7 +115,6 @@ public:
     void WriteString(std::string_view s); // tag 6 up to 255 bytes, else tag 12
     void WriteIdent(std::string_view s);  // tag 7, cut at 255 bytes
     void WriteBool(bool b);
-    void WriteNil();
     void WriteBinary(std::string_view bytes);
     void WriteListBegin() { WriteByte(uint8_t(ValueTag::List)); }
     void WriteListEnd() { WriteByte(0); }
@@ -132,13 +132,32 @@ private:
     std::string* out_;
 };
 
+// A fatal error of a read at a known place: Offset() counts bytes from the start of the data the
+// reader was given (a file's first byte is 0). Message() is the reason, or, after InFile, the
+// text that names the file and the place.
+class EStreamDamaged : public EReadError {
+public:
+    EStreamDamaged(std::string reason, size_t offset)
+        : EReadError(reason), reason_(std::move(reason)), offset_(offset) {}
+    size_t Offset() const { return offset_; }
+    const std::string& Reason() const { return reason_; }
+    // "<file> は壊れています（N バイト目）: <reason>", N counted from 1; the path in UTF-8.
+    EStreamDamaged InFile(const std::string& path) const;
+
+private:
+    EStreamDamaged(std::string message, std::string reason, size_t offset)
+        : EReadError(std::move(message)), reason_(std::move(reason)), offset_(offset) {}
+    std::string reason_;
+    size_t offset_;
+};
+
 struct ResourceHeader {
     std::string name;    // as stored, not checked
     uint32_t length = 0; // as stored, not checked
 };
 
 // Reads stream bytes without trusting them: every read checks what remains first and throws
-// EReadError("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") when the data ends early; no length read from the data
+// EStreamDamaged("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") at the end of the data when the data ends early; no length read from the data
 // sizes an allocation before those bytes are known to be there. A malformed structure (bad header
 // or signature, unknown tag, nesting deeper than kMaxNesting) throws EReadError("不正なｽﾄﾘｰﾑ
 // ﾌｫｰﾏｯﾄ").
@@ -204,16 +223,16 @@ public:
         return r;
     }
 
-    [[noreturn]] static void ThrowReadError();
     [[noreturn]] static void ThrowBadFormat();
 
 private:
     void Need(size_t n) const {
         if (n > Remaining())
-            ThrowReadError();
+            ThrowEndOfData();
     }
-    Value ReadValueAt(int depth);
-    void SkipValueAt(int depth);
+    [[noreturn]] void ThrowEndOfData() const;
+    // Reads one value into out, or skips it when out is null.
+    void TakeValueAt(int depth, Value* out);
     int32_t ReadIntegerPayload(ValueTag tag);
 
     std::string_view data_;

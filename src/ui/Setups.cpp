@@ -1,5 +1,6 @@
 #include "Setups.h"
 
+#include "BookBinding.h"
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -141,6 +142,7 @@ TSetupModule::TSetupModule(const std::string& folder, std::vector<WindowClass> w
     SetName("SetupModule");
     RegisterSettingsClasses();
     CreateDialogs();
+    TBookBinding::Instance(); // made on this thread, not by the early read's
 }
 
 TSetupModule::~TSetupModule() {
@@ -185,20 +187,6 @@ QString TSetupModule::DumDataFile() const {
     return FromSjis(dumDataFile_);
 }
 
-TSetupModule::Binding TSetupModule::BookBinding() const {
-    switch (bookStream_.Mode()) {
-    case BookFile::Access::Unbound:
-        return Binding::Unbound;
-    case BookFile::Access::ReadWrite:
-        return Binding::ReadWrite;
-    case BookFile::Access::ReadOnly:
-        return Binding::ReadOnly;
-    case BookFile::Access::Exclusive:
-        return Binding::Exclusive;
-    }
-    return Binding::Unbound;
-}
-
 QString TSetupModule::DialogFolder() const {
     const std::string last = SjisToUtf8(dumDataFile_);
     const size_t slash = last.rfind('/');
@@ -223,6 +211,10 @@ void TSetupModule::SetUp1Create() {
         WarmUpWindowParts([this] { return earlyReadDone_.load(); });
         earlyRead_.join();
     }
+    // What saves of these files killed in an earlier run left beside them; the book's own are
+    // removed when it is opened.
+    RemoveStaleTemporaries(SettingsFileName());
+    RemoveStaleTemporaries(StateFileName());
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
@@ -310,6 +302,8 @@ void TSetupModule::LoadSettings() {
             CreateDialogs();
             try {
                 std::rethrow_exception(failure);
+            } catch (const EStreamDamaged& e) {
+                AppDialogs().Error(FromSjis(e.InFile(path).Message()));
             } catch (const Exception& e) {
                 AppDialogs().Error(QString::fromStdString(path) + ": " + FromSjis(e.Message()));
             } catch (...) {
@@ -340,12 +334,12 @@ void TSetupModule::CloseBookFile() {
 }
 
 void TSetupModule::ReplaceBook(const std::function<void(TAccountBook&)>& fill) {
+    AnnounceBookChange(BookChange::Discarding);
     try {
         ReplaceCurrentBook();
-        ReloadAllWindows();
         fill(*CurrentBook);
     } catch (...) {
-        Guarded([&] { ReloadAllWindows(); });
+        ReloadAllWindows();
         throw;
     }
     ReloadAllWindows();
@@ -355,8 +349,7 @@ void TSetupModule::ReadBoundBook() {
     BookFile::View view = bookStream_.ReadInPlace();
     ReplaceBook([&](TAccountBook& book) {
         ReadWarningScope warnings;
-        ReadResourceStream(view.Bytes(), book, [&](size_t position) { view.Release(position); });
-        view.CheckIntact();
+        view.ReadInto(book);
     });
     if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
         return;
@@ -394,7 +387,9 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             try {
                 ReadBoundBook();
             } catch (const std::exception&) {
-                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません"));
+                // What is wrong with the file (a damaged one names the place) on a line of its own.
+                AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません") + '\n' +
+                                   ErrorText(std::current_exception()));
                 CloseBookFile();
                 bookStream_.Forget();
                 return;
@@ -413,7 +408,8 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 try {
                     ReadBoundBook();
                 } catch (const std::exception&) {
-                    AppDialogs().Error(DumDataFile() + Qs(" を開けません"));
+                    AppDialogs().Error(DumDataFile() + Qs(" を開けません") + '\n' +
+                                       ErrorText(std::current_exception()));
                     CloseBookFile();
                     bookStream_.Forget();
                 }
@@ -473,8 +469,7 @@ bool TSetupModule::SaveBook() {
 }
 
 void TSetupModule::ReloadAllWindows() {
-    for (FormState* w : windows_)
-        CallReloadData(w->Widget());
+    AnnounceBookChange(BookChange::Replaced);
 }
 
 std::vector<ObjectRecord> TSetupModule::ReadStateFile() const {

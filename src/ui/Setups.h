@@ -26,27 +26,21 @@ class TAccountBook;
 std::optional<QString> Execute(TFileDialog& dialog, const QString& folder = {});
 
 // One entry of the window registry: the class and object name a window stream must carry, and
-// how the window is made from its design (it also sets the window's global).
+// how the window is made from its design (it also sets the window's global). The program's
+// registry is made above the windows, by what creates them (src/app).
 struct WindowClass {
     const char* className;
     const char* objectName;
     std::function<FormState*()> create;
     std::function<void()> clearGlobal;
 };
-// The application's windows in registry order, which is the order of the streams in the
-// window-state file; defined by the start-up unit (AppWindows.cpp), not by the setup module.
-const std::vector<WindowClass>& ApplicationWindows();
-
 class TSetupModule : public TComponent {
     ZF_CLASS(TSetupModule)
 public:
-    enum class Binding { Unbound, ReadWrite, ReadOnly, Exclusive };
-
     // folder: where the settings, window-state and default data files lie (with or without a
     // trailing '/'); the program folder unless a test gives another. windows: what CreateWindows
     // makes, in registry order. Nothing is read yet.
-    explicit TSetupModule(const std::string& folder = ProgramFolder(),
-                          std::vector<WindowClass> windows = ApplicationWindows());
+    explicit TSetupModule(const std::string& folder, std::vector<WindowClass> windows);
 
     // Start-up: settings, the book, the windows. A failure is shown with the error dialog and
     // ends start-up there (MainWindow() may then be null).
@@ -59,8 +53,9 @@ public:
     // (InstallReadErrorWarnings).
     void BeginEarlyRead();
 
-    // A name with characters that Shift-JIS cannot hold is refused before anything changes. After
-    // every replacement of CurrentBook, also one that fails halfway, the windows are reloaded.
+    // A name with characters that Shift-JIS cannot hold is refused before anything changes. Every
+    // replacement of CurrentBook, also one that fails halfway, is announced (BookChange::Replaced)
+    // once the new book is as whole as it gets.
     virtual void OpenBook(const QString& fileName);
     virtual void NewBook();
     virtual void CloseBookFile();
@@ -71,6 +66,7 @@ public:
     // The last SaveBook wrote nothing because the user would not replace a file (as opposed to
     // cancelling the save dialog).
     bool ReplaceDeclined() const { return replaceDeclined_; }
+    // Tells every window that CurrentBook was replaced.
     virtual void ReloadAllWindows();
     // A failure is shown once with the error dialog.
     virtual void SaveSettings();
@@ -88,7 +84,7 @@ public:
     const std::string& DumDataFileBytes() const { return dumDataFile_; }
     void SetDumDataFileBytes(const std::string& sjis) { dumDataFile_ = sjis; }
 
-    Binding BookBinding() const;
+    BookFile::Access BookBinding() const { return bookStream_.Mode(); }
     TOpenDialog* OpenDialog1() const { return openDialog_; }
     TSaveDialog* SaveDialog1() const { return saveDialog_; }
     const std::vector<FormState*>& WindowRegistry() const { return windows_; }
@@ -117,9 +113,10 @@ private:
     void OpenBookFile(const QString& fileName);
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
-    // Discards CurrentBook, fills a new one and reloads the windows, also when filling fails;
-    // they are reloaded on the empty book before it is filled too, so that none keeps pointers
-    // into the old book while the read shows its warnings.
+    // Discards CurrentBook and fills a new one. The windows are told before the old book goes
+    // (BookChange::Discarding: none keeps pointers into it while the read shows its warnings) and
+    // once the new one is filled, also when filling fails (BookChange::Replaced): never in
+    // between, so that none computes on a book that is not yet whole.
     void ReplaceBook(const std::function<void(TAccountBook&)>& fill);
     // The settings file written; the failure's text, if any.
     std::optional<QString> WriteSettings();

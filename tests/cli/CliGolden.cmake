@@ -34,6 +34,11 @@ golden(dump-windows dump windows.df1)
 golden(check-truncated check truncated.dfm)
 golden(check-changed check changed.dfm)
 golden(balance-changed balance changed.dfm)
+# Zeros from byte 4,098 on, the length kept: damaged, never a smaller book; bytes beyond the
+# stated length: a warning; a read's warnings past the hundredth: counted.
+golden(check-zeroed check zeroed.dfm)
+golden(check-trailing check trailing.dfm)
+golden(check-many-warnings check many-warnings.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
@@ -44,6 +49,9 @@ golden(statements-tsv statements statements.dfm --tsv)
 golden(statements-mismatch statements statements-mismatch.dfm)
 golden(statements-missing statements no-such-file.dfm)
 golden(statements-bad-option statements statements.dfm --csv)
+# A loss year of 2026 whose deduction is not chosen.
+golden(statements-loss-2026 statements statements-loss-2026.dfm)
+golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
@@ -73,6 +81,21 @@ golden(new-bad-year new --year 0 ${WORK}/bad-year.dfm)
 golden(new-year-missing new --year ${WORK}/bad-year.dfm)
 if(EXISTS ${WORK}/bad-year.dfm)
   message(SEND_ERROR "new with a bad year wrote a book")
+endif()
+
+# resave never writes what it could not read whole, neither elsewhere nor over the file itself.
+set(damaged ${WORK}/damaged)
+file(REMOVE_RECURSE ${damaged})
+file(MAKE_DIRECTORY ${damaged})
+file(COPY ${DATA}/zeroed.dfm DESTINATION ${damaged})
+golden_in(${damaged} resave-zeroed ${CLI} resave zeroed.dfm zeroed.dfm)
+execute_process(COMMAND ${CLI} resave zeroed.dfm other.dfm WORKING_DIRECTORY ${damaged}
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/zeroed.dfm ${damaged}/zeroed.dfm
+                RESULT_VARIABLE differs)
+file(GLOB left RELATIVE ${damaged} ${damaged}/* ${damaged}/.*)
+if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
+  message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
 endif()
 
 # new and resave never write a book that another process holds (flock(1) holds it while the

@@ -27,6 +27,22 @@ if(PDFTOTEXT)
   endforeach()
 endif()
 
+# A 2026 book whose deduction is not chosen says so in the first page's margin.
+if(PDFTOTEXT)
+  execute_process(COMMAND ${CLI} pdf ${DATA}/statements-loss-2026.dfm ${WORK}/loss.pdf
+                  RESULT_VARIABLE rc)
+  execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${WORK}/loss.pdf - OUTPUT_VARIABLE text)
+  string(REGEX REPLACE "[ \t\r\n]|　" "" text "${text}")
+  string(FIND "${text}" "青色申告特別控除額550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．e-Taxなら650,000円まで控除できます" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(SEND_ERROR "the PDF of a 2026 book lacks the deduction's note (exit ${rc})")
+  endif()
+  string(FIND "${text}" "令和8(2026)年分所得税青色申告決算書(一般用)" at)
+  if(at EQUAL -1)
+    message(SEND_ERROR "the PDF of a 2026 book lacks its title")
+  endif()
+endif()
+
 # A book that cannot be read writes no file, nor does a folder that is not there; wrong
 # arguments print the usage.
 execute_process(COMMAND ${CLI} pdf ${DATA}/no-such-file.dfm ${WORK}/none.pdf

@@ -607,9 +607,9 @@ TEST_F(BookStream, BadSignatureAndHeader) {
         }
         EXPECT_EQ(b->ComponentCount(), 0);
     }
-    // Name, flags and length of the header are not checked.
+    // The name and the flags of the header are not checked.
     file.replace(3, 12, "XXXXXXXXXXXX");
-    file[file.find('\0', 3) + 4] = 0x7F;
+    file[file.find('\0', 3) + 1] = 0x7F;
     ReadResourceStream(file, *ReplaceCurrentBook());
     EXPECT_TRUE(Ledger(CurrentBook));
 }

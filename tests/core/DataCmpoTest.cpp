@@ -1,6 +1,7 @@
 #include "model/AcntCls.h"
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
+#include "storage/BookStream.h"
 
 #include "TestBook.h"
 
@@ -356,24 +357,83 @@ TEST(Constraints, ClearAndCascadeOnDestruction) {
     EXPECT_EQ(pointer->Target(), other);
 }
 
-// Siblings share no link: a referrer learns of its sibling target's end only through the
-// owner's forwarding.
-TEST(Notices, OwnerForwardsTheRemovalToItsOwnedComponents) {
+// A referrer and its sibling target are linked like any other pair: an owner destroys what it
+// owns without removal notices, so its forwarding alone would leave the survivor pointing at the
+// one gone.
+TEST(Notices, SiblingTargetsEndClearsOrCascades) {
     ComponentPtr<TDataComponent> owner(new TDataComponent(nullptr));
     auto* target = new TDataComponent(owner.get());
     auto* sibling = new TPointer(owner.get());
     sibling->SetTarget(target);
-    EXPECT_EQ(target->FreeNotifyCount(), 0);
     target->Free();
     EXPECT_EQ(sibling->Target(), nullptr);
+    EXPECT_EQ(sibling->FreeNotifyCount(), 0);
 
     test::TestBook t; // the same through the checked deletion of a subject
     auto* cash = t.Subject(t.ledger, "現金");
     auto* pointer = new TPointer(t.ledger);
     pointer->SetTarget(cash);
-    EXPECT_EQ(cash->FreeNotifyCount(), 0);
+    auto* list = new TSubjectRefList(t.ledger);
+    auto* entry = new TSubjectRefContainer(list);
+    auto* loss = new TAcntLoss(list);
+    entry->SetSubject(loss);
     cash->Delete();
     EXPECT_EQ(pointer->Target(), nullptr);
+    loss->Delete();
+    EXPECT_EQ(list->EntryCount(), 0);
+}
+
+// Tells what it still points at when its destruction begins.
+std::vector<const TDataComponent*>* g_heldAtEnd = nullptr;
+class TWatchingPointer : public TPointer {
+public:
+    using TPointer::TPointer;
+
+protected:
+    void BeforeDestruction() override {
+        g_heldAtEnd->push_back(Target());
+        TPointer::BeforeDestruction();
+    }
+};
+
+// An owner destroys its components last first; a referrer before or after its sibling target
+// must not touch the target once it is gone (the sanitizers' run shows a stale one).
+TEST(Notices, OwnersTeardownInEitherOrderOfReferrerAndTarget) {
+    std::vector<const TDataComponent*> held;
+    g_heldAtEnd = &held;
+    for (bool referrerFirst : {true, false}) {
+        SCOPED_TRACE(referrerFirst);
+        held.clear();
+        ComponentPtr<TDataComponent> owner(new TDataComponent(nullptr));
+        TDataComponent* target = nullptr;
+        if (!referrerFirst)
+            target = new TDataComponent(owner.get());
+        auto* pointer = new TWatchingPointer(owner.get());
+        if (referrerFirst)
+            target = new TDataComponent(owner.get());
+        pointer->SetTarget(target);
+        owner.reset();
+        // Destroyed first, the referrer still holds its target; after it, nothing.
+        EXPECT_EQ(held, (std::vector<const TDataComponent*>{referrerFirst ? nullptr : target}));
+    }
+    g_heldAtEnd = nullptr;
+
+    // The shape of a damaged book: a list entry naming the subject beside it, read and thrown
+    // away.
+    test::TestBook t;
+    auto* list = new TSubjectRefList(t.book);
+    auto* entry = new TSubjectRefContainer(list);
+    auto* loss = new TAcntLoss(list);
+    loss->SetSubjectName(sj("雑損失"));
+    entry->SetSubject(loss);
+    const std::string data = WriteComponentStream(*t.book);
+    TAccountBook* book = ReplaceCurrentBook();
+    ReadComponentStream(data, *book);
+    auto* read = book->FindChild<TSubjectRefList>();
+    ASSERT_TRUE(read && read->EntryCount() == 2);
+    ASSERT_TRUE(read->Entry(0) && read->Entry(0)->Subject());
+    EXPECT_EQ(read->Entry(0)->Subject(), read->Components(1));
+    ReplaceCurrentBook();
 }
 
 TEST(Notices, OwnerIsToldOfAReferencedComponentLeavingIt) {
@@ -425,7 +485,7 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
-              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "Filer"}));
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

@@ -28,13 +28,28 @@ TEST(EraTest, EraNameAndYearAroundEachBoundary) {
     }
 }
 
+// The year's era is the one of its last day, and an era's first year is 元年.
 TEST(EraTest, PicturesOfTheStatementTitles) {
-    EXPECT_EQ(SjisToUtf8(SettleTitleText(1998)), " 平成 10(1998)年分所得税青色申告決算書(一般用)");
-    EXPECT_EQ(SjisToUtf8(SettleTitleText(2019)), " 平成 31(2019)年分所得税青色申告決算書(一般用)");
-    EXPECT_EQ(SjisToUtf8(SettleTitleText(2020)), " 令和 2(2020)年分所得税青色申告決算書(一般用)");
+    struct Case {
+        int year;
+        const char* title;
+        const char* yearEnd;
+    } cases[] = {
+        {1998, " 平成 10(1998)年分所得税青色申告決算書(一般用)", " 平成10年12月31日現在"},
+        {1989, " 平成 元(1989)年分所得税青色申告決算書(一般用)", " 平成元年12月31日現在"},
+        {2019, " 令和 元(2019)年分所得税青色申告決算書(一般用)", " 令和元年12月31日現在"},
+        {2020, " 令和 2(2020)年分所得税青色申告決算書(一般用)", " 令和2年12月31日現在"},
+        {1926, " 昭和 元(1926)年分所得税青色申告決算書(一般用)", " 昭和元年12月31日現在"},
+        {1868, " 明治 元(1868)年分所得税青色申告決算書(一般用)", " 明治元年12月31日現在"},
+        {1997, " 平成 9(1997)年分所得税青色申告決算書(一般用)", " 平成9年12月31日現在"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SjisToUtf8(SettleTitleText(c.year)), c.title);
+        EXPECT_EQ(SjisToUtf8(YearEndText(c.year)), c.yearEnd);
+    }
     EXPECT_EQ(SjisToUtf8(DayText(EncodeDate(1998, 3, 10))), " 平成10年3月10日");
-    EXPECT_EQ(SjisToUtf8(YearEndText(1997)), " 平成9年12月31日現在");
-    EXPECT_EQ(SjisToUtf8(YearEndText(2019)), " 令和1年12月31日現在");
+    EXPECT_EQ(SjisToUtf8(DayText(EncodeDate(2019, 5, 1))), " 令和元年5月1日");
+    EXPECT_EQ(SjisToUtf8(DayText(EncodeDate(2019, 4, 30))), " 平成31年4月30日");
 }
 
 TEST(EraTest, YearWithoutADateFallsBackTo1998) {
@@ -58,7 +73,9 @@ TEST(EraTest, PictureLetters) {
         {"y/m/d", 2005, 1, 9, "05/1/9"},
         {"yyyy-mm-dd", 2005, 1, 9, "2005-01-09"},
         {"g ee", 2020, 1, 1, "令 02"},
-        {"gg'年'e", 1926, 12, 25, "昭和年1"},
+        {"gg'年'e", 1926, 12, 25, "昭和年元"},
+        {"gg ee", 1926, 12, 25, "昭和 01"},
+        {"e", 1, 1, 1, "1"}, // before the first era: the plain year
         {"\"yy\" yy", 2001, 2, 3, "yy 01"},
         {"年d日", 2001, 2, 3, "年3日"}, // Shift-JIS characters outside quotes are copied whole
     };

@@ -76,7 +76,7 @@ TEST(MappedFile, AFileCutShortReadsAsZerosAndIsNoticed) {
         other.Close();
         ASSERT_EQ(::truncate(path.c_str(), off_t(page)), 0);
         EXPECT_EQ(f.Bytes()[0], 'x');
-        EXPECT_TRUE(f.Intact());
+        EXPECT_FALSE(f.Intact()); // shorter than mapped, before any page is missed
         EXPECT_EQ(f.Bytes()[2 * page + 5], '\0');
         EXPECT_EQ(f.Bytes()[4 * page - 1], '\0');
         EXPECT_FALSE(f.Intact());
@@ -93,6 +93,25 @@ TEST(MappedFile, AFileCutShortReadsAsZerosAndIsNoticed) {
     }
     ASSERT_EQ(::sigaction(SIGBUS, &before, &after), 0);
     EXPECT_EQ(after.sa_sigaction, &CountSignal); // restored with the last mapping
+}
+
+// A cut inside the last page raises no fault (the page's tail reads as zeros) and a file may grow
+// as well: the length the mapping relied on tells both, also with the path's descriptor closed.
+TEST(MappedFile, ALengthChangedUnderTheMappingIsNoticed) {
+    test::ScratchDir dir("zf-map-");
+    const std::string path = (dir.Path() / "f").string();
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const std::string bytes(2 * page + page / 2, 'x');
+    for (off_t size : {off_t(2 * page + 10), off_t(bytes.size() + 1)}) {
+        SCOPED_TRACE(size);
+        Write(dir.Path() / "f", bytes);
+        MappedFile f;
+        ASSERT_TRUE(f.Open(path));
+        EXPECT_TRUE(f.Intact());
+        ASSERT_EQ(::truncate(path.c_str(), size), 0);
+        EXPECT_EQ(f.Bytes().back(), size < off_t(bytes.size()) ? '\0' : 'x');
+        EXPECT_FALSE(f.Intact());
+    }
 }
 
 // An open descriptor is mapped from the file's start whatever its position, and stays open.

@@ -148,15 +148,21 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
          "科目コード[現金]の科目が見つかりません"},
         {"the subject is looked up before the amount is read", Grid({{"謎", "abc", "売上"}}),
          false, {}, 0, {}, "科目名[謎]の科目が見つかりません"},
-        {"unreadable amount", Grid({{"現金", "abc", "売上"}}), false, {}, 0, {},
-         "'' は浮動小数点数ではありません"},
-        {"full-width minus is no marker", Grid({{"現金", "－", "売上"}}), false, {}, 0, {},
-         "'' は浮動小数点数ではありません"},
+        {"full-width figures and separators",
+         Grid({{"現金", "１，５００", ""}, {"", "－", "売上"}}), false, {}, 0,
+         {{"現金", dcDebtor, 1500}, {"売上", dcCreditor, 1500}}, nullptr},
+        {"the input method's long vowel mark is a marker",
+         Grid({{"", "ー", "現金"}, {"売上", "８００", ""}}), false, {}, 0,
+         {{"売上", dcDebtor, 800}, {"現金", dcCreditor, 800}}, nullptr},
+        {"unreadable amount", Grid({{"現金", "100", ""}, {"", "abc", "売上"}}), false, {}, 0, {},
+         "2行目の金額「abc」は数値として読めません"},
+        {"empty amount", Grid({{"現金", "", "売上"}}), false, {}, 0, {},
+         "1行目の金額が入力されていません"},
         {"two minus signs are no marker", Grid({{"現金", "--", "売上"}}), false, {}, 0, {},
-         "'--' は浮動小数点数ではありません"},
+         "1行目の金額「--」は数値として読めません"},
         {"amount beyond the money range",
          Grid({{"現金", "922,337,203,685,478", "売上"}}), false, {}, 0, {},
-         "'922337203685478' は浮動小数点数ではありません"},
+         "1行目の金額「922,337,203,685,478」は大きすぎます（扱える金額は ±922,337,203,685,477 円まで）"},
         {"sum beyond the money range",
          Grid({{"現金", "900000000000000", ""}, {"普通預金", "900000000000000", ""}}), false, {},
          0, {}, "算術演算でオーバーフローしました"},
@@ -193,13 +199,23 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
     }
 }
 
-TEST_F(SlipLinesTest, AnUnreadableDateLeavesTheBookUnchanged) {
+TEST_F(SlipLinesTest, ARefusedDateNamesTheTextAndLeavesTheBookUnchanged) {
     const int notesBefore = CountNotes(Ledger(book));
-    try {
-        Save(Grid({{"現金", "100", "売上"}}), nullptr, {}, false, "13/40");
-        ADD_FAILURE() << "saved";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(SjisToUtf8(e.Message()), "'13/40' は日付ではありません");
+    const std::string year = std::to_string(book->Year() + 1);
+    const std::string outside = year + "/1/5";
+    const std::pair<std::string, std::string> cases[] = {
+        {"13/40", "日付「13/40」は日付として読めません"},
+        {"", "日付が入力されていません"},
+        {outside, "日付 " + outside + " は帳簿の年度（" + std::to_string(book->Year()) +
+                      "年）の日付ではありません"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            Save(Grid({{"現金", "100", "売上"}}), nullptr, {}, false, text.c_str());
+            ADD_FAILURE() << "saved " << text;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(SjisToUtf8(e.Message()), message);
+        }
     }
     EXPECT_EQ(CountNotes(Ledger(book)), notesBefore);
     EXPECT_EQ(folder->SlipCount(), 0);
@@ -240,18 +256,33 @@ TEST_F(SlipLinesTest, EditingReplacesEveryNoteAndKeepsNumberAndClass) {
 }
 
 TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
+    const SlipGrid fiveLines = Grid({{"現金", "100", "売上"},
+                                     {"普通預金", "200", "借入金"},
+                                     {"当座預金", "300", "未払金"},
+                                     {"売掛金", "400", "買掛金"},
+                                     {"受取手形", "500", "支払手形"}});
     const SlipGrid grids[] = {
         Grid({{"現金", "1,000", "売上"}}),
         Grid({{"現金", "100", "売上"}, {"普通預金", "50", "借入金"}}),
         Grid({{"現金", "1,000", ""}, {"", "600", "売上"}, {"", "-", "借入金"}}),
+        fiveLines, // ten notes, back in its five lines
+        // Lone lines between full ones, and equal amounts on several lines.
+        Grid({{"現金", "100", "売上"},
+              {"普通預金", "70", ""},
+              {"", "30", "借入金"},
+              {"当座預金", "100", "未払金"},
+              {"", "-", "買掛金"}}),
     };
     const SlipGrid shown[] = {
-        Grid({{"現金", "1,000", "売上"}}),
-        Grid({{"現金", "100", ""},
-              {"普通預金", "50", ""},
-              {"", "100", "売上"},
-              {"", "50", "借入金"}}),
+        grids[0],
+        grids[1],
         Grid({{"現金", "1,000", ""}, {"", "600", "売上"}, {"", "400", "借入金"}}),
+        fiveLines,
+        Grid({{"現金", "100", "売上"},
+              {"普通預金", "70", ""},
+              {"", "30", "借入金"},
+              {"当座預金", "100", "未払金"},
+              {"", "40", "買掛金"}}),
     };
     for (size_t i = 0; i < std::size(grids); ++i) {
         SCOPED_TRACE(i);
@@ -314,6 +345,13 @@ TEST_F(SlipLinesTest, ShowingSlips) {
          "1",
          "2",
          2},
+        {"a debit and a credit of the same amount share a line",
+         {{"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}, {"売上", dcCreditor, 20000},
+          {"借入金", dcCreditor, 10000}},
+         Grid({{"現金", "1", ""}, {"普通預金", "2", "売上"}, {"", "1", "借入金"}}),
+         "3",
+         "3",
+         3},
         {"credit note attached first is still shown after the debits",
          {{"売上", dcCreditor, 30000}, {"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}},
          Grid({{"現金", "1", ""}, {"普通預金", "2", ""}, {"", "3", "売上"}}),
@@ -330,6 +368,49 @@ TEST_F(SlipLinesTest, ShowingSlips) {
         EXPECT_EQ(view.placedLines, c.placed);
         EXPECT_EQ(view.date, "12/3");
     }
+}
+
+TEST_F(SlipLinesTest, CodeInputShowsCodes) {
+    S("現金")->SetCode("");
+    TSlip* slip = Post("現金", "売上", 100);
+    EXPECT_EQ(ShowSlipLines(slip, true).lines, Grid({{"現金", "100", "501"}})); // 現金 has none
+    EXPECT_EQ(ShowSlipLines(slip, false).lines, Grid({{"現金", "100", "売上"}}));
+}
+
+TEST_F(SlipLinesTest, StoringTheFoldersLastSlipAgainAsksFirst) {
+    const SlipGrid grid = Grid({{"現金", "100", "売上"}});
+    std::vector<std::string> repeats;
+    auto save = [&](const SlipGrid& g, bool answer, const char* date = "4/1") {
+        SlipInput in;
+        in.date = sj(date);
+        in.lines = g;
+        return SaveSlipLines(
+            book, nullptr, in, [](const std::string&) { return true; },
+            [&](const std::string& q) {
+                repeats.push_back(SjisToUtf8(q));
+                return answer;
+            });
+    };
+    TSlip* first = save(grid, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(repeats.empty());
+    EXPECT_EQ(save(grid, false), nullptr);
+    EXPECT_EQ(repeats, std::vector<std::string>{"直前に保存した伝票と同じ内容です．もう一度保存しますか？"});
+    EXPECT_EQ(folder->SlipCount(), 1);
+    EXPECT_EQ(folder->LastSlipNo(), 1);
+    EXPECT_NE(save(grid, true), nullptr);
+    EXPECT_EQ(folder->SlipCount(), 2);
+    // Another date, amount or subject is another slip; editing never asks.
+    repeats.clear();
+    EXPECT_NE(save(grid, false, "4/2"), nullptr);
+    EXPECT_NE(save(Grid({{"現金", "101", "売上"}}), false), nullptr);
+    SlipInput in;
+    in.date = sj("4/1");
+    in.lines = Grid({{"現金", "101", "売上"}});
+    SaveSlipLines(book, first, in, [](const std::string&) { return true; },
+                  [&](const std::string&) { return false; });
+    EXPECT_TRUE(repeats.empty());
+    EXPECT_EQ(folder->SlipCount(), 4);
 }
 
 TEST_F(SlipLinesTest, ASlipLongerThanTheGridIsShownInPartAndNeverSavedBack) {

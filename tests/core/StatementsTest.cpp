@@ -1,8 +1,11 @@
+#include "edit/DeductionChoice.h"
 #include "edit/ListPlacement.h"
 #include "report/Statements.h"
 
 #include "model/DefaultBook.h"
+#include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "storage/BookStream.h"
 
 #include "TestBook.h"
 
@@ -112,16 +115,43 @@ TEST_F(ProfitAndLossTest, MissingSubjectsStopTheRunAndKeepThePreviousAmounts) {
         EXPECT_EQ(fresh.Amount(line), Currency()) << line;
 }
 
-// The line-44 cap on a minimal book: line 43 is the sales, or minus one listed expense.
-TEST(ProfitAndLossCapTest, DeductionIsCappedAbove350000Only) {
+// Line 44 on a minimal book of each year: line 43 is the sales, or minus one listed expense; the
+// deduction is the year's amount of the stored choice (none, or one the year does not offer: the
+// paper filer's), at most line 43 and never below 0.
+TEST(ProfitAndLossDeductionTest, TheYearsAmountUpToLine43AndNothingInALossYear) {
+    using C = DeductionChoice;
     struct Case {
+        int year;
+        int32_t stored;
         int64_t line43, line44, line45;
+        bool chosen;
     } cases[] = {
-        {1000000, 350000, 650000}, {200000, 200000, 0}, {-50000, -50000, 0},
-        {350000, 350000, 0},       {350001, 350000, 1}, {0, 0, 0},
+        {1998, 0, 1000000, 350000, 650000, false},
+        {1998, 0, 200000, 200000, 0, false},
+        {1998, 0, -50000, 0, -50000, false},
+        {1998, 0, 350000, 350000, 0, false},
+        {1998, 0, 350001, 350000, 1, false},
+        {1998, 0, 0, 0, 0, false},
+        {2004, int32_t(C::Electronic), 1000000, 350000, 650000, false},
+        {2005, 0, 1000000, 650000, 350000, false},
+        {2005, int32_t(C::Simple), 1000000, 100000, 900000, true},
+        {2019, int32_t(C::Paper), 700000, 650000, 50000, true},
+        {2020, 0, 1000000, 550000, 450000, false},
+        {2020, int32_t(C::Electronic), 1000000, 650000, 350000, true},
+        {2020, int32_t(C::ETax), 1000000, 550000, 450000, false}, // not offered before 2027
+        {2026, int32_t(C::Simple), 1000000, 100000, 900000, true},
+        {2026, int32_t(C::Electronic), 600000, 600000, 0, true},
+        {2026, 9, 1000000, 550000, 450000, false}, // a value the program does not know
+        {2027, 0, 1000000, 100000, 900000, false},
+        {2027, int32_t(C::ETax), 1000000, 650000, 350000, true},
+        {2027, int32_t(C::Electronic), 1000000, 750000, 250000, true},
+        {2027, int32_t(C::Electronic), -1, 0, -1, true},
+        {2027, int32_t(C::Simple), 1000000, 100000, 900000, false},
     };
     for (const Case& c : cases) {
-        test::TestBook b;
+        SCOPED_TRACE(std::to_string(c.year) + " choice " + std::to_string(c.stored) + " line 43 " +
+                     std::to_string(c.line43));
+        test::TestBook b(c.year);
         auto* assets = b.Subject(b.ledger, "資産");
         auto* cash = b.Subject(assets, "現金");
         b.Subject(assets, "商品（製品）");
@@ -137,12 +167,67 @@ TEST(ProfitAndLossCapTest, DeductionIsCappedAbove350000Only) {
             b.Post(3, 1, cash, sales, c.line43);
         else
             b.Post(3, 1, misc, cash, -c.line43);
+        b.book->SetBlueDeduction(c.stored);
 
         PLStatement pl;
         ASSERT_TRUE(pl.ComputeStatement(b.book).empty());
         EXPECT_EQ(pl.Amount(43), Yen(c.line43));
-        EXPECT_EQ(pl.Amount(44), Yen(c.line44)) << c.line43;
-        EXPECT_EQ(pl.Amount(45), Yen(c.line45)) << c.line43;
+        EXPECT_EQ(pl.Amount(44), Yen(c.line44));
+        EXPECT_EQ(pl.Amount(45), Yen(c.line45));
+        EXPECT_EQ(pl.Deduction().chosen, c.chosen);
+        EXPECT_EQ(pl.Deduction().ChoicePending(), c.year >= 2005 && !c.chosen);
+    }
+}
+
+// The choice is written only once made, and only one the year offers.
+TEST(ProfitAndLossDeductionTest, AChoiceIsStoredOnlyWhenMadeAndOffered) {
+    TAccountBook* book = NewDefaultBook(2026);
+    const std::string unset = WriteComponentStream(*book);
+    EXPECT_EQ(unset.find("BlueDeduction"), std::string::npos);
+    EXPECT_THROW(ChooseDeduction(book, DeductionChoice::ETax), ERangeError);
+    EXPECT_THROW(ChooseDeduction(book, DeductionChoice::None), ERangeError);
+    EXPECT_EQ(WriteComponentStream(*book), unset);
+    ChooseDeduction(book, DeductionChoice::Electronic);
+    const std::string chosen = WriteComponentStream(*book);
+    EXPECT_NE(chosen.find("BlueDeduction"), std::string::npos);
+    TAccountBook* again = ReplaceCurrentBook();
+    ReadComponentStream(chosen, *again);
+    EXPECT_EQ(again->BlueDeduction(), int32_t(DeductionChoice::Electronic));
+    EXPECT_EQ(WriteComponentStream(*again), chosen);
+}
+
+// What each year offers, and the note of the amount used.
+TEST(ProfitAndLossDeductionTest, OptionsAndNotesOfEachYear) {
+    struct Case {
+        int year;
+        std::vector<int64_t> offered;
+        int32_t stored;
+        const char* note;
+    } cases[] = {
+        {1998, {350000}, 0, ""},
+        {2004, {350000}, 0, ""},
+        {2005, {650000, 100000}, 0,
+         "青色申告特別控除額 650,000円（正規の簿記（複式簿記））：控除額が選ばれていません．"
+         "e-Taxなら650,000円まで控除できます"},
+        {2020, {650000, 550000, 100000}, 0,
+         "青色申告特別控除額 550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．"
+         "e-Taxなら650,000円まで控除できます"},
+        {2026, {650000, 550000, 100000}, 1,
+         "青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"},
+        {2027, {750000, 650000, 100000}, 0,
+         "青色申告特別控除額 100,000円（紙の決算書，期限後の申告または簡易な記帳）：控除額が選ばれて"
+         "いません．e-Taxなら650,000円，優良な電子帳簿も備えれば750,000円まで控除できます"},
+        {9999, {750000, 650000, 100000}, 2, "青色申告特別控除額 650,000円（e-Taxによる申告）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        std::vector<int64_t> offered;
+        for (const DeductionOption& o : DeductionOptions(c.year))
+            offered.push_back(o.amount.units / 10000);
+        EXPECT_EQ(offered, c.offered);
+        test::TestBook b(c.year);
+        b.book->SetBlueDeduction(c.stored);
+        EXPECT_EQ(U(DeductionNote(DeductionOf(b.book))), c.note);
     }
 }
 

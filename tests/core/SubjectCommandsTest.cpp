@@ -94,7 +94,7 @@ TEST_F(SubjectCommandsTest, CodesAreUniqueAcrossTheLedger) {
 }
 
 TEST_F(SubjectCommandsTest, OpeningBalanceTextAndPrivateCapital) {
-    EXPECT_EQ(CarriedValueText(cash), "");
+    EXPECT_EQ(CarriedValueText(cash), "0");
     SetCarriedValueText(cash, sj("￥1,000,000"));
     EXPECT_EQ(CarriedValueText(cash), "1,000,000");
     SetCarriedValueText(loan, "300,000");

@@ -1,6 +1,8 @@
-// Writes a data file for the window scenarios: the built-in default book plus one slip per
-// posting given on the command line.
-//   zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...
+// Writes a data file for the window scenarios: the built-in default book (of 1998 unless --year
+// says) plus one slip per posting given on the command line. --sibling-entry adds, last in the
+// book, a reference list whose entry names the loss subject placed after it in the same list (the
+// shape of a damaged book whose teardown once used the subject after it was gone).
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -32,14 +35,24 @@ TAcntSubject* Subject(const char* utf8) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || (argc - 2) % 5 != 0) {
-        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+    int first = 2, year = 1998;
+    if (argc >= first + 2 && std::strcmp(argv[first], "--year") == 0) {
+        year = std::atoi(argv[first + 1]);
+        first += 2;
+    }
+    const bool siblingEntry = argc > first && std::string(argv[first]) == "--sibling-entry";
+    if (siblingEntry)
+        ++first;
+    if (argc < 2 || (argc - first) % 5 != 0) {
+        std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
+                             "[DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
+        ConfigureProcessHeap();
         InitModel();
-        NewDefaultBook(1998);
-        for (int i = 2; i + 4 < argc; i += 5) {
+        NewDefaultBook(year);
+        for (int i = first; i + 4 < argc; i += 5) {
             int month = 0, day = 0;
             if (std::sscanf(argv[i + 3], "%d/%d", &month, &day) != 2)
                 throw std::runtime_error(std::string("not a date: ") + argv[i + 3]);
@@ -48,6 +61,13 @@ int main(int argc, char** argv) {
             slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
             slip->SetSummary(Utf8ToSjis(argv[i + 4]));
             SlipFolder(CurrentBook)->InsertSlip(slip);
+        }
+        if (siblingEntry) {
+            auto* list = new TSubjectRefList(CurrentBook);
+            auto* entry = new TSubjectRefContainer(list);
+            auto* loss = new TAcntLoss(list);
+            loss->SetSubjectName(Utf8ToSjis("隣の損失"));
+            entry->SetSubject(loss);
         }
         WriteFileAtomically(argv[1], WriteResourceStream(*CurrentBook));
         DoneModel();

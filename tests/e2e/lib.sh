@@ -15,10 +15,15 @@
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
 #   e2e_popup W OPEN KEYS...  a popup opened by key OPEN (Menu, shift+F10), then KEYS in it
 #   e2e_keys W KEYS... / e2e_type W TEXT / e2e_click W X Y    input to window W (focused first)
+#   e2e_drag W X,Y X,Y...     button 1 pressed at the first point of window W ("" for the screen),
+#                             moved through the others and released at the last
 #   e2e_close W               the close box of window W (WM_DELETE_WINDOW)
 #   e2e_pixel X Y             prints "R G B" of the screen at X,Y (e.g. a selected row's colour)
 #   e2e_dark_pixels X Y W H   prints how many pixels of that screen rectangle are dark (text)
 #   e2e_until DESCRIPTION COMMAND...      e2e_expect that waits for COMMAND to pass (repaints)
+#   s=$(e2e_picture W)        a checksum of what window W shows; e2e_changed W S passes once
+#                             it shows something else
+#   e2e_until_quiet DESCRIPTION COMMAND...  e2e_until that fails as soon as a dialog shows
 #   e2e_wait_gone W           e2e_exit [RC]: waits for E2E_PID to end, failing if a dialog shows
 #   e2e_cli ARGS...           zanflor-cli in $E2E_DIR
 #   e2e_shot NAME             a screenshot of the screen (NAME.png) and of each window of the
@@ -330,6 +335,44 @@ e2e_until() {
     shift
     deadline=$(($(date +%s) + E2E_TIMEOUT))
     until "$@"; do
+        [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "$what (waited ${E2E_TIMEOUT}s)"
+        sleep 0.1
+    done
+}
+
+# The steps are paced: Qt starts a drag only after the pointer has moved on for a while.
+e2e_drag() {
+    local w=$1 from=$2 step
+    local -a at=()
+    shift 2
+    if [ -n "$w" ]; then
+        _e2e_focus "$w"
+        at=(--window "$w")
+    fi
+    e2e_log "drag in ${w:-the screen} from $from through $*"
+    xdotool mousemove --sync "${at[@]}" "${from%,*}" "${from#*,}" mousedown 1
+    for step in "$@"; do
+        xdotool mousemove --sync "${at[@]}" "${step%,*}" "${step#*,}"
+        sleep 0.1
+    done
+    xdotool mouseup 1
+}
+
+e2e_picture() {
+    xwd -id "$1" -silent 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+e2e_changed() {
+    [ "$(e2e_picture "$1")" != "$2" ]
+}
+
+e2e_until_quiet() {
+    local what=$1 deadline d
+    shift
+    deadline=$(($(date +%s) + E2E_TIMEOUT))
+    until "$@"; do
+        d=$(_e2e_find '' DIALOG)
+        [ -z "$d" ] || e2e_fail "a dialog [$(xdotool getwindowname $d | head -n1)] shown ($what)"
         [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "$what (waited ${E2E_TIMEOUT}s)"
         sleep 0.1
     done

@@ -153,6 +153,7 @@ TEST_F(ExplorerCommandsTest, NewChildIsNamedInPlace) {
     auto* current = static_cast<TAcntSubject*>(cash->Owner());
     Show(current);
     const int before = current->ComponentCount();
+    const int nodesBefore = Node(current)->childCount();
     WhenModal<TSubjectMakeDlg>([](TSubjectMakeDlg* dlg) { dlg->OKBtn->click(); });
     x->MakeChild->trigger();
     ASSERT_EQ(current->ComponentCount(), before + 1);
@@ -163,14 +164,24 @@ TEST_F(ExplorerCommandsTest, NewChildIsNamedInPlace) {
     EXPECT_EQ(Node(child)->text(0), Qs("小口現金"));
     EXPECT_EQ(x->LedgerModel()->Row(RowOf(child))->text[0], sj("小口現金")); // list refreshed
 
-    // A second child cancelled while naming keeps an empty name.
-    WhenModal<TSubjectMakeDlg>([](TSubjectMakeDlg* dlg) { dlg->OKBtn->click(); });
-    x->MakeChild->trigger();
-    EditNode(Qs("未使用"), Qt::Key_Escape);
-    auto* unnamed = static_cast<TAcntSubject*>(current->Components(before + 1));
-    EXPECT_EQ(unnamed->SubjectName(), "");
-    EXPECT_EQ(Node(unnamed)->text(0), "");
-    EXPECT_TRUE(Errors().empty());
+    // A child left without a name, however its naming ends, is not kept.
+    struct {
+        const char* typed;
+        Qt::Key key;
+        const char* error;
+    } unnamed[] = {{"未使用", Qt::Key_Escape, nullptr},
+                   {"", Qt::Key_Return, nullptr},
+                   {"現金", Qt::Key_Return, "科目名：現金は既に使われています"}};
+    for (auto c : unnamed) {
+        Forget();
+        x->TreeView1->setCurrentItem(Node(current));
+        WhenModal<TSubjectMakeDlg>([](TSubjectMakeDlg* dlg) { dlg->OKBtn->click(); });
+        x->MakeChild->trigger();
+        EditNode(Qs(c.typed), c.key);
+        EXPECT_EQ(current->ComponentCount(), before + 1) << c.typed;
+        EXPECT_EQ(Node(current)->childCount(), nodesBefore + 1) << c.typed;
+        EXPECT_EQ(Errors(), c.error ? std::vector<QString>{Qs(c.error)} : std::vector<QString>{});
+    }
 }
 
 TEST_F(ExplorerCommandsTest, RenameRefusalsKeepTheNodeText) {
@@ -179,8 +190,8 @@ TEST_F(ExplorerCommandsTest, RenameRefusalsKeepTheNodeText) {
         const char* typed;
         const char* error;
     } cases[] = {
-        {"当座預金", "科目名：当座預金は既に使われています"}, // unchanged: its own name counts
         {"現金", "科目名：現金は既に使われています"},
+        {"", "科目名を入力して下さい"},
         // Characters without a Shift-JIS form would be stored as "?".
         {"Über 預金", "?ber 預金 は使えません（?の文字はシフトJISで表せません）"},
     };
@@ -192,6 +203,11 @@ TEST_F(ExplorerCommandsTest, RenameRefusalsKeepTheNodeText) {
         EXPECT_EQ(checking->SubjectName(), sj("当座預金"));
         EXPECT_EQ(Node(checking)->text(0), Qs("当座預金"));
     }
+    Forget();
+    x->Rename1->trigger();
+    EditNode(Qs("当座預金")); // confirmed unchanged: no change, no refusal
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(checking->SubjectName(), sj("当座預金"));
     x->Rename1->trigger();
     EditNode(Qs("小切手"));
     EXPECT_EQ(checking->SubjectName(), sj("小切手"));
@@ -265,9 +281,9 @@ TEST_F(ExplorerCommandsTest, OpeningBalancesThroughTheEditorAndThePrivateCapital
         });
         x->MakeCarry->trigger();
     };
-    enter("1,000,000", "");
+    enter("１，０００，０００", "0"); // 0 is shown, never an empty editor
     enter("abc", "1,000,000");
-    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors(), std::vector<QString>{Qs("期首残高「abc」は数値として読めません")});
     EXPECT_EQ(cash->CarriedValue(), Currency::FromYen(1000000));
     Show(loan);
     // From the list too: the opening row of a subject that takes an opening balance.

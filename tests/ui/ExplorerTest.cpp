@@ -232,7 +232,7 @@ TEST_F(ExplorerTest, SaveAsAsksBeforeOverwritingAnExistingFile) {
     d.AnswerSaveFile(path).AnswerConfirm(DialogResult::Ok);
     x->Rename2->trigger();
     EXPECT_NE(ReadFile(path), first);
-    EXPECT_EQ(SetupModule->BookBinding(), TSetupModule::Binding::Exclusive);
+    EXPECT_EQ(SetupModule->BookBinding(), BookFile::Access::Exclusive);
 }
 
 TEST_F(ExplorerTest, NewBookCaptionLastsUntilTheNextActivation) {
@@ -322,7 +322,7 @@ TEST_F(ExplorerTest, CloseQuestionNoWritesSettingsAndStatesButNotTheBook) {
     // The next start shows the explorer as it was left: monthly, in March.
     SetupModule->Free();
     d.AnswerConfirm(DialogResult::No);
-    SetupModule = new TSetupModule(dir.path().toStdString());
+    SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
     SetupModule->SetUp1Create();
     x = SbjExplr;
     x->FormActivate();

@@ -1,7 +1,7 @@
 #pragma once
 // A test of the windows on the default book of a setup module started in a scratch folder, with
 // scripted dialogs that the test must use up.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
-        SetupModule = new TSetupModule(dir.path().toStdString());
+        SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
         SetupModule->SetUp1Create();
     }
     void TearDown() override {

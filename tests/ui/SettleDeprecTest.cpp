@@ -2,6 +2,7 @@
 // after an error.
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "model/BookText.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
 
@@ -70,14 +71,31 @@ TEST_F(SettleDeprecTest, ShowsTheAssetsParameters) {
     EXPECT_EQ(dlg.Edit2->text(), "98/4/15");
     EXPECT_EQ(dlg.Edit3->text(), "300,000");
     EXPECT_TRUE(dlg.Edit4->isReadOnly());
-    EXPECT_EQ(dlg.ComboBox5->count(), 3);
+    QStringList modes;
+    for (int i = 0; i < dlg.ComboBox5->count(); ++i)
+        modes << dlg.ComboBox5->itemText(i);
+    EXPECT_EQ(modes, (QStringList{Qs("定額法"), Qs("定率法"), Qs("その他"), Qs("一括償却資産"),
+                                  Qs("少額減価償却資産")}));
     EXPECT_EQ(dlg.ComboBox5->currentIndex(), 0);
     EXPECT_EQ(dlg.Edit7->text(), "9");
     EXPECT_EQ(dlg.Edit9->text(), "60");
     EXPECT_EQ(dlg.OkBtn->text(), Qs("減価償却費を伝票に記録"));
     EXPECT_EQ(dlg.OnlyNoteSummary->text(), Qs("償却の計算のみ"));
-    EXPECT_EQ(dlg.Edit1->maxLength(), 8);
-    EXPECT_EQ(dlg.Edit3->maxLength(), 12);
+}
+
+TEST_F(SettleDeprecTest, AmountsBeyondTwelveCharactersAreKeptWhole) {
+    // Shown and read back untouched, a cost of 30,000,000,000 stays what it is.
+    dep->SetAcValue(Currency::FromYen(30'000'000'000));
+    dlg.ShowDeprec();
+    EXPECT_EQ(dlg.Edit3->text(), "30,000,000,000");
+    dlg.Edit8->setText(Qs("１２３，４５６，７８９，０１２"));
+    dlg.ReadDeprec();
+    EXPECT_EQ(dep->AcValue(), Currency::FromYen(30'000'000'000));
+    EXPECT_EQ(dep->SpecialDeprecValue(), Currency::FromYen(123'456'789'012));
+    // Beyond the money range: refused by name, nothing cut.
+    dlg.Edit3->setText("99,999,999,999,999,999");
+    EXPECT_THROW(dlg.ReadDeprec(), EAmountTooLarge);
+    EXPECT_EQ(dep->AcValue(), Currency::FromYen(30'000'000'000));
 }
 
 TEST_F(SettleDeprecTest, RecordingPostsTheSlipAndClosesWithOk) {

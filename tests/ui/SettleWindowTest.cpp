@@ -1,8 +1,10 @@
 // The settlement window: pages, panels moved in and back, refresh rules, title, window state,
 // printing; the explorer's commands that reach it.
+#include "ModalHelpers.h"
 #include "SettleFixture.h"
 #include "edit/FormEntry.h"
 #include "explorer/SbjExpFm.h"
+#include "settlement/DeductionDlg.h"
 #include "platform/Errors.h"
 
 #include <QAction>
@@ -12,6 +14,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -72,7 +76,8 @@ TEST_F(SettleWindowTest, TitleIsTheEraDateOfTheBookYearWith1998AsFallback) {
         const char* title;
     } cases[] = {
         {1998, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
-        {2019, " 平成 31(2019)年分所得税青色申告決算書(一般用)"},
+        {2019, " 令和 元(2019)年分所得税青色申告決算書(一般用)"},
+        {1989, " 平成 元(1989)年分所得税青色申告決算書(一般用)"},
         {2020, " 令和 2(2020)年分所得税青色申告決算書(一般用)"},
         {0, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
         {10000, " 平成 10(1998)年分所得税青色申告決算書(一般用)"},
@@ -83,6 +88,42 @@ TEST_F(SettleWindowTest, TitleIsTheEraDateOfTheBookYearWith1998AsFallback) {
         w->ReloadData();
         EXPECT_EQ(w->windowTitle(), Qs(c.title)) << c.year;
     }
+}
+
+// 決算 → "青色申告特別控除...": the year's amounts; the chosen one is stored, line 44 takes it
+// and the window says which amount it used; until then, that the choice is not made.
+TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
+    CurrentBook->SetYear(2026);
+    Post(S("現金"), S("商品の売上"), 1000000);
+    w->show();
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．"
+                 "e-Taxなら650,000円まで控除できます"));
+    EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(550000));
+
+    auto answer = [](int pick, bool ok) {
+        WhenModal<TDeductionDlg>([pick, ok](TDeductionDlg* dlg) {
+            QStringList texts;
+            for (QRadioButton* b : dlg->Choices)
+                texts << b->text();
+            EXPECT_EQ(texts, (QStringList{Qs("650,000円　e-Taxによる申告または優良な電子帳簿"),
+                                          Qs("550,000円　紙の決算書（複式簿記）"),
+                                          Qs("100,000円　簡易な記帳")}));
+            dlg->Choices.at(size_t(pick))->setChecked(true);
+            (ok ? dlg->OkBtn : dlg->CancelBtn)->click();
+        });
+    };
+    answer(2, false);
+    w->Deduction1->trigger();
+    EXPECT_EQ(CurrentBook->BlueDeduction(), 0);
+    answer(0, true);
+    w->Deduction1->trigger();
+    EXPECT_EQ(CurrentBook->BlueDeduction(), int32_t(DeductionChoice::Electronic));
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"));
+    EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(650000));
+    EXPECT_EQ(PLPanelFm->Statement().Amount(45), Currency::FromYen(350000));
+    w->hide();
 }
 
 TEST_F(SettleWindowTest, VisiblePageRefreshesOnActivationPageChangeAndUpdateButNeverLoops) {
@@ -136,6 +177,40 @@ TEST_F(SettleWindowTest, OnlyTheVisiblePageIsRecomputedByActivation) {
     EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency()); // page 0 not rebuilt
     w->PageControl1->setCurrentIndex(0);
     EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(7000));
+}
+
+TEST_F(SettleWindowTest, ChangesOfTheBookReachTheShownWindowOnlyAndANewBookOnceWhole) {
+    w->show();
+    ASSERT_TRUE(w->Figures());
+    EXPECT_TRUE(Messages().empty());
+    // A new book is announced once its chart is in: the profit and loss statement finds its
+    // subjects, and the panels show the new book's figures.
+    SetupModule->NewBook();
+    EXPECT_TRUE(Messages().empty());
+    ledger = Ledger(CurrentBook);
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(BSPanelFm->GridL->List(), FindStatementList(CurrentBook, StatementList::Assets));
+
+    Post(S("現金"), S("商品の売上"), 5000);
+    AnnounceBookChange(BookChange::Contents);
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(w->Figures()->Balance(S("現金")), Currency::FromYen(5000));
+
+    // Hidden, the window computes nothing until it is shown again.
+    w->hide();
+    Post(S("現金"), S("商品の売上"), 2000);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_FALSE(w->Figures());
+    SetupModule->NewBook();
+    EXPECT_FALSE(w->Figures());
+    ledger = Ledger(CurrentBook);
+    Post(S("現金"), S("商品の売上"), 3000);
+    AnnounceBookChange(BookChange::Contents);
+    w->show();
+    ASSERT_TRUE(w->Figures());
+    EXPECT_EQ(w->Figures()->Balance(S("現金")), Currency::FromYen(3000));
+    EXPECT_EQ(PLPanelFm->Statement().Amount(1), Currency::FromYen(3000));
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(SettleWindowTest, HeaderTextsBelongToTheBookAndEarlierWindowTextsAreTakenOver) {

@@ -1,5 +1,5 @@
 // The setup module headless: start-up, binding, saving, settings and window-state files.
-#include "Setups.h"
+#include "AppWindows.h"
 #include "Splash.h"
 #include "entry/InvEdit.h"
 #include "explorer/SbjExpFm.h"
@@ -27,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zf;
@@ -139,7 +140,7 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     ASSERT_NE(CurrentBook, nullptr);
     EXPECT_EQ(CurrentBook->Year(), 1998);
@@ -160,7 +161,7 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     EXPECT_EQ(s.fileDialogs.at(0).filter, Qs("Zanflorデータファイル|*.dfm|すべてのファイル|*.*"));
     EXPECT_EQ(m.DumDataFile(), mine + ".dfm");
     EXPECT_EQ(Read((dir / "Mine.dfm").string()), WriteResourceStream(*CurrentBook));
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_FALSE(m.SaveBook()); // asked again
     EXPECT_TRUE(s.Done());
 }
@@ -191,17 +192,17 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
         const char* what;
         std::optional<std::string> chosen;
         std::vector<QString> shown;
-        TSetupModule::Binding binding;
+        BookFile::Access binding;
         int year;
     };
     const std::vector<Case> cases = {
-        {"cancelled", std::nullopt, {kAsk, kNew}, TSetupModule::Binding::Unbound, 1998},
+        {"cancelled", std::nullopt, {kAsk, kNew}, BookFile::Access::Unbound, 1998},
         {"missing file",
          (dir / "none.dfm").string(),
          {kAsk, kNew},
-         TSetupModule::Binding::Unbound,
+         BookFile::Access::Unbound,
          1998},
-        {"existing file", other, {kAsk}, TSetupModule::Binding::ReadWrite, 2003},
+        {"existing file", other, {kAsk}, BookFile::Access::ReadWrite, 2003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +229,7 @@ TEST_F(SetupTest, TheNextStartOpensTheFileOfTheLastRunWithoutAsking) {
     ScriptedDialogs& d = Script();
     TSetupModule& m = Start();
     EXPECT_TRUE(d.shown.empty());
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     const std::string second = (dir / "second.dfm").string();
     Put(second, BookBytes(2002));
     m.OpenBook(QString::fromStdString(second));
@@ -257,7 +258,7 @@ TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kReadOnly}));
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).size(), 1u);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     EXPECT_EQ(CurrentBook->Year(), 2005);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
 
@@ -274,7 +275,7 @@ TEST_F(SetupTest, ASecondCopyWorksReadOnlyAndCannotSaveInPlace) {
     const std::string other = (dir / "copy.dfm").string();
     m.BindBookFile(QString::fromStdString(other));
     EXPECT_TRUE(m.SaveBook());
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Exclusive);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Exclusive);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(other));
     EXPECT_EQ(Read(other), WriteResourceStream(*CurrentBook));
     EXPECT_THROW(SharedFile::Open(other, true, FileLock::Exclusive), EFileError);
@@ -286,29 +287,37 @@ TEST_F(SetupTest, ADamagedDataFileLeavesTheBookUnboundAndTheOldName) {
     Put(dataFile, good);
     Script();
     TSetupModule& m = Start();
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
 
     struct Case {
         const char* what;
         std::string bytes;
     };
+    std::string zeroed = good;
+    std::fill(zeroed.begin() + std::ptrdiff_t(good.size() / 3), zeroed.end(), '\0');
     const std::vector<Case> cases = {
         {"not a stream", "garbage that is no book"},
         {"cut in the middle", good.substr(0, good.size() / 2)},
+        {"cut at a page", good.substr(0, 4096)},
+        {"zeroed tail", zeroed},
         {"empty", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m.OpenBook(QString::fromStdString(dataFile)); // bound again to the good file
-        ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
         const std::string bad = (dir / "bad.dfm").string();
         Put(bad, c.bytes);
         ScriptedDialogs& d = Script();
         m.OpenBook(QString::fromStdString(bad));
         EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message), (std::vector<QString>{kReadOnly}));
-        EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
-                  (std::vector<QString>{QString::fromStdString(bad) + Qs(" を開けません")}));
-        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+        // The file named with the place where it is damaged.
+        const std::vector<QString> errors = d.ShownOf(ScriptedDialogs::Kind::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QString::fromStdString(bad) + Qs(" を開けません\n") +
+                                         QString::fromStdString(bad) + Qs(" は壊れています（")))
+            << errors[0].toStdString();
+        EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
         EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
         ASSERT_NE(CurrentBook, nullptr);
         EXPECT_NE(WriteResourceStream(*CurrentBook), good); // the new book as far as it was read
@@ -330,7 +339,7 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     const std::string now = Read(dataFile);
     EXPECT_LT(now.size() + 4000, longSize);
     EXPECT_EQ(now, WriteResourceStream(*CurrentBook));
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
     // No temporary file left behind: the book, its checksum and the backups' folder.
     EXPECT_EQ(FilesInDir(), 3);
@@ -357,7 +366,7 @@ TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
     ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
     EXPECT_TRUE(d.shown[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_EQ(Read(dataFile), before);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_EQ(FilesInDir(), 1); // no temporary file left behind
 
     // The same through the save dialog onto an existing file.
@@ -381,7 +390,7 @@ TEST_F(SetupTest, AfterNewBookTheSettingsStillNameThePreviousFile) {
     Script();
     TSetupModule& m = Start();
     m.NewBook();
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_EQ(CurrentBook->Year(), 1998);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     m.OrderlyEnd();
@@ -454,10 +463,13 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
         const char* what;
         std::string bytes;
     };
+    std::string zeroed = good;
+    std::fill(zeroed.end() - 100, zeroed.end(), '\0');
     const std::vector<Case> cases = {
         {"garbage", "not a window stream"}, {"cut short", good.substr(0, good.size() - 3)},
         {"seven windows", seven},           {"nine windows", good + streams[7]},
         {"another order", swapped},         {"empty", ""},
+        {"zeroed tail", zeroed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,20 +497,43 @@ TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) 
 }
 
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
-    Put((dir / "Zanflorini.dfi").string(),
-        "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x");
-    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
-    TSetupModule& m = Start();
-    ASSERT_EQ(d.shown.size(), 3u);
-    EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
-    EXPECT_EQ(std::vector<QString>(d.shown.begin() + 1, d.shown.end()),
-              (std::vector<QString>{kAsk, kNew}));
-    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
-    ASSERT_NE(m.OpenDialog1(), nullptr);
-    ASSERT_NE(m.SaveDialog1(), nullptr);
-    EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
-    EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
-    EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+    // Settings naming another book, the stream ending where its header says.
+    Script().AnswerConfirm(DialogResult::No);
+    Start().SetDumDataFileBytes(Utf8ToSjis((dir / "other.dfm").string()));
+    module->OrderlyEnd();
+    Stop();
+    const std::string path = (dir / "Zanflorini.dfi").string();
+    const std::string good = Read(path);
+    std::string zeroed = good;
+    std::fill(zeroed.begin() + std::ptrdiff_t(good.size() / 2), zeroed.end(), '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"bad signature", "\xFF\x0A\x00TSETUPMODULE\x00\x30\x10\x05\x00\x00\x00TPF1x"},
+        {"zeroed tail", zeroed},
+        {"cut short", good.substr(0, good.size() - 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(path, c.bytes);
+        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+        TSetupModule& m = Start();
+        ASSERT_EQ(d.shown.size(), 3u);
+        EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
+        EXPECT_TRUE(d.shown[0].startsWith(QString::fromStdString(path) + Qs(" は壊れています（")))
+            << d.shown[0].toStdString();
+        EXPECT_EQ(std::vector<QString>(d.shown.begin() + 1, d.shown.end()),
+                  (std::vector<QString>{kAsk, kNew}));
+        EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+        ASSERT_NE(m.OpenDialog1(), nullptr);
+        ASSERT_NE(m.SaveDialog1(), nullptr);
+        EXPECT_EQ(m.OpenDialog1()->FileName(), "Data1.dfm");
+        EXPECT_EQ(m.SaveDialog1()->DefaultExt(), ".dfm");
+        EXPECT_EQ(ClassesOf(m), kRegistryOrder);
+        Stop();
+    }
 }
 
 // Settings files written by earlier builds must read, and be written again, byte for byte.
@@ -593,7 +628,7 @@ TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
     Put(bad, damaged);
     Script();
     m.OpenBook(QString::fromStdString(bad)); // read as far as it goes, bound to nothing
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::Unbound);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::Unbound);
 
     const QString badName = QString::fromStdString(bad);
     const QString asked = badName + Qs(" は既に存在します．上書きしますか？");
@@ -625,7 +660,7 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
         std::make_unique<SharedFile>(SharedFile::Open(dataFile, true, FileLock::Exclusive));
     Script();
     TSetupModule& m = Start(); // read only beside the first copy
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     const std::string newer = BookBytes(2012);
     firstCopy->Replace(newer); // the first copy saves and ends
     firstCopy.reset();
@@ -651,7 +686,7 @@ TEST_F(SetupTest, ASaveOverAFileChangedSinceItWasReadAsksFirst) {
 
     // Bound read-write, and another program replaces the file all the same.
     m.OpenBook(QString::fromStdString(dataFile));
-    ASSERT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
     WriteFileAtomically(dataFile, newer);
     Script().AnswerConfirm(DialogResult::Cancel);
     EXPECT_FALSE(m.SaveBook());
@@ -686,7 +721,7 @@ TEST_F(SetupTest, PathsThatShiftJisCannotHoldAreRefusedBeforeAnythingChanges) {
         ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
         EXPECT_TRUE(d.shown[0].contains(Qs("シフトJIS"))) << d.shown[0].toStdString();
         EXPECT_EQ(CurrentBook, book);
-        EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+        EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
         EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
     }
     m.NewBook();
@@ -714,7 +749,7 @@ TEST_F(SetupTest, ManyReadWarningsOfferToShowNoMoreAndSayHowManyFollowed) {
     EXPECT_EQ(kinds, expected);
     EXPECT_EQ(d.ShownOf(K::Message), (std::vector<QString>{Qs("表示しなかった警告が2件あります")}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadWrite);
 
     // The next read starts counting again.
     ScriptedDialogs& again = Script().AnswerConfirm(DialogResult::Yes);
@@ -804,7 +839,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     const std::string settings = (dir / "Zanflorini.dfi").string();
     const std::string other = (dir / "other.dfm").string();
     auto settingsNaming = [&](const std::string& book) {
-        TSetupModule* writer = new TSetupModule(dir.string());
+        TSetupModule* writer = new TSetupModule(dir.string(), ApplicationWindows());
         writer->SetDumDataFileBytes(book);
         writer->SaveSettings();
         writer->Free();
@@ -835,7 +870,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     };
     struct Seen {
         std::vector<std::pair<K, std::string>> dialogs;
-        TSetupModule::Binding binding;
+        BookFile::Access binding;
         std::string file;
         std::pair<int, size_t> book; // year and subjects (GUIDs differ from one build to the next)
         std::vector<QString> windows;
@@ -846,7 +881,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         for (DialogResult r : c.answers)
             d.AnswerConfirm(r);
         Stop();
-        module = new TSetupModule(dir.string());
+        module = new TSetupModule(dir.string(), ApplicationWindows());
         SetupModule = module;
         if (early)
             module->BeginEarlyRead();
@@ -881,7 +916,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
     SharedFile firstCopy = SharedFile::Open(dataFile, true, FileLock::Exclusive);
     const Seen ordinary = start({"locked", [] {}, {}}, false);
     EXPECT_EQ(start({"locked", [] {}, {}}, true), ordinary);
-    EXPECT_EQ(ordinary.binding, TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(ordinary.binding, BookFile::Access::ReadOnly);
 }
 
 TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
@@ -896,7 +931,7 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     EXPECT_EQ(d.shown, (std::vector<QString>{asked}));
     EXPECT_EQ(d.confirmDefaults.at(0), DialogResult::No);
     EXPECT_EQ(CurrentBook->Year(), 2012);
-    EXPECT_EQ(m.BookBinding(), TSetupModule::Binding::ReadOnly);
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
     Script();
     EXPECT_THROW(m.SaveBook(), EFileError);
     EXPECT_TRUE(Read(dataFile) == changed);
@@ -906,12 +941,12 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     // Going on: the next save writes its checksum, and the start after it asks nothing.
     Script().AnswerConfirm(DialogResult::Yes);
     Start();
-    ASSERT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    ASSERT_EQ(module->BookBinding(), BookFile::Access::ReadWrite);
     EXPECT_TRUE(module->SaveBook());
     ScriptedDialogs& quiet = Script();
     Start();
     EXPECT_TRUE(quiet.shown.empty());
-    EXPECT_EQ(module->BookBinding(), TSetupModule::Binding::ReadWrite);
+    EXPECT_EQ(module->BookBinding(), BookFile::Access::ReadWrite);
 }
 
 TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
@@ -925,4 +960,26 @@ TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
     EXPECT_TRUE(Read(dataFile) == WriteResourceStream(*CurrentBook));
     ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning).size(), 1u);
     EXPECT_TRUE(d.shown.at(0).endsWith(Qs("．データは保存しました")));
+}
+
+TEST_F(SetupTest, TheStartRemovesWhatKilledSavesOfTheProgramsFilesLeft) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        _exit(0);
+    ::waitpid(pid, nullptr, 0);
+    std::vector<fs::path> stale, live;
+    for (const char* name : {"Zanflorini.dfi", "ZanflorFm.df1"}) {
+        stale.push_back(dir / TemporaryName(name, long(pid), 0));
+        live.push_back(dir / TemporaryName(name, long(::getppid()), 0)); // a save going on
+    }
+    for (const fs::path& p : stale)
+        Put(p.string(), "half written");
+    for (const fs::path& p : live)
+        Put(p.string(), "being written");
+    Script().AnswerConfirm(DialogResult::No);
+    Start();
+    for (const fs::path& p : stale)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const fs::path& p : live)
+        EXPECT_TRUE(fs::exists(p)) << p;
 }

@@ -9,8 +9,10 @@
 #include "edit/SlipLines.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -127,7 +129,74 @@ TEST_F(SlipEditTest, TypedSlipIsSavedByEndFromInsideAField) {
     EXPECT_EQ(SbjExplr->LedgerModel()->rowCount(), rowsBefore + 1);
 }
 
-TEST_F(SlipEditTest, TabOrderAndTabFromTheLines) {
+TEST_F(SlipEditTest, ASecondStoreOfTheSlipJustStoredAsksFirst) {
+    Open();
+    F("DateEdit")->setText("4/1");
+    F("Edit00")->setText(Qs("現金"));
+    F("Edit10")->setText("500");
+    F("Edit20")->setText(Qs("売上"));
+    F("Edit10")->setFocus();
+    Key(Qt::Key_End);
+    ASSERT_EQ(Folder()->SlipCount(), 1);
+    EXPECT_TRUE(d.shown.empty());
+    const QString question = Qs("直前に保存した伝票と同じ内容です．もう一度保存しますか？");
+    d.AnswerConfirmDefault(); // Enter: いいえ
+    Key(Qt::Key_End);
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Confirm), std::vector<QString>{question});
+    EXPECT_EQ(d.confirmDefaults.back(), DialogResult::No);
+    EXPECT_EQ(Folder()->SlipCount(), 1);
+    EXPECT_EQ(Error(), QString());
+    d.AnswerConfirm(DialogResult::Yes);
+    Key(Qt::Key_End);
+    EXPECT_EQ(Folder()->SlipCount(), 2);
+    // A slip that differs in anything is stored without a question.
+    d.shown.clear();
+    F("Edit10")->setText("501");
+    Key(Qt::Key_End);
+    EXPECT_EQ(Folder()->SlipCount(), 3);
+    EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(SlipEditTest, SubjectFieldsCompleteNamesAndCodes) {
+    Open();
+    w->DebitEdits[0]->setFocus();
+    Type("掛");
+    QAbstractItemView* list = w->Completer->popup();
+    ASSERT_TRUE(list->isVisible());
+    QStringList shown;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        shown << list->model()->index(r, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{Qs("売掛金　（106）"), Qs("買掛金　（202）")}));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return); // takes the subject and moves on as Enter does
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(F("Edit00")->text(), Qs("買掛金"));
+    EXPECT_EQ(FocusName(), "Edit10");
+
+    // Part of a code, in code input: the code goes in.
+    QTest::mouseClick(w->ByCodeChk, Qt::LeftButton);
+    F("Edit20")->setFocus();
+    Type("40");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), Qs("売上原価　（401）"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(F("Edit20")->text(), "401");
+    EXPECT_EQ(FocusName(), "Edit01");
+    // A subject made since is offered the next time a field gets the focus.
+    new TAcntSubject(S("現金"));
+    static_cast<TAcntSubject*>(S("現金")->Children().back())->SetSubjectName(sj("小口現金"));
+    F("Edit21")->setFocus();
+    Type("小口");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), Qs("小口現金"));
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(F("Edit21")->text(), Qs("小口"));
+}
+
+TEST_F(SlipEditTest, TabOrderAndTabThroughTheLines) {
     Open();
     QStringList chain;
     QWidget* start = w->DateEdit;
@@ -152,10 +221,18 @@ TEST_F(SlipEditTest, TabOrderAndTabFromTheLines) {
     EXPECT_EQ(FocusName(), "SummEdit");
     Key(Qt::Key_Tab);
     EXPECT_EQ(FocusName(), "Edit00");
-    Key(Qt::Key_Tab); // from a line field straight to the buttons
-    EXPECT_EQ(FocusName(), "TakeOverBtn");
-    F("Edit15")->setFocus();
+    Key(Qt::Key_Tab); // through the line as Enter goes
+    EXPECT_EQ(FocusName(), "Edit10");
     Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), "Edit20");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusName(), "Edit01");
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusName(), "Edit20");
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusName(), "Edit10");
+    F("Edit27")->setFocus();
+    Key(Qt::Key_Tab); // the grid's last field leads to the buttons
     EXPECT_EQ(FocusName(), "TakeOverBtn");
     Key(Qt::Key_Tab);
     EXPECT_EQ(FocusName(), "SaveNewBtn");
@@ -429,13 +506,26 @@ TEST_F(SlipEditTest, InputMethodPerFieldAndCodeInput) {
         EXPECT_TRUE(w->DebitEdits[size_t(r)]->inputMethodHints() & off);
         EXPECT_TRUE(w->CreditEdits[size_t(r)]->inputMethodHints() & off);
     }
-    // Shown slips carry names, which code input then looks up as codes.
+    // In code input a shown slip, a subject sent from the explorer and a dropped one are codes,
+    // so a slip saved unchanged finds its subjects.
     Open(slip);
-    EXPECT_EQ(F("Edit00")->text(), Qs("現金"));
+    EXPECT_EQ(F("Edit00")->text(), "101");
+    EXPECT_EQ(F("Edit20")->text(), "501");
     Click(w->SaveNewBtn);
-    EXPECT_EQ(Error(), Qs("科目コード[現金]の科目が見つかりません"));
+    EXPECT_EQ(Error(), QString());
+    EXPECT_EQ(slip->GetNote(0)->OwnerSubject(), S("現金"));
+    w->SendSubjectToSlip(S("当座預金"), dcDebtor);
+    EXPECT_EQ(F("Edit01")->text(), "102");
+    // Switching the mode turns the texts over, where the subjects have codes.
+    QTest::mouseClick(w->ByCodeChk, Qt::LeftButton);
+    EXPECT_EQ(F("Edit00")->text(), Qs("現金"));
+    EXPECT_EQ(F("Edit01")->text(), Qs("当座預金"));
+    QTest::mouseClick(w->ByCodeChk, Qt::LeftButton);
+    EXPECT_EQ(F("Edit01")->text(), "102");
     F("Edit00")->setText("102");
-    F("Edit20")->setText("501");
+    F("Edit01")->clear();
+    Open(slip);
+    F("Edit00")->setText("102");
     Click(w->SaveNewBtn);
     EXPECT_EQ(slip->GetNote(0)->OwnerSubject(), S("当座預金"));
 
@@ -498,6 +588,7 @@ TEST_F(SlipEditTest, TotalsOnLeavingALineField) {
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(Focused(), &repeat);
     EXPECT_EQ(Folder()->SlipCount(), 1);
+    d.AnswerConfirm(DialogResult::Yes); // the same slip again: asked first
     Key(Qt::Key_End);
     EXPECT_EQ(Folder()->SlipCount(), 2);
 }

@@ -184,23 +184,4 @@ TEST(ToolkitFormState, ValuesOfTheWrongKindAreSkipped) {
     EXPECT_TRUE(b.findChild<QAction*>("ShowViewLine")->isChecked());
 }
 
-namespace {
-class TReloadFm : public TForm {
-    Q_OBJECT
-public:
-    TReloadFm() : TForm("ReloadFm") {}
-    int reloads = 0;
-public slots:
-    void ReloadData() { ++reloads; }
-};
-} // namespace
-
-TEST(ToolkitFormState, ReloadDataIsFoundByName) {
-    TReloadFm with;
-    TTestFm without;
-    EXPECT_TRUE(CallReloadData(&with));
-    EXPECT_FALSE(CallReloadData(&without));
-    EXPECT_EQ(with.reloads, 1);
-}
-
 #include "ToolkitTest.moc"

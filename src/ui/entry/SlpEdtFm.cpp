@@ -1,11 +1,12 @@
 #include "entry/SlpEdtFm.h"
 
-#include "explorer/SbjExpFm.h"
+#include "BookBinding.h"
 #include "model/BookYear.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ TSlipEdit::TSlipEdit(QWidget* parent) : TForm("SlipEdit", parent) {
     setWindowTitle(Qs("振替伝票編集"));
     setFont(PGothic(15));
     watch_ = new SlipWatch(this);
+    Completer = new TSubjectCompleter([] { return CurrentBook; }, this);
     BuildControls();
     KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01", "Edit02",
                   "Edit03",   "Edit04",   "Edit05",     "Edit06",    "Edit07", "Edit10", "Edit11",
@@ -159,6 +161,7 @@ void TSlipEdit::BuildControls() {
                 e->setInputMethodHints(kImeOff);
             } else {
                 e->setInputMethodHints(kImeOn);
+                Completer->Attach(e);
             }
             grid->addWidget(e, r + 1, c);
         }
@@ -326,7 +329,7 @@ void TSlipEdit::ShowSlipLines() {
         SlipNoEdit->setText(folder ? QString::number(folder->NextSlipNo()) : QString());
         return;
     }
-    const SlipView view = zf::ShowSlipLines(editedSlip_);
+    const SlipView view = zf::ShowSlipLines(editedSlip_, ByCodeChk->isChecked());
     DateEdit->setText(FromSjis(view.date));
     SlipNoEdit->setText(FromSjis(view.slipNo));
     SummEdit->setText(FromSjis(view.summary));
@@ -341,13 +344,17 @@ void TSlipEdit::ShowSlipLines() {
     ShowPart(view.placedLines);
 }
 
+QString TSlipEdit::SubjectText(const TAcntSubject* s) const {
+    return FromSjis(ByCodeChk->isChecked() && !s->Code().empty() ? s->Code() : s->SubjectName());
+}
+
 void TSlipEdit::SendSubjectToSlip(TAcntSubject* s, TDrCr side) {
     if (!s)
         return;
     const auto& column = side == dcDebtor ? DebitEdits : CreditEdits;
     for (QLineEdit* field : column)
         if (field->text().isEmpty()) {
-            field->setText(FromSjis(s->SubjectName()));
+            field->setText(SubjectText(s));
             return;
         }
 }
@@ -373,16 +380,21 @@ void TSlipEdit::SaveSlip() {
     input.summary = ToSjisForBook(SummEdit->text());
     input.lines = GridTexts();
     input.byCode = ByCodeChk->isChecked();
+    TSlip* saved = nullptr;
     try {
-        SaveSlipLines(CurrentBook, editedSlip_, input, [](const std::string& question) {
-            return AppDialogs().YesNo(FromSjis(question));
-        });
+        saved = SaveSlipLines(
+            CurrentBook, editedSlip_, input,
+            [](const std::string& question) { return AppDialogs().YesNo(FromSjis(question)); },
+            [](const std::string& question) {
+                return AppDialogs().YesNo(FromSjis(question), DialogResult::No);
+            });
     } catch (const ESlipCheckError&) {
         AmountEdits[0]->setFocus();
         throw;
     }
-    if (SbjExplr)
-        SbjExplr->FillLedger();
+    if (!saved)
+        return; // the repeated store was declined: nothing changed
+    AnnounceBookChange(BookChange::Contents);
     SetEditedSlip(nullptr);
 }
 
@@ -442,6 +454,22 @@ void TSlipEdit::ApplyInputModes() {
 
 void TSlipEdit::ByCodeChkClick() {
     ApplyInputModes();
+    Completer->SetByCode(ByCodeChk->isChecked());
+    // The subject texts follow the mode: names become codes and back, where the book has them.
+    TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
+    if (!ledger)
+        return;
+    const bool byCode = ByCodeChk->isChecked();
+    for (int r = 0; r < kSlipLines; ++r)
+        for (QLineEdit* field : {DebitEdits[size_t(r)], CreditEdits[size_t(r)]}) {
+            const std::string text = ToSjis(field->text());
+            if (text.empty())
+                continue;
+            const TAcntSubject* s =
+                byCode ? FindSubject(ledger, text) : FindSubjectByCode(ledger, text);
+            if (s && (!byCode || !s->Code().empty()))
+                field->setText(FromSjis(byCode ? s->Code() : s->SubjectName()));
+        }
 }
 
 void TSlipEdit::Button1Click() {
@@ -458,6 +486,7 @@ void TSlipEdit::EditLRVExit() {
 void TSlipEdit::LoadState(const ObjectRecord& record) {
     TForm::LoadState(record);
     ApplyInputModes();
+    Completer->SetByCode(ByCodeChk->isChecked());
     EditLRVExit();
 }
 
@@ -505,8 +534,13 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
         focusNextChild(); // FormKeyPress: Enter never goes into the text
         return true;
     }
-    if (key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier) && lineField) {
-        TakeOverBtn->setFocus(Qt::TabFocusReason);
+    // Tab and Shift+Tab walk the grid field by field as Enter does, never off to the buttons
+    // halfway through a line.
+    if (lineField && (key == Qt::Key_Tab || key == Qt::Key_Backtab)) {
+        if (key == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier))
+            focusNextChild();
+        else
+            focusPreviousChild();
         return true;
     }
     if (lineField)
@@ -531,7 +565,8 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
 void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const DragPayload& payload) {
     // Asked once the drop has ended, outside the drag's own event handling.
     QPointer<QLineEdit> target(field);
-    QTimer::singleShot(0, this, [target, side, payload] {
+    QTimer::singleShot(0, this, [this, target, side, payload] {
+        TSlipEdit* edit = this;
         Guarded([&] {
             TAcntSubject* s = PayloadSubject(payload);
             if (!s || !target)
@@ -539,7 +574,7 @@ void TSlipEdit::SubjectDrop(QLineEdit* field, TDrCr side, const DragPayload& pay
             const std::string question = SlipDropQuestion(s, side);
             if (!question.empty() && !AppDialogs().YesNo(FromSjis(question)))
                 return;
-            target->setText(FromSjis(s->SubjectName()));
+            target->setText(edit->SubjectText(s));
         });
     });
 }

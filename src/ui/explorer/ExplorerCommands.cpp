@@ -1,6 +1,7 @@
 // The explorer's commands on subjects and entries: the two popup menus, double click and Delete
 // key in the list, in-place naming in the tree, and drag and drop onto the tree. The decisions
-// are the core's (report/SubjectCommands); these handlers read the views, call it and refresh.
+// are the core's (edit/SubjectCommands); these handlers read the views, call it and announce
+// what changed.
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
@@ -9,6 +10,7 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "edit/SubjectCommands.h"
+#include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -58,6 +60,17 @@ public:
                 SubjectNode(explorer->TreeView1, static_cast<TAcntSubject*>(subject));
             if (node)
                 Guarded([&] { explorer->TreeView1Edited(node, text); });
+        });
+    }
+
+    // Whatever ended the edit (Enter, Escape, focus): a new child left without a name goes.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        void* subject = index.data(Qt::UserRole).value<void*>();
+        QStyledItemDelegate::destroyEditor(editor, index);
+        QPointer<TSbjExplr> explorer = explorer_;
+        QTimer::singleShot(0, explorer_, [explorer, subject] {
+            if (explorer)
+                Guarded([&] { explorer->DropUnnamedChild(static_cast<TAcntSubject*>(subject)); });
         });
     }
 
@@ -211,10 +224,11 @@ void TSbjExplr::MakeChildClick() {
     TAcntSubject* child = SubjectMakeDlg->CreateChildSubject(s);
     if (!child)
         return;
+    unnamedChild_ = child;
     QTreeWidgetItem* node = NewSubjectNode(QString(), child, pictures_[lpSubject]);
     parent->addChild(node);
     parent->setExpanded(true);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents); // the node is in already
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     TreeView1->editItem(node, 0);
 }
@@ -231,9 +245,30 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
     TAcntSubject* s = SubjectOf(node);
     if (!s)
         return;
-    s->SetSubjectName(ToSjisForBook(text)); // a refused name: its message, the node keeps its text
+    const std::string name = ToSjisForBook(text);
+    if (name == s->SubjectName())
+        return; // confirmed unchanged: no change (the name would count as used by itself)
+    if (name.empty()) {
+        if (s == unnamedChild_)
+            return; // goes with the end of the edit
+        throw Exception(sj("科目名を入力して下さい"));
+    }
+    s->SetSubjectName(name); // a refused name: its message, the node keeps its text
     node->setText(0, text);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
+}
+
+void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
+    if (!s || s != unnamedChild_)
+        return;
+    unnamedChild_ = nullptr;
+    // Only the subject just created, still in the tree, still empty: it has nothing to lose.
+    QTreeWidgetItem* node = SubjectNode(TreeView1, s);
+    if (!node || !s->SubjectName().empty() || s->ComponentCount() > 0)
+        return;
+    delete node;
+    s->Delete();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::Delete1Click() {
@@ -246,14 +281,15 @@ void TSbjExplr::Delete1Click() {
                                DialogResult::Cancel))
         return;
     s->Delete();
-    delete node; // the tree selects another node, which refills the list
+    delete node; // the tree selects another node, which the rebuild keeps
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void TSbjExplr::MoveShown(int how) {
     if (!shownSubject_)
         return;
     MoveAmongSiblings(shownSubject_, SiblingMove(how));
-    RebuildTree();
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void TSbjExplr::GotoTopClick() {
@@ -282,7 +318,7 @@ void TSbjExplr::SetSbjCodeClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetSubjectCode(CurrentBook, shownSubject_, ToSjisForBook(editor.Value));
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MakeCarryClick() {
@@ -292,7 +328,7 @@ void TSbjExplr::MakeCarryClick() {
         if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します")))
             return;
         RecomputePrivateCapital(CurrentBook, capital);
-        FillLedger();
+        AnnounceBookChange(BookChange::Contents);
         return;
     }
     TEditForm editor(this);
@@ -302,7 +338,7 @@ void TSbjExplr::MakeCarryClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetCarriedValueText(shownSubject_, ToSjis(editor.Value));
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MkInvntClick() {
@@ -368,7 +404,7 @@ void TSbjExplr::DeleteNoteClick() {
     for (const LedgerRow* r : rows)
         objects.push_back(r->object);
     DeleteEntrySlips(objects);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::ListView1KeyDown(int key) {
@@ -410,10 +446,10 @@ void TSbjExplr::TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* t
             objects.push_back(note);
         DropRowsOnSubject(source, t, objects);
         if (!objects.empty())
-            RebuildTree();
+            AnnounceBookChange(BookChange::Subjects);
     } else if (payload.From(kWindow, "TreeView1")) {
         DropSubjectOnSubject(source, t);
-        RebuildTree();
+        AnnounceBookChange(BookChange::Subjects);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "model/BookYear.h"
-#include "settlement/StlForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Menus.h"
@@ -115,6 +114,8 @@ TSbjExplr::TSbjExplr(QWidget* parent) : TForm("SbjExplr", parent) {
     BuildPanes();
     BuildStatusBar();
     BindCommands();
+    connect(&TBookBinding::Instance(), &TBookBinding::BookChanged, this,
+            [this](BookChange what) { Guarded([&] { BookChanged(what); }); });
     KeepControls(
         {"Splitter1", "ListView1", "ShowMonthly1", "ShowYear1", "ShowHint1", "ShowViewLine"});
     ApplyMonthMode();
@@ -349,7 +350,39 @@ void TSbjExplr::ReloadData() {
     RebuildTree();
 }
 
+void TSbjExplr::BookChanged(BookChange what) {
+    switch (what) {
+    case BookChange::Discarding:
+        bookDiscarded_ = true;
+        EmptyViews();
+        break;
+    case BookChange::Replaced:
+        bookDiscarded_ = false;
+        ReloadData();
+        break;
+    case BookChange::Subjects:
+        RebuildTree();
+        break;
+    case BookChange::Contents:
+        FillLedger();
+        break;
+    case BookChange::Lists:
+        break;
+    }
+}
+
+void TSbjExplr::EmptyViews() {
+    treeRebuilding_ = true;
+    TreeView1->clear();
+    treeRebuilding_ = false;
+    SetShownSubject(nullptr);
+    ledgerModel_->Clear();
+    listed_ = {};
+}
+
 void TSbjExplr::RebuildTree() {
+    if (bookDiscarded_)
+        return;
     treeRebuilding_ = true;
     TreeView1->setUpdatesEnabled(false);
     TAcntLedger* root = CurrentBook ? Ledger(CurrentBook) : nullptr;
@@ -391,6 +424,8 @@ void TSbjExplr::ApplyTreeCommands(const TreeCommandStates& s) {
 }
 
 void TSbjExplr::FillLedger() {
+    if (bookDiscarded_)
+        return;
     ApplyTreeCommands(TreeCommandsFor(CurrentBook, shownSubject_));
     if (!shownSubject_) {
         // Rows of a subject that is gone must not stay selectable.
@@ -483,11 +518,13 @@ void TSbjExplr::Print1Click() {
 }
 
 void TSbjExplr::ShowSettleClick() {
-    if (!SettleForm)
+    FormState* settle = SetupModule ? SetupModule->FindWindow("TSettleForm") : nullptr;
+    if (!settle)
         return;
-    SettleForm->show();
-    SettleForm->raise();
-    SettleForm->activateWindow();
+    QWidget* w = settle->Widget();
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void TSbjExplr::SetCaption(const QString& tail) {
@@ -537,14 +574,7 @@ void TSbjExplr::DrawCellText(const QString& text, QPainter& surface, const QRect
 }
 
 void TSbjExplr::InvalidateTree(QWidget* control) {
-    if (!control)
-        return;
-    for (QObject* child : control->children()) {
-        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
-            w->update();
-            InvalidateTree(w);
-        }
-    }
+    RepaintDescendants(control);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,7 +696,7 @@ void TSbjExplr::YearEdit1Click() {
         return;
     const int32_t year = ReadWholeNumber(ToSjis(editor.Value));
     ChangeBookYear(CurrentBook, year);
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
 }
 

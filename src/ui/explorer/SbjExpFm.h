@@ -1,6 +1,7 @@
 #pragma once
 // The ledger explorer: the subject tree, the general ledger of the selected subject by year or
 // by month, the status bar, and the book, file and year commands of the main menu.
+#include "BookBinding.h"
 #include "explorer/LedgerList.h"
 #include "report/LedgerRows.h"
 #include "toolkit/DragPayload.h"
@@ -54,7 +55,6 @@ public:
     void SetShowMonth(int m) { showMonth_ = m; }
     TAcntSubject* ShownSubject() const { return shownSubject_; }
     bool Monthly() const;
-    bool TreeRebuilding() const { return treeRebuilding_; }
     // The text of status bar panel 0 to 4.
     QString StatusText(int panel) const;
     LedgerListModel* LedgerModel() const { return ledgerModel_; }
@@ -63,7 +63,7 @@ public:
     // font's height vertically, 2 pixels in from left and right; 0 left, 1 right, 2 centre.
     static void DrawCellText(const QString& text, QPainter& surface, const QRect& cell,
                              int alignment);
-    // Asks every descendant widget of the control to repaint.
+    // Asks every descendant widget of the control to repaint (RepaintDescendants).
     static void InvalidateTree(QWidget* control);
 
     void SaveState(ObjectRecord& record) const override;
@@ -178,6 +178,8 @@ public slots:
     void ListView1KeyDown(int key);
     // The end of an in-place edit of a node's text (not called when the edit is cancelled).
     void TreeView1Edited(QTreeWidgetItem* node, const QString& text);
+    // After the naming edit of a new child has ended: the child goes when it has no name.
+    void DropUnnamedChild(TAcntSubject* s);
 
 public:
     // What a drag from the tree or the list carries.
@@ -203,6 +205,10 @@ private:
     void BuildPanes();
     void BuildStatusBar();
     void SetShownSubject(TAcntSubject* s);
+    // What a change of the book does to the tree and the list.
+    void BookChanged(BookChange what);
+    // An empty tree and list, pointing into no book.
+    void EmptyViews();
     void ApplyTreeCommands(const TreeCommandStates& s);
     void ApplyMonthMode();
     void ApplyHints();
@@ -217,7 +223,10 @@ private:
     bool treeRebuilding_ = false;
     bool ending_ = false;
     bool preparedForShow_ = false;
+    // Between BookChange::Discarding and Replaced: the views are empty and stay so.
+    bool bookDiscarded_ = false;
     TAcntSubject* shownSubject_ = nullptr;
+    TAcntSubject* unnamedChild_ = nullptr; // created by 子科目の作成, its naming edit still open
     // What the ledger list showed at its last fill (compared, never followed): a newly shown
     // ledger starts at its top, a refresh of the same one keeps its scroll position.
     struct ListedLedger {

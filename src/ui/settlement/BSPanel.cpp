@@ -1,7 +1,7 @@
 #include "settlement/BSPanel.h"
 
+#include "BookBinding.h"
 #include "edit/ListPlacement.h"
-#include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "toolkit/Dialogs.h"
@@ -16,31 +16,6 @@
 namespace zf {
 
 TBSPanelFm* BSPanelFm = nullptr;
-
-namespace {
-const char* const kSizesProp = "ColFontSizeQuery1.Strings";
-}
-
-Value StringListValue(const QStringList& strings) {
-    Value v;
-    v.tag = ValueTag::List;
-    for (const QString& s : strings)
-        v.list.push_back(Value::String(ToSjis(s)));
-    return v;
-}
-
-std::optional<QStringList> StringListOf(const Value& v) {
-    if (v.tag != ValueTag::List)
-        return std::nullopt;
-    QStringList out;
-    for (const Value& item : v.list) {
-        std::optional<std::string> s = ValueAsString(item);
-        if (!s)
-            return std::nullopt;
-        out << FromSjis(*s);
-    }
-    return out;
-}
 
 namespace {
 QStringList CostCaptions() {
@@ -80,7 +55,7 @@ QStringList CostCaptions() {
 TBSPanelFm::TBSPanelFm(QWidget* parent)
     : TStatementPanelFm("BSPanelFm", parent), CostCaptionLines(CostCaptions()) {
     resize(1036, 672);
-    ColFontSizeQuery1 = sheet::BSDesignFontSizes();
+    KeepFontSizes(sheet::BSDesignFontSizes());
     BuildSheet(sheet::BSLayout());
     Panel1->setToolTip(Qs("表示する科目は勘定科目ｴｸｽﾌﾟﾛｰﾗからドラッグしてきます"));
     ScrollBox1->setToolTip(Qs("元帳から科目をドラッグして追加できます"));
@@ -108,7 +83,6 @@ TBSPanelFm::TBSPanelFm(QWidget* parent)
 }
 
 void TBSPanelFm::RefreshPage(QObject*) {
-    ForgetFigures();
     LastDayLabel->setText(FromSjis(sheet::YearEndTextOf(CurrentBook)));
     static const StatementList lists[] = {StatementList::Assets, StatementList::DebtsCapital,
                                           StatementList::RawMaterial};
@@ -117,7 +91,7 @@ void TBSPanelFm::RefreshPage(QObject*) {
     TStatementGrid* grids[] = {GridL, GridR, GridC};
     for (int i = 0; i < 3; ++i)
         grids[i]->SetListLink(lists[i]);
-    TSbjExplr::InvalidateTree(Panel1);
+    RepaintDescendants(Panel1);
 }
 
 sheet::Content TBSPanelFm::SheetContent() const {
@@ -148,7 +122,7 @@ bool TBSPanelFm::BSGridDragOver(TStatementGrid* grid, const QMimeData* source, c
 
 void TBSPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, const QPoint& at) {
     if (!FromExplorer(source)) {
-        TSbjExplr::InvalidateTree(Panel1);
+        RepaintDescendants(Panel1);
         return;
     }
     TAcntSubject* s = ExplorerSubject(source);
@@ -158,32 +132,20 @@ void TBSPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, con
     if (row < 0)
         return;
     PlaceOnRow(EnsureRefList(CurrentBook, grid->Place().list), s, row);
-    ForgetFigures();
-    TSbjExplr::InvalidateTree(Panel1);
+    RepaintDescendants(Panel1);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 void TBSPanelFm::Delete1Click(TStatementGrid* grid) {
     if (!ClearSelectedRows(grid))
         return;
-    ForgetFigures();
-    TSbjExplr::InvalidateTree(Panel1);
+    RepaintDescendants(Panel1);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 void TBSPanelFm::GridExit(TStatementGrid* grid) {
     if (grid == GridL || grid == GridR)
         grid->SetSelection({0, 0, 0, 0});
-}
-
-void TBSPanelFm::SaveState(ObjectRecord& record) const {
-    TStatementPanelFm::SaveState(record);
-    record.props.emplace_back(kSizesProp, StringListValue(ColFontSizeQuery1));
-}
-
-void TBSPanelFm::LoadState(const ObjectRecord& record) {
-    TStatementPanelFm::LoadState(record);
-    if (const Value* v = FindProp(record, kSizesProp))
-        if (auto sizes = StringListOf(*v))
-            ColFontSizeQuery1 = *sizes;
 }
 
 } // namespace zf

@@ -24,8 +24,6 @@ public:
     QLabel* GoukeiLabel2;
     QMenu* PopupMenu1;
     QAction* Delete1;
-    // Point sizes of the cell texts, one entry per grid column; kept with the window state.
-    QStringList ColFontSizeQuery1;
     // The caption lines of the manufacturing-cost computation; held, never shown or read.
     const QStringList CostCaptionLines;
 
@@ -39,17 +37,8 @@ public:
     void GridDragDrop(TStatementGrid* grid, const QMimeData* source, const QPoint& at);
     void Delete1Click(TStatementGrid* grid);
     void GridExit(TStatementGrid* grid);
-
-    void SaveState(ObjectRecord& record) const override;
-    void LoadState(const ObjectRecord& record) override;
-
-private:
 };
 
 extern TBSPanelFm* BSPanelFm;
-
-// A list of strings kept in a window stream ("ColFontSizeQuery1.Strings").
-Value StringListValue(const QStringList& strings);
-std::optional<QStringList> StringListOf(const Value& v);
 
 } // namespace zf

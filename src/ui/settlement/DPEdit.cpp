@@ -1,5 +1,6 @@
 #include "settlement/DPEdit.h"
 
+#include "BookBinding.h"
 #include "model/AcntCls.h"
 #include "model/Deprec.h"
 #include "toolkit/Dialogs.h"
@@ -35,11 +36,11 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
         return l;
     };
     auto unit = [&](const char* text) { grid->addWidget(new QLabel(Qs(text), this), row, 2); };
-    auto edit = [&](const char* name, int maxLength = 0, bool right = false) {
+    // No field has a length limit: a limit would cut a longer amount, typed or shown, without a
+    // word; the reader takes what the money range holds and refuses the rest.
+    auto edit = [&](const char* name, bool right = false) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        if (maxLength)
-            e->setMaxLength(maxLength);
         if (right)
             e->setAlignment(Qt::AlignRight);
         // Only the summary takes Japanese input.
@@ -56,17 +57,17 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     KindLabel->setObjectName("KindLabel");
     grid->addWidget(KindLabel, row++, 1, 1, 2);
     label("数量または面積");
-    Edit1 = edit("Edit1", 8);
+    Edit1 = edit("Edit1");
     ++row;
     label("取得年月日");
     Edit2 = edit("Edit2");
     ++row;
     label("取得価額");
-    Edit3 = edit("Edit3", 12, true);
+    Edit3 = edit("Edit3", true);
     unit("円");
     ++row;
     label("償却の基礎になる金額");
-    Edit4 = edit("Edit4", 12, true);
+    Edit4 = edit("Edit4", true);
     Edit4->setReadOnly(true);
     Edit4->setFocusPolicy(Qt::NoFocus);
     unit("円");
@@ -86,7 +87,7 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     unit("ヶ月/12");
     ++row;
     label("割増（特別）償却費");
-    Edit8 = edit("Edit8", 12, true);
+    Edit8 = edit("Edit8", true);
     unit("円");
     ++row;
     label("事業専用割合");
@@ -194,11 +195,13 @@ void TDPEditFm::ReadDeprec() {
 void TDPEditFm::OkBtnClick() {
     ReadDeprec();
     RecordDeprec(CurrentBook, Asset);
+    AnnounceBookChange(BookChange::Contents);
     done(QDialog::Accepted);
 }
 
 void TDPEditFm::OnlyNoteSummaryClick() {
     ReadDeprec();
+    AnnounceBookChange(BookChange::Contents);
     done(NoteOnlyResult);
 }
 

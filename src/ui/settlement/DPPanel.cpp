@@ -1,9 +1,8 @@
 #include "settlement/DPPanel.h"
 
+#include "BookBinding.h"
 #include "edit/ListPlacement.h"
-#include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
-#include "settlement/BSPanel.h"
 #include "settlement/DPEdit.h"
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
@@ -19,13 +18,9 @@ namespace zf {
 
 TDPPanelFm* DPPanelFm = nullptr;
 
-namespace {
-const char* const kSizesProp = "ColFontSizeQuery1.Strings";
-}
-
 TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent) {
     resize(1149, 677);
-    ColFontSizeQuery1 = sheet::DPDesignFontSizes();
+    KeepFontSizes(sheet::DPDesignFontSizes());
     BuildSheet(sheet::DPLayout());
     KeepControls({"Memo1"});
     DPGrid = GridNamed("DPGrid");
@@ -65,22 +60,17 @@ const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
     return rows_;
 }
 
-void TDPPanelFm::ForgetFigures() {
-    TStatementPanelFm::ForgetFigures();
-    rowsValid_ = false;
-}
-
 void TDPPanelFm::RefreshPage(QObject*) {
     EnsureRefList(CurrentBook, StatementList::DeprecAssets);
     DPGrid->SetListLink(StatementList::DeprecAssets);
-    ForgetFigures();
+    rowsValid_ = false;
     // The typed breakdown rows, and the warning when the rent differs from line 23.
     sheet::Content typed;
     sheet::FillDetailTables(typed, CurrentBook, true);
     for (const sheet::TextPlace& t : Sheet->Layout().texts)
         if (QLabel* label = t.field ? nullptr : LabelNamed(t.name))
             label->setText(typed.texts.count(t.name) ? typed.texts.at(t.name) : QString());
-    TSbjExplr::InvalidateTree(Panel1);
+    RepaintDescendants(Panel1);
 }
 
 sheet::Content TDPPanelFm::SheetContent() const {
@@ -112,8 +102,9 @@ void TDPPanelFm::DPGridDragDrop(const QMimeData* source, const QPoint& at) {
         if (row >= 0)
             PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), s, row);
     }
-    ForgetFigures();
-    TSbjExplr::InvalidateTree(Panel1);
+    rowsValid_ = false;
+    RepaintDescendants(Panel1);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 void TDPPanelFm::Edit1Click() {
@@ -131,20 +122,9 @@ void TDPPanelFm::Edit1Click() {
 void TDPPanelFm::Delete1Click() {
     if (TSubjectRefList* list = DPGrid->List())
         ClearRow(list, DPGrid->Selection().top);
-    ForgetFigures();
-    TSbjExplr::InvalidateTree(Panel1);
-}
-
-void TDPPanelFm::SaveState(ObjectRecord& record) const {
-    TStatementPanelFm::SaveState(record);
-    record.props.emplace_back(kSizesProp, StringListValue(ColFontSizeQuery1));
-}
-
-void TDPPanelFm::LoadState(const ObjectRecord& record) {
-    TStatementPanelFm::LoadState(record);
-    if (const Value* v = FindProp(record, kSizesProp))
-        if (auto sizes = StringListOf(*v))
-            ColFontSizeQuery1 = *sizes;
+    rowsValid_ = false;
+    RepaintDescendants(Panel1);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 } // namespace zf

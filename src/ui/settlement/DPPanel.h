@@ -21,8 +21,6 @@ public:
     QMenu* DPPopup;
     QAction* Edit1;
     QAction* Delete1;
-    // Point sizes of the cell texts, one entry per grid column; kept with the window state.
-    QStringList ColFontSizeQuery1;
 
     void RefreshPage(QObject* sender) override;
     sheet::Content SheetContent() const override;
@@ -36,11 +34,8 @@ public:
     void DPGridDblClick() { Edit1Click(); }
     void Delete1Click();
 
-    void SaveState(ObjectRecord& record) const override;
-    void LoadState(const ObjectRecord& record) override;
-
 protected:
-    void ForgetFigures() override;
+    void FiguresChanged() override { rowsValid_ = false; }
 
 private:
     // The rows of one paint of the sheet, computed from its figures.

@@ -1,7 +1,7 @@
 #include "settlement/PLPanel.h"
 
+#include "BookBinding.h"
 #include "edit/ListPlacement.h"
-#include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "toolkit/Dialogs.h"
@@ -41,7 +41,6 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
 }
 
 void TPLPanelFm::RefreshPage(QObject*) {
-    ForgetFigures();
     TodayLabel->setText(FromSjis(DayText(Today())));
     static const StatementList lists[] = {StatementList::Expense0, StatementList::Expense1,
                                           StatementList::Reversal, StatementList::Provision};
@@ -51,7 +50,7 @@ void TPLPanelFm::RefreshPage(QObject*) {
     for (int i = 0; i < 4; ++i)
         grids[i]->SetListLink(lists[i]);
     ComputeStatement();
-    TSbjExplr::InvalidateTree(Panel1);
+    RepaintDescendants(Panel1);
 }
 
 void TPLPanelFm::ComputeStatement() {
@@ -95,12 +94,14 @@ void TPLPanelFm::GridDragDrop(TStatementGrid* grid, const QMimeData* source, con
             PlaceOnRow(EnsureRefList(CurrentBook, grid->Place().list), s, row);
     }
     RefreshPage(grid);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 void TPLPanelFm::Delete1Click(TStatementGrid* grid) {
     if (!ClearSelectedRows(grid))
         return;
     RefreshPage(grid);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 } // namespace zf

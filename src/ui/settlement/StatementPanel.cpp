@@ -5,6 +5,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -12,10 +13,34 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zf {
+
+namespace {
+const char* const kSizesProp = "ColFontSizeQuery1.Strings";
+}
+
+Value StringListValue(const QStringList& strings) {
+    Value v;
+    v.tag = ValueTag::List;
+    for (const QString& s : strings)
+        v.list.push_back(Value::String(ToSjis(s)));
+    return v;
+}
+
+std::optional<QStringList> StringListOf(const Value& v) {
+    if (v.tag != ValueTag::List)
+        return std::nullopt;
+    QStringList out;
+    for (const Value& item : v.list) {
+        std::optional<std::string> s = ValueAsString(item);
+        if (!s)
+            return std::nullopt;
+        out << FromSjis(*s);
+    }
+    return out;
+}
 
 TStatementPanelFm::TStatementPanelFm(const QString& objectName, QWidget* parent)
     : TForm(objectName, parent) {
@@ -69,7 +94,12 @@ void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
     box->addWidget(ScrollBox1);
     Sheet = new TSheetWidget(layout, ScrollBox1);
     Sheet->setObjectName("Sheet");
-    Sheet->BeginPaint = [this] { ForgetFigures(); };
+    Sheet->BeginPaint = [this] {
+        if (!handed_ && own_) {
+            own_.reset();
+            FiguresChanged();
+        }
+    };
     for (const sheet::GridPlace& g : layout.grids)
         grids_.push_back(new TStatementGrid(g, Sheet));
     for (const sheet::BoxPlace& b : layout.boxes) {
@@ -105,15 +135,39 @@ void TStatementPanelFm::BuildSheet(const sheet::Layout& layout) {
     ScrollBox1->setWidget(Sheet);
 }
 
+void TStatementPanelFm::SetFigures(const BookFigures* figures) {
+    handed_ = figures;
+    own_.reset();
+    FiguresChanged();
+    RepaintDescendants(Panel1);
+}
+
 const BookFigures& TStatementPanelFm::Figures() {
-    TSlipFolder* folder = SlipFolder(CurrentBook);
-    const int slips = folder ? folder->SlipCount() : 0;
-    if (!figures_ || figures_->book != CurrentBook || figures_->slipCount != slips) {
-        ForgetFigures();
-        figures_.emplace(PassFigures{CurrentBook, slips, BookFigures(CurrentBook)});
-        QTimer::singleShot(0, this, [this] { ForgetFigures(); });
-    }
-    return figures_->figures;
+    if (handed_)
+        return *handed_;
+    if (!own_)
+        own_.emplace(CurrentBook);
+    return *own_;
+}
+
+void TStatementPanelFm::KeepFontSizes(const QStringList& designSizes) {
+    ColFontSizeQuery1 = designSizes;
+    keepsSizes_ = true;
+}
+
+void TStatementPanelFm::SaveState(ObjectRecord& record) const {
+    TForm::SaveState(record);
+    if (keepsSizes_)
+        record.props.emplace_back(kSizesProp, StringListValue(ColFontSizeQuery1));
+}
+
+void TStatementPanelFm::LoadState(const ObjectRecord& record) {
+    TForm::LoadState(record);
+    if (!keepsSizes_)
+        return;
+    if (const Value* v = FindProp(record, kSizesProp))
+        if (auto sizes = StringListOf(*v))
+            ColFontSizeQuery1 = *sizes;
 }
 
 TStatementGrid* TStatementPanelFm::GridNamed(const QString& name) const {

@@ -5,6 +5,7 @@
 #include "toolkit/Form.h"
 
 #include <QFrame>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -18,6 +19,10 @@ class QScrollArea;
 namespace zf {
 
 class TAcntSubject;
+
+// A list of strings kept in a window stream ("ColFontSizeQuery1.Strings").
+Value StringListValue(const QStringList& strings);
+std::optional<QStringList> StringListOf(const Value& v);
 
 class TStatementPanelFm : public TForm {
     Q_OBJECT
@@ -33,6 +38,10 @@ public:
     void PrepareStateWrite() override { TakeBackPanel(); }
     // Rebuilds the panel's links and repaints it from CurrentBook; the sender is ignored.
     virtual void RefreshPage(QObject* sender) = 0;
+    // The balances of CurrentBook, handed by the settlement window once per change of the book
+    // (it keeps them); null hands none: the panel then computes its own for each paint. The
+    // panel is repainted.
+    void SetFigures(const BookFigures* figures);
     // Whether the last refresh showed a message.
     bool RefreshShowedMessages() const { return messagesShown_; }
     // The statement as a whole sheet, for the PDF.
@@ -44,6 +53,12 @@ public:
     QLabel* LabelNamed(const QString& name) const;
     QPlainTextEdit* FieldNamed(const QString& name) const;
     const std::vector<TStatementGrid*>& Grids() const { return grids_; }
+
+    // Point sizes of the cell texts, one entry per grid column; kept with the window state by the
+    // panels that keep sizes (KeepFontSizes).
+    QStringList ColFontSizeQuery1;
+    void SaveState(ObjectRecord& record) const override;
+    void LoadState(const ObjectRecord& record) override;
 
     // The subject a drag from the explorer's subject tree carries, or null for any other drag.
     static TAcntSubject* ExplorerSubject(const QMimeData* source);
@@ -58,20 +73,19 @@ protected:
     // The popup's 削除 on a grid: the selected rows of its subject column leave the grid's list
     // and the screen. False (nothing done) when the selection is not in that column.
     bool ClearSelectedRows(TStatementGrid* grid);
-    // The balances of the current book for one paint of the sheet, computed in one pass over the
-    // slips when first asked. Dropped when the next paint begins, after the event that painted,
-    // and whenever the panel itself changes the book.
+    // The panel's sizes start as the design's and go with its window state.
+    void KeepFontSizes(const QStringList& designSizes);
+    // The figures handed, or else the panel's own for the paint in progress (computed in one pass
+    // over the slips when first asked, dropped when the next paint begins).
     const BookFigures& Figures();
-    virtual void ForgetFigures() { figures_.reset(); }
+    // After other figures were handed: what the panel derived from the last ones goes.
+    virtual void FiguresChanged() {}
     bool messagesShown_ = false;
 
 private:
-    struct PassFigures {
-        const TAccountBook* book;
-        int slipCount;
-        BookFigures figures;
-    };
-    std::optional<PassFigures> figures_;
+    const BookFigures* handed_ = nullptr;
+    std::optional<BookFigures> own_;
+    bool keepsSizes_ = false;
     TStatementGrid* popupGrid_ = nullptr;
     std::vector<TStatementGrid*> grids_;
     std::map<int, TPaintBox*> boxes_;

@@ -3,7 +3,9 @@
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "edit/FormEntry.h"
+#include "report/Deduction.h"
 #include "settlement/BSPanel.h"
+#include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
 #include "settlement/FormInput.h"
 #include "settlement/PLPanel.h"
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -46,6 +49,49 @@ TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {
     BuildPages();
     // The header's texts belong to the book, not to the window state.
     KeepControls({"PageControl1"});
+    connect(&TBookBinding::Instance(), &TBookBinding::BookChanged, this,
+            [this](BookChange what) { Guarded([&] { BookChanged(what); }); });
+}
+
+void TSettleForm::BookChanged(BookChange what) {
+    switch (what) {
+    case BookChange::Discarding:
+        bookDiscarded_ = true;
+        DropFigures();
+        return;
+    case BookChange::Replaced:
+        bookDiscarded_ = false;
+        DropFigures();
+        // A hidden window is brought up to date when shown (showEvent reloads).
+        if (isVisible())
+            ReloadData();
+        return;
+    case BookChange::Subjects:
+    case BookChange::Contents:
+        DropFigures();
+        if (isVisible())
+            HandFigures();
+        return;
+    case BookChange::Lists:
+        return; // the panel that placed a row repainted itself; balances stay
+    }
+}
+
+void TSettleForm::DropFigures() {
+    for (TStatementPanelFm* panel : pagePanels_)
+        if (panel)
+            panel->SetFigures(nullptr);
+    figures_.reset();
+}
+
+void TSettleForm::HandFigures() {
+    if (bookDiscarded_)
+        return;
+    if (!figures_)
+        figures_.emplace(CurrentBook);
+    for (TStatementPanelFm* panel : pagePanels_)
+        if (panel)
+            panel->SetFigures(&*figures_);
 }
 
 void TSettleForm::BuildMenus() {
@@ -77,6 +123,9 @@ void TSettleForm::BuildMenus() {
     Input1->addSeparator();
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
+    Settle1 = menuBar()->addMenu(Qs("決算"));
+    Settle1->setObjectName("Settle1");
+    Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -88,6 +137,9 @@ void TSettleForm::BuildPages() {
     PageControl1->setObjectName("PageControl1");
     outer->addWidget(PageControl1);
     setCentralWidget(client);
+    DeductionLabel = new QLabel(this);
+    DeductionLabel->setObjectName("DeductionLabel");
+    statusBar()->addWidget(DeductionLabel, 1);
 
     QWidget** pages[] = {&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
     for (int i = 0; i < 4; ++i) {
@@ -166,8 +218,9 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
     pageHandlers_[size_t(page)] = [panel](QObject* sender) { panel->RefreshPage(sender); };
     // A hidden window is brought up to date when shown (showEvent reloads): refreshing it now
     // would only put the statements' messages over a window nobody sees, at every book change.
-    if (!isVisible())
+    if (!isVisible() || bookDiscarded_)
         return;
+    panel->SetFigures(&*figures_);
     panel->RefreshPage(this);
     if (panel->RefreshShowedMessages())
         skipActivation_ = true;
@@ -190,14 +243,32 @@ void TSettleForm::ReloadData() {
     pageHandlers_[1] = [this](QObject* sender) { Page2->RefreshPage(sender); };
     if (isVisible())
         Page2->RefreshPage(this);
+    DropFigures();
+    if (isVisible() && !bookDiscarded_)
+        figures_.emplace(CurrentBook);
     TakeIn(PLPanelFm, 0);
     TakeIn(DPPanelFm, 2);
     TakeIn(BSPanelFm, 3);
     setWindowTitle(FromSjis(SettleTitleText(CurrentBook ? CurrentBook->Year() : 0)));
+    ShowDeduction();
+}
+
+void TSettleForm::ShowDeduction() {
+    DeductionLabel->setText(FromSjis(DeductionNote(DeductionOf(CurrentBook))));
+}
+
+void TSettleForm::Deduction1Click() {
+    if (!CurrentBook)
+        return;
+    TDeductionDlg dialog(CurrentBook, this);
+    if (!dialog.Choose())
+        return;
+    ShowDeduction();
+    RefreshVisiblePage(false);
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {
-    if (refreshing_)
+    if (refreshing_ || bookDiscarded_)
         return;
     if (activation && skipActivation_) {
         skipActivation_ = false;
@@ -212,7 +283,9 @@ void TSettleForm::RefreshVisiblePage(bool activation) {
         explicit Flag(bool& b) : f(b) { f = true; }
         ~Flag() { f = false; }
     } running(refreshing_);
+    HandFigures();
     pageHandlers_[size_t(page)](PageControl1->currentWidget());
+    ShowDeduction();
     if (TStatementPanelFm* panel = PanelOfPage(page); panel && panel->RefreshShowedMessages())
         skipActivation_ = true;
 }
@@ -226,6 +299,7 @@ void TSettleForm::PageControl1Change() {
 }
 
 void TSettleForm::R1Click() {
+    DropFigures(); // figures of now, whatever was announced
     RefreshVisiblePage(false);
 }
 
@@ -262,6 +336,7 @@ QString TSettleForm::WritePdf(const QString& path) const {
     statement.ComputeStatement(CurrentBook);
     in.statement = &statement;
     in.today = FromSjis(DayText(Today()));
+    in.note = FromSjis(DeductionNote(statement.Deduction()));
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {

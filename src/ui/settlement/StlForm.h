@@ -2,6 +2,8 @@
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
 #include "model/FormData.h"
+#include "BookBinding.h"
+#include "report/BookFigures.h"
 #include "toolkit/Form.h"
 
 #include <array>
@@ -11,6 +13,7 @@
 
 class QAction;
 class QFrame;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
@@ -43,12 +46,20 @@ public:
     std::array<QAction*, 5> FormRows1{};
     QAction* IncomeRows1;
     TPage2Sheet* Page2 = nullptr; // page 1's sheet
+    QMenu* Settle1;
+    QAction* Deduction1;
+    // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
+    QLabel* DeductionLabel;
 
     // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
     using PageHandler = std::function<void(QObject* sender)>;
     const std::array<PageHandler, 4>& PageHandlers() const { return pageHandlers_; }
 
     QPlainTextEdit* HeaderField(const QString& name) const;
+
+    // The balances the panels show, computed once per change of the book while the window is
+    // shown (a hidden window computes nothing); null before that.
+    const BookFigures* Figures() const { return figures_ ? &*figures_ : nullptr; }
 
     // Refreshes the page that is visible, if it has a handler.
     void FormActivate();
@@ -57,6 +68,8 @@ public:
     void Print1Click();
     // Asks for a file name and writes the four pages of the form as a PDF.
     void SavePdf1Click();
+    // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
+    void Deduction1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
 
@@ -71,7 +84,7 @@ public:
     void IncomeRows1Click();
 
 public slots:
-    // Rebuilds all pages and the title from CurrentBook.
+    // Rebuilds all pages, their figures and the title from CurrentBook.
     void ReloadData();
 
 protected:
@@ -81,9 +94,15 @@ protected:
 private:
     void BuildMenus();
     void BuildPages();
+    void ShowDeduction();
     void TakeIn(TStatementPanelFm* panel, int page);
     void RefreshVisiblePage(bool activation);
     TStatementPanelFm* PanelOfPage(int page) const;
+    void BookChanged(BookChange what);
+    // Figures of CurrentBook computed (when none are kept) and handed to the panels on the pages.
+    void HandFigures();
+    // The kept figures dropped, and the panels' pointers to them.
+    void DropFigures();
 
     std::array<PageHandler, 4> pageHandlers_;
     std::array<TStatementPanelFm*, 4> pagePanels_{};
@@ -92,6 +111,9 @@ private:
     void AfterInput();
     std::array<std::optional<std::string>, kFilerFieldCount> keptHeader_{};
     bool showingHeader_ = false;
+    std::optional<BookFigures> figures_;
+    // Between BookChange::Discarding and Replaced: nothing is computed.
+    bool bookDiscarded_ = false;
     bool refreshing_ = false;
     // Set when a refresh showed a message: closing it activates the window again, and that
     // activation must not refresh (and show the message) once more.

@@ -238,15 +238,15 @@ TDialogForm::TDialogForm(const QString& objectName, QWidget* parent)
     setObjectName(objectName);
 }
 
-bool HasReloadData(const QObject* window) {
-    return window && window->metaObject()->indexOfMethod("ReloadData()") >= 0;
-}
-
-bool CallReloadData(QObject* window) {
-    if (!HasReloadData(window))
-        return false;
-    QMetaObject::invokeMethod(window, "ReloadData", Qt::DirectConnection);
-    return true;
+void RepaintDescendants(QWidget* control) {
+    if (!control)
+        return;
+    for (QObject* child : control->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) {
+            w->update();
+            RepaintDescendants(w);
+        }
+    }
 }
 
 } // namespace zf

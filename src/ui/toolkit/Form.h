@@ -34,7 +34,6 @@ public:
     virtual QString FormClassName() const;
 
     void KeepControls(std::initializer_list<const char*> objectNames);
-    const QStringList& KeptControls() const { return kept_; }
 
     virtual void SaveState(ObjectRecord& record) const;
     virtual void LoadState(const ObjectRecord& record);
@@ -71,9 +70,7 @@ public:
     explicit TDialogForm(const QString& objectName, QWidget* parent = nullptr);
 };
 
-// Whether the window publishes a parameterless ReloadData (a slot or Q_INVOKABLE).
-bool HasReloadData(const QObject* window);
-// Calls it when there is one; answers whether it was there.
-bool CallReloadData(QObject* window);
+// Asks every descendant widget of the control that is not a window of its own to repaint.
+void RepaintDescendants(QWidget* control);
 
 } // namespace zf

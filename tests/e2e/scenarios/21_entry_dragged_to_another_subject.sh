@@ -5,15 +5,12 @@ e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 e2e_click "$w" 40 58              # the tree's first node, 総勘定元帳
 e2e_keys "$w" Home Down Down Down # 資産, 流動資産, 現金: the list shows its entry second
-sleep 0.5
-e2e_log "drag the entry row onto 当座預金"
-xdotool mousemove --sync --window "$w" 330 72 mousedown 1
-for step in 300,80 250,100 180,120 130,128 116,131; do
-    xdotool mousemove --sync --window "$w" "${step%,*}" "${step#*,}"
-    sleep 0.1
-done
-xdotool mouseup 1
-sleep 0.5
+entry_row_text() { # how many pixels of the 相手科目 cell of the list's second row are text
+    e2e_dark_pixels 500 64 130 16
+}
+e2e_until "the list shows 現金's entry" [ "$(entry_row_text)" -gt 20 ]
+e2e_drag "$w" 330,72 300,80 250,100 180,120 130,128 116,131 # onto 当座預金
+e2e_until "the entry left 現金's list" [ "$(entry_row_text)" -eq 0 ]
 e2e_menu "$w" f e # 保存して終了
 e2e_exit
 e2e_cli balance Data1.dfm >"$E2E_WORK/balance.txt"

@@ -11,8 +11,9 @@ e2e_expect "the title is the era date of the book's year" \
 e2e_expect "the explorer is not blocked" e2e_running
 e2e_shot page1
 for page in 2 3 4; do
+    before=$(e2e_picture "$s")
     e2e_keys "$s" ctrl+Tab
-    sleep 0.3
+    e2e_until "page $page is shown" e2e_changed "$s" "$before"
     e2e_shot "page$page"
 done
 e2e_menu "$w" f x # 終了

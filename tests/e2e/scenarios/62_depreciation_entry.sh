@@ -34,13 +34,7 @@ first_row_filled() {
 }
 e2e_until "固定資産 is selected in the tree" selected 822
 e2e_expect "no schedule row is filled before the drop" [ "$(first_row_text)" -eq 0 ]
-e2e_log "drag 建物 onto the schedule's first row"
-xdotool mousemove --sync 100 841 mousedown 1
-for step in 110,820 120,700 110,500 100,300 90,140 90,132; do
-    xdotool mousemove --sync "${step%,*}" "${step#*,}"
-    sleep 0.1
-done
-xdotool mouseup 1
+e2e_drag "" 100,841 110,820 120,700 110,500 100,300 90,140 90,132 # 建物 onto the first row
 e2e_until "the first row shows the dropped asset" first_row_filled
 e2e_shot dropped
 xdotool mousemove 90 132 click --repeat 2 --delay 80 1 # the pointer is there: no --sync

@@ -1,6 +1,7 @@
 // The application's windows, as start-up creates them: the order of this list is the order of the
 // streams in the window-state file.
-#include "Setups.h"
+#include "AppWindows.h"
+
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
