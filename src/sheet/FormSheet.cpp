@@ -36,12 +36,13 @@ void Title(Layout& l, QRect r, const char* text) {
 }
 
 // A changing text inside a cell of the given rectangle.
-void Value(Layout& l, const QString& name, QRect cell, bool right) {
+void Value(Layout& l, const QString& name, QRect cell, bool right, bool amount) {
     TextPlace t;
     t.name = name;
     t.rect = cell.adjusted(2, 1, -2, -1);
     t.fontPx = 13;
     t.align = (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    t.amount = amount;
     l.texts.push_back(t);
 }
 
@@ -63,7 +64,10 @@ int TypedTable(Layout& l, const char* name, FormTableKind kind, QPoint at,
         for (int r = 0; r < rows; ++r) {
             const QRect cell(x, at.y() + 20 + headerHeight + r * rowHeight, widths[c], rowHeight);
             Box(l, cell, QString());
-            Value(l, CellName(name, r, int(c)), cell, IsAmountColumn(columns[c].column));
+            const FormColumn col = columns[c].column;
+            Value(l, CellName(name, r, int(c)), cell,
+                  IsAmountColumn(col) || col == FormColumn::Age || col == FormColumn::Months,
+                  IsAmountColumn(col));
         }
         x += widths[c];
     }
@@ -124,7 +128,7 @@ void CalcLine(Layout& l, QPoint at, int captionWidth, const char* caption, const
     cap.align = Qt::AlignLeft | Qt::AlignVCenter;
     const QRect box(at.x() + captionWidth, at.y(), 120, 22);
     Box(l, box, QString());
-    Value(l, name, box, true);
+    Value(l, name, box, true, true);
 }
 
 const char* const kBadDebtLines[] = {
@@ -165,12 +169,12 @@ Layout MakePage2() {
         Box(l, QRect(4, y, 70, 22), label);
         const QRect sales(74, y, 125, 22), purchases(199, y, 125, 22);
         Box(l, sales, QString());
-        Value(l, QString("Month.%1.0").arg(r), sales, true);
+        Value(l, QString("Month.%1.0").arg(r), sales, true, true);
         Item& p = Box(l, purchases, QString());
         if (r == 12 || r == 13)
             p.background = kFace; // the form takes no purchases on these rows
         else
-            Value(l, QString("Month.%1.1").arg(r), purchases, true);
+            Value(l, QString("Month.%1.1").arg(r), purchases, true, true);
     }
 
     // 給料賃金の内訳: typed rows, その他, 計.
@@ -182,10 +186,10 @@ Layout MakePage2() {
     for (size_t c = 1; c < wageWidths.size(); ++c) {
         const QRect cell(x, y, wageWidths[c], 22);
         Box(l, cell, QString());
-        Value(l, QString("Wages.total.%1").arg(c), cell, true);
+        Value(l, QString("Wages.total.%1").arg(c), cell, true, c >= 3);
         x += wageWidths[c];
     }
-    Value(l, "Wages.check", QRect(340, y + 22, 660, 18), false);
+    Value(l, "Wages.check", QRect(340, y + 22, 660, 18), false, false);
     l.texts.back().color = kRed;
 
     // 専従者給与の内訳.
@@ -197,17 +201,17 @@ Layout MakePage2() {
     for (size_t c = 2; c < familyWidths.size(); ++c) {
         const QRect cell(x, y, familyWidths[c], 22);
         Box(l, cell, QString());
-        Value(l, QString("FamilyWages.total.%1").arg(c), cell, true);
+        Value(l, QString("FamilyWages.total.%1").arg(c), cell, true, c >= 4);
         x += familyWidths[c];
     }
-    Value(l, "FamilyWages.check", QRect(340, y + 22, 660, 18), false);
+    Value(l, "FamilyWages.check", QRect(340, y + 22, 660, 18), false, false);
     l.texts.back().color = kRed;
 
     // 貸倒引当金繰入額の計算.
     Title(l, QRect(340, 440, 300, 20), "貸倒引当金繰入額の計算");
     for (int i = 0; i < 5; ++i)
         CalcLine(l, {340, 460 + 22 * i}, 540, kBadDebtLines[i], QString("BadDebt.%1").arg(i));
-    Value(l, "BadDebt.check", QRect(340, 570, 660, 18), false);
+    Value(l, "BadDebt.check", QRect(340, 570, 660, 18), false, false);
     l.texts.back().color = kRed;
 
     // 青色申告特別控除額の計算.
@@ -234,7 +238,7 @@ void AddDetailTables(Layout& l) {
         Qt::AlignLeft | Qt::AlignVCenter;
     const int rentEnd =
         TypedTable(l, "Rent", FormTableKind::Rent, {4, below + 6}, widths, kDetailRows, 32, 20);
-    Value(l, "Rent.check", QRect(4, rentEnd + 1, 560, 18), false);
+    Value(l, "Rent.check", QRect(4, rentEnd + 1, 560, 18), false, false);
     l.texts.back().color = kRed;
     TypedTable(l, "Fees", FormTableKind::Fees, {570, 356}, {221, 110, 110, 110}, kDetailRows, 32,
                20);

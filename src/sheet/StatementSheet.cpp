@@ -415,8 +415,8 @@ void PaintBox(QPainter& p, const QRect& rect, const Cell& cell) {
 void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.save();
     p.setPen(place.color);
-    DrawFittedText(p, place.rect, text, Font(place.fontPx), place.field ? Fit::Wrap : Fit::Line,
-                   place.align, 1);
+    const Fit fit = place.field ? Fit::Wrap : place.amount ? Fit::Amount : Fit::Line;
+    DrawFittedText(p, place.rect, text, Font(place.fontPx), fit, place.align, 1);
     p.restore();
 }
 
