@@ -108,6 +108,9 @@ void TSettleForm::BuildMenus() {
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
     R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
+    Settle1 = menuBar()->addMenu(Qs("決算"));
+    Settle1->setObjectName("Settle1");
+    Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
@@ -123,9 +126,6 @@ void TSettleForm::BuildMenus() {
     Input1->addSeparator();
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
-    Settle1 = menuBar()->addMenu(Qs("決算"));
-    Settle1->setObjectName("Settle1");
-    Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
 }
 
 void TSettleForm::BuildPages() {
