@@ -167,6 +167,38 @@ TEST_F(FormTablesTest, TotalsHeldAgainstPageOne) {
     EXPECT_EQ(d.deduction, Yen(350000));
 }
 
+TEST(FormCells, TypedTextsIntoRowsAndBack) {
+    struct Case {
+        FormColumn column;
+        const char* typed;
+        const char* shown; // null: refused
+    } cases[] = {
+        {FormColumn::Amount, "1,234,567", "1,234,567"},
+        {FormColumn::Expense, "", ""},
+        {FormColumn::Withholding, "-", nullptr},
+        {FormColumn::Age, "45", "45"},
+        {FormColumn::Months, "12ヶ月", nullptr},
+        {FormColumn::Months, "1000", nullptr},
+        {FormColumn::Age, "-1", nullptr},
+        {FormColumn::Payee, "東京都港区 大家", "東京都港区 大家"},
+        {FormColumn::Total, "5", ""}, // the sum is not typed
+    };
+    for (const Case& c : cases) {
+        FormRowValues row;
+        if (!c.shown) {
+            EXPECT_THROW(SetFormCell(c.column, row, sj(c.typed)), Exception) << c.typed;
+            EXPECT_TRUE(row.Blank());
+            continue;
+        }
+        SetFormCell(c.column, row, sj(c.typed));
+        EXPECT_EQ(FormCellText(c.column, row), sj(c.shown)) << c.typed;
+    }
+    FormRowValues wage;
+    SetFormCell(FormColumn::Amount, wage, "100000");
+    SetFormCell(FormColumn::Bonus, wage, "25000");
+    EXPECT_EQ(FormCellText(FormColumn::Total, wage), "125,000");
+}
+
 TEST(FilerTakeOver, OnlyTheFilersOwnTextsIntoABookWithoutAny) {
     using Kept = std::array<std::optional<std::string>, kFilerFieldCount>;
     Kept sample;
