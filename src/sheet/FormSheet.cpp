@@ -254,6 +254,13 @@ void AddDetailTables(Layout& l) {
     l.texts.push_back(memo);
 }
 
+bool IsDetailTableText(const QString& name) {
+    for (const char* prefix : {"Interest.", "Rent.", "Fees."})
+        if (name.startsWith(QLatin1String(prefix)))
+            return true;
+    return false;
+}
+
 void FillDetailTables(Content& c, const TAccountBook* book, bool checks) {
     for (FormTableKind kind : {FormTableKind::Interest, FormTableKind::Rent, FormTableKind::Fees})
         FillTyped(c, DetailName(kind), kind, FormRows(book, kind), kDetailRows);

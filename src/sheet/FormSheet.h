@@ -14,6 +14,8 @@ inline constexpr int kFamilyWageRows = 3;
 
 // The three breakdown tables and the frame of 年度中における特殊事情 on the schedule's page.
 void AddDetailTables(Layout& layout);
+// Whether a text of the schedule's layout is one of theirs.
+bool IsDetailTableText(const QString& name);
 // Their texts, from the book's rows; with `checks`, also the warning (red, "Rent.check") when
 // the rent table's total differs from line 23 (the screen shows it, the print does not).
 void FillDetailTables(Content& content, const TAccountBook* book, bool checks = false);

@@ -8,6 +8,7 @@
 #include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
 #include "settlement/FormInput.h"
+#include "settlement/DPRegister.h"
 #include "settlement/PLPanel.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
@@ -111,6 +112,8 @@ void TSettleForm::BuildMenus() {
     Settle1 = menuBar()->addMenu(Qs("決算"));
     Settle1->setObjectName("Settle1");
     Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
+    DPRegister1 =
+        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
@@ -404,6 +407,11 @@ void TSettleForm::PrepareStateWrite() {
          std::initializer_list<TStatementPanelFm*>{BSPanelFm, DPPanelFm, PLPanelFm})
         if (panel)
             panel->TakeBackPanel();
+}
+
+void TSettleForm::DPRegister1Click() {
+    if (TDeprecProperty* asset = ChooseDeprecAsset(this))
+        RegisterDeprecAsset(this, asset);
 }
 
 } // namespace zf
