@@ -4,6 +4,7 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
+#include "sheet/FormSheet.h"
 #include "settlement/DPRegister.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
@@ -132,6 +133,14 @@ void TDPPanelFm::RefreshPage(QObject*) {
     FiguresChanged();
     page_ = std::clamp(page_, 0, PageCount() - 1);
     ShowPageLabel();
+    rowsValid_ = false;
+    // The typed breakdown rows, and the warning when the rent differs from line 23.
+    sheet::Content typed;
+    sheet::FillDetailTables(typed, CurrentBook, true);
+    for (const sheet::TextPlace& t : Sheet->Layout().texts)
+        if (sheet::IsDetailTableText(t.name))
+            if (QLabel* label = LabelNamed(t.name))
+                label->setText(typed.texts.count(t.name) ? typed.texts.at(t.name) : QString());
     RepaintDescendants(Panel1);
 }
 
