@@ -208,7 +208,8 @@ void TSbjExplr::BuildMenus() {
     SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
     MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
     MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
-    RegDeprec = action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
+    RegDeprec =
+        action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
