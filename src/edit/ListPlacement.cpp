@@ -28,6 +28,14 @@ void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
         return;
     if (IndexOfSubject(list, subject) >= 0)
         throw Exception(subject->SubjectName() + sj("は既に表示されています"));
+    if (const auto* book = As<TAccountBook>(list->Owner()))
+        for (int i = 0; i < kStatementListCount; ++i)
+            if (FindStatementList(book, StatementList(i)) == list) {
+                const std::string refusal = DoubleCountOf(book, subject, StatementList(i), row);
+                if (!refusal.empty())
+                    throw Exception(refusal);
+                break;
+            }
     ClearRow(list, row);
     list->AddReference(subject, 0, row);
 }

@@ -17,7 +17,9 @@ void EnsureStatementLists(TAccountBook* book);
 
 // A drop on a row (column 0): fails with "<name>は既に表示されています" when the list references
 // the subject on any row, changing nothing; otherwise removes the row's reference, if any, and
-// places the subject there. A none subject changes nothing.
+// places the subject there. On a list the profit and loss sums, it also refuses a placement
+// that would count an amount twice (DoubleCountOf), changing nothing. A none subject changes
+// nothing.
 void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
 // The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
 // for a subject that is not a depreciable asset, also changing nothing.

@@ -2,6 +2,7 @@
 // they create, the totals they paint and what they keep in the window state.
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "edit/ListPlacement.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
 #include "settlement/DPRegister.h"
@@ -75,6 +76,12 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
     EXPECT_EQ(List(StatementList::Expense1)->EntryCount(), entries);
     EXPECT_EQ(At(StatementList::Expense1, 14), Qs("雑費"));
 
+    // On Grid1 it would count twice while Grid2 holds it.
+    EXPECT_EQ(ErrorOf([&] { pl->GridDragDrop(pl->Grid1, zappi.get(), RowPoint(pl->Grid1, 0)); }),
+              Qs("雑費は経費項目リスト1に既にあります．同じ金額を二度数えることになるため置けません"));
+    EXPECT_EQ(At(StatementList::Expense0, 0), Qs("租税公課"));
+    ClearRow(List(StatementList::Expense1), 14);
+
     // A real drop on row 0 of Grid1 replaces 租税公課, which no longer counts in line 32.
     QDragEnterEvent enter(RowPoint(pl->Grid1, 0), Qt::CopyAction, zappi.get(), Qt::LeftButton,
                           Qt::NoModifier);
@@ -84,8 +91,15 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
                     Qt::NoModifier);
     QApplication::sendEvent(pl->Grid1, &drop);
     EXPECT_EQ(At(StatementList::Expense0, 0), Qs("雑費"));
-    EXPECT_EQ(pl->Statement().Amount(32), Currency::FromYen(800));
+    EXPECT_EQ(pl->Statement().Amount(32), Currency::FromYen(500));
     EXPECT_TRUE(d.log.empty());
+
+    // A book that already counts an amount twice is warned of when the statement is computed.
+    List(StatementList::Expense1)->AddReference(S("荷造運賃"), 0, 10);
+    pl->RefreshPage(nullptr);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning),
+              std::vector<QString>{Qs("荷造運賃（経費項目リスト0）と荷造運賃（経費項目リスト1）の金額が"
+                                      "損益計算書で二度数えられています")});
 }
 
 TEST_F(SettlePanelsTest, ProfitAndLossDeleteRemovesTheSelectedRowsOnly) {
@@ -298,7 +312,7 @@ TEST_F(SettleScheduleTest, DropsTakeDepreciableAssetsOnceAndTheTotalsRowSumsThem
     const sheet::Content c = dp->SheetContent();
     const auto& rows = c.grids.at("DPGrid");
     EXPECT_EQ(rows[0][0].text, Qs("車両運搬具"));
-    EXPECT_EQ(rows[0][2].text, Qs("98/4"));
+    EXPECT_EQ(rows[0][2].text, Qs("H10.4"));
     EXPECT_EQ(rows[0][11].text.trimmed(), Qs("40,500"));
     EXPECT_EQ(rows[2][0].text, QString());
     // The totals row: sums over the listed assets, "計" and the "---" cells kept.
