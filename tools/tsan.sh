@@ -29,4 +29,7 @@ rm -f "$dir/large-again.dfm"
 "$dir/src/cli/zanflor-cli" resave "$book" "$dir/large-again.dfm" >/dev/null
 cmp "$book" "$dir/large-again.dfm"
 
-(cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -R '^ui\.')
+# Left out: the two tests that start pdftotext through QProcess, whose fork trips a check of
+# clang 14's ThreadSanitizer runtime itself (ForkAfter, before the child runs anything of ours).
+(cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -R '^ui\.' \
+    -E 'SettlePdfTest\.SavesEveryCaption|SheetFitPdfTest\.')

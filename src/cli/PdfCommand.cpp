@@ -19,6 +19,8 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     PLStatement statement;
     for (const std::string& message : statement.ComputeStatement(book))
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
+    for (const std::string& message : statement.Warnings())
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
 
     sheet::PdfInput in;
     in.book = book;

@@ -39,6 +39,11 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
         rc = 1;
     }
+    if (missing.empty())
+        for (const std::string& w : pl.Warnings()) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "warning: %s\n", SjisToUtf8(w).c_str());
+        }
     // Computed lines and placed grid rows, by line number.
     std::vector<std::pair<int, StatementRow>> plRows;
     if (missing.empty()) {

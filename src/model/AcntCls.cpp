@@ -189,7 +189,7 @@ void TAcntSubject::RebuildCache() const {
     size_t notes = 0;
     for (int i = 0; i < n; ++i) {
         TComponent* c = Components(i);
-        if (c->KindMark() == kNoteMark) {
+        if (c->Is<TAllotNote>()) {
             cache.children.push_back(static_cast<TAllotNote*>(c));
             ++notes;
         } else if (auto* s = As<TAcntSubject>(c)) {
@@ -501,7 +501,7 @@ const ClassInfo& TAllotNote::StaticClass() {
 }
 
 TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) {
-    kindMark_ = kNoteMark;
+    AddKind(kAllotNoteKind);
     SetName("");
 }
 

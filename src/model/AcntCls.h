@@ -16,6 +16,7 @@ const EnumInfo& DrCrEnum();
 
 class TSlip;
 class TAllotNote;
+ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
 
 // The four figures of a subject's line in a trial balance.
@@ -82,7 +83,6 @@ public:
     const std::vector<TAcntSubject*>& Children() const;
 
 protected:
-    static constexpr uint8_t kNoteMark = 1;
     void BeforeDestruction() override;
     // The sign a child's figure takes in this subject's signed sums.
     Currency Signed(const TAcntSubject* child, Currency v) const {
@@ -197,8 +197,18 @@ private:
     TDataComponent* slip_ = nullptr;
 };
 
+// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
+// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// inlined: a call of a function that only prefetches is dropped as having no effect.
+[[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
+    static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
+                  "a note's own fields no longer fit the 32 bytes asked for");
+    __builtin_prefetch(note);
+    __builtin_prefetch(reinterpret_cast<const char*>(note) + sizeof(TAllotNote) - 32);
+}
+
 inline const TAllotNote* TAcntSubject::AsNote() const {
-    return kindMark_ == kNoteMark ? static_cast<const TAllotNote*>(this) : nullptr;
+    return Is<TAllotNote>() ? static_cast<const TAllotNote*>(this) : nullptr;
 }
 
 class TSlip : public TDataComponent {

@@ -21,6 +21,22 @@ bool IsValidIdent(std::string_view s);
 
 enum class TOperation : uint8_t { opInsert, opRemove };
 
+// The classes asked for by the million (a book's read, walk and balance over its notes and
+// slips, every removal notice) carry a bit in each object; see TComponent::Is.
+enum ComponentKind : uint8_t {
+    kDataComponentKind = 1,
+    kAllotNoteKind = 2,
+    kDeprecSlipKind = 4,
+};
+template <class T> struct KindBitOf {
+    static constexpr uint8_t value = 0;
+};
+#define ZF_KIND_BIT(T, bit)                                                                        \
+    template <> struct KindBitOf<T> {                                                              \
+        static constexpr uint8_t value = bit;                                                      \
+    };
+ZF_KIND_BIT(TDataComponent, kDataComponentKind)
+
 // A component's name in one word: the bytes on the heap behind their length, or null for none
 // (notes, the bulk of a book, have none).
 class ComponentName {
@@ -171,13 +187,31 @@ private:
     bool referenced_ : 1 = false;
     bool freed_ : 1 = false;
 
-protected:
-    // Set by derived classes: a kind told without a virtual call (0 when unused).
-    uint8_t kindMark_ = 0;
-
 public:
-    uint8_t KindMark() const { return kindMark_; }
+    // Whether this is of class T or derived from it: the one way to ask. A class with a kind bit
+    // (KindBitOf) is told by a byte of the object, without a virtual call; the others by their
+    // class information.
+    template <class T> bool Is() const {
+        if constexpr (KindBitOf<T>::value != 0)
+            return (kindBits_ & KindBitOf<T>::value) != 0;
+        else
+            return TPersistent::Is<T>();
+    }
+
+protected:
+    // Set by the constructor of each class with a kind bit, so derived classes carry it too.
+    void AddKind(ComponentKind bit) { kindBits_ = uint8_t(kindBits_ | bit); }
+
+private:
+    uint8_t kindBits_ = 0;
 };
+
+template <class T> T* As(TComponent* p) {
+    return p && p->Is<T>() ? static_cast<T*>(p) : nullptr;
+}
+template <class T> const T* As(const TComponent* p) {
+    return p && p->Is<T>() ? static_cast<const T*>(p) : nullptr;
+}
 
 // Owns a root component for tests and tools: Free() on reset.
 struct ComponentDeleter {

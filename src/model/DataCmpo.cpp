@@ -541,6 +541,7 @@ const ClassInfo& TDataComponent::StaticClass() {
 }
 
 TDataComponent::TDataComponent(TComponent* owner) : TComponent(owner) {
+    AddKind(kDataComponentKind);
     if (!owner || !owner->IsLoading())
         SetName(NewGuidName());
 }
@@ -688,7 +689,7 @@ TComponent* TDataComponent::FindChildOfClass(const ClassInfo& cls) const {
 }
 
 void TDataComponent::Notification(TComponent* c, TOperation op) {
-    auto* removed = dynamic_cast<TDataComponent*>(c);
+    auto* removed = As<TDataComponent>(c);
     if (removed && op == TOperation::opRemove && removed->IsDestroying()) {
         switch (ConstraintKindOf(removed)) {
         case ckClear:

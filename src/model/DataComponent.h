@@ -86,6 +86,17 @@ private:
     ReferrerList referrers_;
 };
 
+// Asks the memory for a component with the data component's part whole, its list of referrers
+// included, which may lie in a second cache line: the first byte and the last byte of that part
+// cover it. For a loop that waits on memory; always inlined, since a call of a function that only
+// prefetches is dropped by the compiler as having no effect.
+[[gnu::always_inline]] inline void PrefetchDataComponent(const TComponent* c) {
+    static_assert(sizeof(TDataComponent) <= 64 + alignof(TDataComponent),
+                  "a data component's part spans more than two cache lines: prefetch them all");
+    __builtin_prefetch(c);
+    __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(TDataComponent) - 1);
+}
+
 class TCollectionModule : public TDataComponent {
     ZF_CLASS(TCollectionModule)
 public:

@@ -176,10 +176,12 @@ public:
 };
 
 // Marks a slip as a depreciation posting.
+class TDeprecSlip;
+ZF_KIND_BIT(TDeprecSlip, kDeprecSlipKind)
 class TDeprecSlip : public TSlip {
     ZF_CLASS(TDeprecSlip)
 public:
-    using TSlip::TSlip;
+    explicit TDeprecSlip(TComponent* owner) : TSlip(owner) { AddKind(kDeprecSlipKind); }
 };
 
 void InitDeprecModel();

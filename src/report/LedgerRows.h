@@ -135,6 +135,7 @@ struct TreeCommandStates {
     bool makeCarry = false;
     bool setSbjCode = false;
     bool mkInvnt = false;
+    bool regDeprec = false; // "減価償却資産の登録...": a depreciable asset (also in the list's popup)
 };
 TreeCommandStates TreeCommandsFor(const TAccountBook* book, const TAcntSubject* shown);
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 namespace zf {
 
@@ -50,6 +51,86 @@ bool ListAccepts(StatementList list, const TAcntSubject* subject) {
         break;
     }
     return false;
+}
+
+namespace {
+
+constexpr StatementList kPLSummed[] = {StatementList::Expense0, StatementList::Expense1,
+                                       StatementList::Reversal, StatementList::Provision};
+
+bool SummedByPL(StatementList list) {
+    return std::find(std::begin(kPLSummed), std::end(kPLSummed), list) != std::end(kPLSummed);
+}
+
+// Whether `above` is an owner of `below` in the ledger.
+bool IsAbove(const TAcntSubject* above, const TAcntSubject* below) {
+    for (const TComponent* c = below ? below->Owner() : nullptr; c; c = c->Owner())
+        if (c == above)
+            return true;
+    return false;
+}
+
+struct Placed {
+    const TAcntSubject* subject;
+    StatementList list;
+    int row;
+};
+
+std::vector<Placed> PLPlacements(const TAccountBook* book) {
+    std::vector<Placed> placed;
+    for (StatementList l : kPLSummed)
+        if (const TSubjectRefList* list = FindStatementList(book, l))
+            for (int i = 0; i < list->EntryCount(); ++i)
+                if (const TSubjectRefContainer* e = list->Entry(i))
+                    if (e->Subject())
+                        placed.push_back({e->Subject(), l, e->Row()});
+    return placed;
+}
+
+// How `held`, on a list, counts the amount of `subject` again; empty when it does not.
+std::string Overlap(const TAcntSubject* subject, const TAcntSubject* held) {
+    if (held == subject)
+        return subject->SubjectName();
+    if (IsAbove(held, subject))
+        return subject->SubjectName() + sj("の親科目") + held->SubjectName();
+    if (IsAbove(subject, held))
+        return subject->SubjectName() + sj("の子科目") + held->SubjectName();
+    return std::string();
+}
+
+} // namespace
+
+std::string DoubleCountOf(const TAccountBook* book, const TAcntSubject* subject, StatementList list,
+                          int row) {
+    if (!book || !subject || !SummedByPL(list))
+        return std::string();
+    for (const Placed& p : PLPlacements(book)) {
+        if (p.list == list && p.row == row && p.subject != subject)
+            continue; // replaced by the placement
+        std::string overlap = Overlap(subject, p.subject);
+        if (!overlap.empty())
+            return overlap + sj("は") + StatementListName(p.list) +
+                   sj("に既にあります．同じ金額を二度数えることになるため置けません");
+    }
+    return std::string();
+}
+
+std::vector<std::string> DoubleCountWarnings(const TAccountBook* book) {
+    std::vector<std::string> warnings;
+    const std::vector<Placed> placed = PLPlacements(book);
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t k = i + 1; k < placed.size(); ++k) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[k];
+            if (a.subject == b.subject || IsAbove(a.subject, b.subject) ||
+                IsAbove(b.subject, a.subject))
+                warnings.push_back(a.subject->SubjectName() + sj("（") +
+                                   StatementListName(a.list) + sj("）と") +
+                                   b.subject->SubjectName() + sj("（") +
+                                   StatementListName(b.list) +
+                                   sj("）の金額が損益計算書で二度数えられています"));
+        }
+    return warnings;
 }
 
 namespace {
@@ -202,6 +283,7 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
     set(45, get(43) - get(44));
     amounts_ = a; // only a complete run replaces the store
     deduction_ = deduction;
+    warnings_ = DoubleCountWarnings(book);
     return messages;
 }
 
@@ -508,15 +590,43 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book) {
     return BuildDeprecSchedule(book, BookFigures(book));
 }
 
+std::vector<int> DeprecPageStarts(const TSubjectRefList* list) {
+    std::vector<int> starts = {0};
+    if (!list)
+        return starts;
+    std::vector<int> blocks;
+    for (int i = 0; i < list->EntryCount(); ++i)
+        if (const TSubjectRefContainer* e = list->Entry(i);
+            e && e->Col() == 0 && e->Row() >= kDeprecRows && e->Subject())
+            blocks.push_back(e->Row() / kDeprecRows);
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    for (int b : blocks)
+        starts.push_back(b * kDeprecRows);
+    return starts;
+}
+
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures) {
     DeprecSchedule s;
     const TSubjectRefList* list = FindStatementList(book, StatementList::DeprecAssets);
-    s.rows.reserve(kDeprecRows);
+    s.pageStarts = DeprecPageStarts(list);
     const std::vector<const TDeprecProperty*> smallWithin = SmallAssetsWithinLimit(book);
-    for (int row = 0; row < kDeprecRows; ++row)
-        s.rows.push_back(BuildDeprecRow(list ? list->SubjectAt(0, row) : nullptr, row, &figures,
-                                        &smallWithin));
-    s.totals = DeprecTotalsTexts(s.rows);
+    // Each row's subject as SubjectAt finds it (the first entry of that row), in one pass.
+    std::unordered_map<int, TAcntSubject*> at;
+    if (list)
+        for (int i = 0; i < list->EntryCount(); ++i)
+            if (const TSubjectRefContainer* e = list->Entry(i); e && e->Col() == 0)
+                at.emplace(e->Row(), e->Subject());
+    s.rows.reserve(size_t(kDeprecRows) * s.pageStarts.size());
+    for (int start : s.pageStarts) {
+        for (int row = start; row < start + kDeprecRows; ++row) {
+            auto it = at.find(row);
+            s.rows.push_back(BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures,
+                                            &smallWithin));
+        }
+        s.runningTotals.push_back(DeprecTotalsTexts(s.rows));
+    }
+    s.totals = s.runningTotals.back();
     return s;
 }
 

@@ -41,6 +41,17 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
 bool ListAccepts(StatementList list, const TAcntSubject* subject);
 
 
+// Each amount counted once: the profit and loss sums the lists Expense0, Expense1, Reversal and
+// Provision, and a subject's balance holds its children's. The refusal of a placement of the
+// subject on (list, row) that would count an amount twice there (the subject, a subject above it
+// or one below it already on one of those lists, the reference on that row aside), naming the
+// subject and the list that holds it; empty when the placement counts once or the list is none
+// of those.
+std::string DoubleCountOf(const TAccountBook* book, const TAcntSubject* subject, StatementList list,
+                          int row);
+// What a book already holds of such placements, one warning for each pair, in list order.
+std::vector<std::string> DoubleCountWarnings(const TAccountBook* book);
+
 // One grid row: the subject the list places at (column 0, row) and its figures.
 struct StatementRow {
     int row = 0;
@@ -99,10 +110,13 @@ public:
     std::vector<PLLine> Lines() const;
     // The deduction of the book's year that line 44 took at the last complete run.
     const YearDeduction& Deduction() const { return deduction_; }
+    // The amounts the last complete run counted twice (DoubleCountWarnings).
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
     std::array<Currency, 14> amounts_{};
     YearDeduction deduction_ = DeductionOf(nullptr);
+    std::vector<std::string> warnings_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -184,10 +198,22 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 // has an empty sum; a row whose figures the rules refuse counts nothing.
 std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows);
 
+// The schedule runs over pages of kDeprecRows rows: the first shows list rows 0 to 11, each
+// continuation page the twelve rows of a later block that holds an asset (list rows 12k to
+// 12k + 11, k > 0), in row order; blocks without one are left out, so a stray high row number
+// costs one page, not thousands.
 struct DeprecSchedule {
-    std::vector<DeprecRow> rows; // kDeprecRows rows
+    std::vector<DeprecRow> rows;  // kDeprecRows rows for each page, page by page
+    std::vector<int> pageStarts;  // the list row of each page's first row; 0 first
+    // Over every asset of every page: the form's 計 on the first page.
     std::array<std::string, kDeprecColumns> totals{};
+    // For each page, the running total through that page (the last page's equals `totals`).
+    std::vector<std::array<std::string, kDeprecColumns>> runningTotals;
+    int Pages() const { return int(pageStarts.size()); }
 };
+// The first list rows of the pages: 0, then 12k for every later block holding a reference in
+// column 0.
+std::vector<int> DeprecPageStarts(const TSubjectRefList* list);
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book);
 DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& figures);
 

@@ -630,15 +630,36 @@ Content BSContent(const TAccountBook* book, const QStringList& sizes) {
 
 Content DPContent(const TAccountBook* book, const QStringList& sizes,
                   const QString& circumstances) {
+    return DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
+}
+
+Content DPPageContent(const DeprecSchedule& s, int page, const QStringList& sizes,
+                      const QString& circumstances) {
     Content c;
-    const DeprecSchedule s = BuildDeprecSchedule(book, BookFigures(book));
     const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
-    FillGrid(c, g, [&](int col, int row) { return DPCell(s.rows[size_t(row)], col, sizes); });
+    const size_t first = size_t(page) * kDeprecRows;
+    FillGrid(c, g, [&](int col, int row) {
+        const size_t i = first + size_t(row);
+        return i < s.rows.size() ? DPCell(s.rows[i], col, sizes) : DPCell(DeprecRow{}, col, sizes);
+    });
     for (int col = 0; col < kDeprecColumns; ++col)
-        c.boxes[100 + col] = DPTotalCell(s.totals, col);
+        c.boxes[100 + col] = DPTotalCell(DPPageTotals(s, page), col);
     if (!circumstances.isEmpty())
         c.texts[U("Memo1")] = circumstances;
     return c;
+}
+
+std::array<std::string, kDeprecColumns> DPPageTotals(const DeprecSchedule& s, int page) {
+    if (page <= 0)
+        return s.totals;
+    std::array<std::string, kDeprecColumns> t =
+        page < int(s.runningTotals.size()) ? s.runningTotals[size_t(page)] : s.totals;
+    t[0] = sj("累計");
+    return t;
+}
+
+int DPScheduleHeight() {
+    return DPLayout().Grid(U("DPGrid"))->rect.bottom() + 24;
 }
 
 Content HeaderContent(const std::map<QString, QString>& fields) {
@@ -660,6 +681,10 @@ Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col)
 
 std::string YearEndTextOf(const TAccountBook* book) {
     return YearEndText(book ? book->Year() : 0);
+}
+
+QString ContinuationCaption(int page, int pages) {
+    return U("減価償却費の計算（続き） %1/%2").arg(page + 1).arg(pages);
 }
 
 const QStringList& PageCaptions() {
@@ -685,44 +710,57 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
 
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;
-    // Each page: the window caption and the page's tab caption, then its sheets scaled to the
-    // page's width (never enlarged).
-    auto pageOf = [&](int index, std::vector<std::pair<const Layout*, Content>> sheets) {
-        if (index > 0)
+    // Each page: the window caption and the page's caption, then its sheets scaled to fill the
+    // page (the form uses the whole sheet of paper). `clipHeight` keeps only the top of a sheet.
+    bool firstPage = true;
+    auto pageOf = [&](const QString& caption, std::vector<std::pair<const Layout*, Content>> sheets,
+                      int clipHeight = 0) {
+        if (!firstPage)
             pdf.newPage();
         p.save();
         p.setPen(Qt::black);
         DrawFittedText(p, QRect(0, 0, page.width(), 24), in.title.trimmed(), Font(17, true),
                        Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
-        DrawFittedText(p, QRect(0, 24, page.width(), 22), PageCaptions()[index], Font(15),
-                       Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
-        if (index == 0 && !in.note.isEmpty())
+        DrawFittedText(p, QRect(0, 24, page.width(), 22), caption, Font(15), Fit::Line,
+                       Qt::AlignLeft | Qt::AlignVCenter, 0);
+        if (firstPage && !in.note.isEmpty())
             DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note,
                            Font(13), Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
+        firstPage = false;
         int width = 0, height = 0;
         for (const auto& s : sheets) {
             width = std::max(width, s.first->size.width());
-            height += s.first->size.height() + 8;
+            height += (clipHeight ? clipHeight : s.first->size.height()) + 8;
         }
-        const double room = page.height() - 54;
-        double scale = 1.0;
-        if (width > page.width())
-            scale = double(page.width()) / width;
-        if (height * scale > room)
-            scale = room / height;
-        p.translate(0, 54);
-        p.scale(scale, scale);
+        if (width > 0 && height > 0) {
+            const double room = page.height() - 54;
+            const double scale = std::min(double(page.width()) / width, room / height);
+            p.translate(0, 54);
+            p.scale(scale, scale);
+        }
         for (const auto& [layout, content] : sheets) {
+            const int h = clipHeight ? clipHeight : layout->size.height();
+            p.save();
+            p.setClipRect(QRect(0, 0, layout->size.width(), h));
             PaintSheet(p, *layout, content);
-            p.translate(0, layout->size.height() + 8);
+            p.restore();
+            p.translate(0, h + 8);
         }
         p.restore();
     };
-    pageOf(0, {{&HeaderLayout(), HeaderContent(in.header)},
-               {&PLLayout(), PLContent(in.book, statement, in.today)}});
-    pageOf(1, {});
-    pageOf(2, {{&DPLayout(), DPContent(in.book, in.dpSizes, in.circumstances)}});
-    pageOf(3, {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
+    const QStringList& captions = PageCaptions();
+    pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
+                         {&PLLayout(), PLContent(in.book, statement, in.today)}});
+    pageOf(captions[1], {});
+    const DeprecSchedule schedule = BuildDeprecSchedule(in.book, BookFigures(in.book));
+    pageOf(captions[2],
+           {{&DPLayout(), DPPageContent(schedule, 0, in.dpSizes, in.circumstances)}});
+    // The schedule's continuation pages, each with the running total.
+    for (int k = 1; k < schedule.Pages(); ++k)
+        pageOf(ContinuationCaption(k, schedule.Pages()),
+               {{&DPLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}},
+               DPScheduleHeight());
+    pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
     if (!p.end())
         return U("PDFファイルを書き込めません: ") + path;
     return {};

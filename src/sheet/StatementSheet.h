@@ -168,6 +168,17 @@ std::string YearEndTextOf(const TAccountBook* book);
 Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today);
 Content BSContent(const TAccountBook* book, const QStringList& sizes);
 Content DPContent(const TAccountBook* book, const QStringList& sizes, const QString& circumstances);
+// One page of the schedule (0: the first; the others are continuation pages).
+Content DPPageContent(const DeprecSchedule& schedule, int page, const QStringList& sizes,
+                      const QString& circumstances);
+// The totals row of a page: every asset on the first page, the running total ("累計") on a
+// continuation page.
+std::array<std::string, kDeprecColumns> DPPageTotals(const DeprecSchedule& schedule, int page);
+// The height of the schedule's part of its sheet (title, headers, grid, totals row), which a
+// continuation page shows without the breakdown tables.
+int DPScheduleHeight();
+// "減価償却費の計算（続き） 2/3" for page index 1 of 3.
+QString ContinuationCaption(int page, int pages);
 // The taxpayer block's field texts by field name; missing names take the design texts.
 Content HeaderContent(const std::map<QString, QString>& fields);
 

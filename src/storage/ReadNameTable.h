@@ -67,8 +67,7 @@ public:
         if (!c)
             return;
         if (stage == Stage::Component) {
-            __builtin_prefetch(c);
-            __builtin_prefetch(reinterpret_cast<const char*>(c) + sizeof(TDataComponent) - 1);
+            PrefetchDataComponent(c);
         } else {
             __builtin_prefetch(c->Name().data());
         }

@@ -1,4 +1,6 @@
 #include "model/AcntCls.h"
+#include "model/Costs.h"
+#include "model/Deprec.h"
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
@@ -472,6 +474,27 @@ TEST(Constraints, RestrictingReferrerToldOfDestructionIsAnError) {
     note->RemoveFreeNotification(slip);
     slip->Delete();
     EXPECT_EQ(cash->ComponentCount(), 0);
+}
+
+// A class with a kind bit answers Is<T>() from the object's byte: it must say what the class
+// information says, for the class itself, its derived classes and the others.
+TEST(ClassQueries, KindBitsAgreeWithTheClassInformation) {
+    std::vector<TComponent*> objects = {
+        new TComponent(nullptr),      new TDataComponent(nullptr), new TAllotNote(nullptr),
+        new TSlip(nullptr),           new TDeprecSlip(nullptr),    new TInventorySlip(nullptr),
+        new TAcntLoss(nullptr),       new TBuyingCost(nullptr),    new TSubjectRefList(nullptr),
+        new TSubjectRefContainer(nullptr), new TDeprecProperty(nullptr)};
+    for (TComponent* c : objects) {
+        SCOPED_TRACE(c->ClassName());
+        const TPersistent* general = c; // asked through the class information
+        EXPECT_EQ(c->Is<TDataComponent>(), general->Is<TDataComponent>());
+        EXPECT_EQ(c->Is<TAllotNote>(), general->Is<TAllotNote>());
+        EXPECT_EQ(c->Is<TDeprecSlip>(), general->Is<TDeprecSlip>());
+        EXPECT_EQ(c->Is<TSlip>(), general->Is<TSlip>());
+        EXPECT_EQ(As<TAllotNote>(c) != nullptr, As<TAllotNote>(general) != nullptr);
+    }
+    for (TComponent* c : objects)
+        c->Free();
 }
 
 TEST(PropertyTables, InheritedFirstInDeclarationOrder) {

@@ -4,13 +4,16 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
+#include "settlement/DPRegister.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace zf {
 
@@ -44,24 +47,91 @@ TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent)
     DPGrid->DragDrop = [this](const QMimeData* m, const QPoint& at) { DPGridDragDrop(m, at); };
     for (int col = 0; col < kDeprecColumns; ++col)
         BoxTagged(100 + col)->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
+    // The page buttons sit at the right end of the title bar.
+    auto button = [this](const char* name, const char* text, int x, int step) {
+        auto* b = new QToolButton(Sheet);
+        b->setObjectName(name);
+        b->setText(Qs(text));
+        b->setGeometry(x, 1, 24, 19);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, step] { SetPage(page_ + step); });
+        return b;
+    };
+    PrevPage1 = button("PrevPage1", "◀", 1020, -1);
+    NextPage1 = button("NextPage1", "▶", 1104, 1);
+    PageLabel1 = new QLabel(Sheet);
+    PageLabel1->setObjectName("PageLabel1");
+    PageLabel1->setGeometry(1046, 0, 56, 21);
+    PageLabel1->setAlignment(Qt::AlignCenter);
+    PageLabel1->setFont(sheet::Font(13));
+    QPalette pal = PageLabel1->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    PageLabel1->setPalette(pal);
+    ShowPageLabel();
+}
+
+const DeprecSchedule& TDPPanelFm::Schedule() {
+    const BookFigures& figures = Figures(); // may drop the schedule of another book
+    if (!schedule_)
+        schedule_ = BuildDeprecSchedule(CurrentBook, figures);
+    return *schedule_;
+}
+
+int TDPPanelFm::PageCount() {
+    return Schedule().Pages() + 1;
+}
+
+int TDPPanelFm::PageStart() {
+    const DeprecSchedule& s = Schedule();
+    if (page_ < s.Pages())
+        return s.pageStarts[size_t(page_)];
+    return s.pageStarts.back() + kDeprecRows;
+}
+
+void TDPPanelFm::SetPage(int page) {
+    page_ = std::clamp(page, 0, PageCount() - 1);
+    rowsValid_ = false;
+    ShowPageLabel();
+    RepaintDescendants(Panel1);
+}
+
+void TDPPanelFm::ShowPageLabel() {
+    const int pages = PageCount();
+    PageLabel1->setText(QString("%1/%2").arg(page_ + 1).arg(pages));
+    PrevPage1->setEnabled(page_ > 0);
+    NextPage1->setEnabled(page_ + 1 < pages);
 }
 
 const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
-    const BookFigures& figures = Figures(); // may drop the rows of another book
+    const DeprecSchedule& s = Schedule();
     if (!rowsValid_) {
         rows_.clear();
-        const TSubjectRefList* list = DPGrid->List();
-        for (int row = 0; row < kDeprecRows; ++row)
-            rows_.push_back(sheet::DPRow(list, row, figures));
+        if (page_ < s.Pages()) {
+            const auto first = s.rows.begin() + ptrdiff_t(page_) * kDeprecRows;
+            rows_.assign(first, first + kDeprecRows);
+        } else {
+            const int start = PageStart();
+            for (int row = 0; row < kDeprecRows; ++row) {
+                rows_.emplace_back();
+                rows_.back().row = start + row;
+            }
+        }
         rowsValid_ = true;
     }
     return rows_;
 }
 
+void TDPPanelFm::FiguresChanged() {
+    schedule_.reset();
+    rowsValid_ = false;
+}
+
 void TDPPanelFm::RefreshPage(QObject*) {
     EnsureRefList(CurrentBook, StatementList::DeprecAssets);
     DPGrid->SetListLink(StatementList::DeprecAssets);
-    rowsValid_ = false;
+    FiguresChanged();
+    page_ = std::clamp(page_, 0, PageCount() - 1);
+    ShowPageLabel();
     RepaintDescendants(Panel1);
 }
 
@@ -81,7 +151,8 @@ void TDPPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
     const int col = box->Tag - 100;
     if (col < 0 || col >= kDeprecColumns)
         return;
-    sheet::PaintBox(p, box->rect(), sheet::DPTotalCell(DeprecTotalsTexts(PaintRows()), col));
+    const DeprecSchedule& s = Schedule();
+    sheet::PaintBox(p, box->rect(), sheet::DPTotalCell(sheet::DPPageTotals(s, page_), col));
 }
 
 bool TDPPanelFm::DPGridDragOver(const QMimeData* source, const QPoint&) {
@@ -92,9 +163,11 @@ void TDPPanelFm::DPGridDragDrop(const QMimeData* source, const QPoint& at) {
     if (TAcntSubject* s = ExplorerSubject(source)) {
         const int row = DPGrid->RowAt(at);
         if (row >= 0)
-            PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), s, row);
+            PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), s,
+                            PageStart() + row);
     }
-    rowsValid_ = false;
+    FiguresChanged();
+    ShowPageLabel();
     RepaintDescendants(Panel1);
     AnnounceBookChange(BookChange::Lists);
 }
@@ -103,7 +176,7 @@ void TDPPanelFm::Edit1Click() {
     TSubjectRefList* list = DPGrid->List();
     if (!list)
         return;
-    auto* asset = As<TDeprecProperty>(list->SubjectAt(0, DPGrid->Selection().top));
+    auto* asset = As<TDeprecProperty>(list->SubjectAt(0, PageStart() + DPGrid->Selection().top));
     if (!asset)
         return;
     TDPEditFm dialog(this);
@@ -111,10 +184,24 @@ void TDPPanelFm::Edit1Click() {
     dialog.EditDeprec();
 }
 
+void TDPPanelFm::DPGridDblClick() {
+    TSubjectRefList* list = DPGrid->List();
+    const int row = DPGrid->Selection().top;
+    if (!list || row < 0 || row >= kDeprecRows)
+        return;
+    if (list->SubjectAt(0, row)) {
+        Edit1Click();
+        return;
+    }
+    if (TDeprecProperty* asset = ChooseDeprecAsset(this))
+        RegisterDeprecAsset(this, asset, row);
+}
+
 void TDPPanelFm::Delete1Click() {
     if (TSubjectRefList* list = DPGrid->List())
-        ClearRow(list, DPGrid->Selection().top);
-    rowsValid_ = false;
+        ClearRow(list, PageStart() + DPGrid->Selection().top);
+    FiguresChanged();
+    ShowPageLabel();
     RepaintDescendants(Panel1);
     AnnounceBookChange(BookChange::Lists);
 }

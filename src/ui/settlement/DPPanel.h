@@ -7,8 +7,12 @@
 
 #include <QStringList>
 
+#include <optional>
+
 class QAction;
+class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace zf {
 
@@ -21,6 +25,17 @@ public:
     QMenu* DPPopup;
     QAction* Edit1;
     QAction* Delete1;
+    // Paging through the schedule's continuation pages.
+    QToolButton* PrevPage1;
+    QToolButton* NextPage1;
+    QLabel* PageLabel1;
+    // The page shown (0 the first) and how many the user can turn to: the schedule's pages and
+    // an empty one after them, to drop further assets on.
+    int Page() const { return page_; }
+    int PageCount();
+    void SetPage(int page);
+    // The list row of the shown page's first grid row.
+    int PageStart();
 
     void RefreshPage(QObject* sender) override;
     sheet::Content SheetContent() const override;
@@ -31,17 +46,22 @@ public:
     bool DPGridDragOver(const QMimeData* source, const QPoint& at);
     void DPGridDragDrop(const QMimeData* source, const QPoint& at);
     void Edit1Click();
-    void DPGridDblClick() { Edit1Click(); }
+    // A row with an asset opens it; an empty row asks which asset to put there.
+    void DPGridDblClick();
     void Delete1Click();
 
 protected:
-    void FiguresChanged() override { rowsValid_ = false; }
+    void FiguresChanged() override;
 
 private:
     // The rows of one paint of the sheet, computed from its figures.
     const std::vector<DeprecRow>& PaintRows();
+    const DeprecSchedule& Schedule();
+    void ShowPageLabel();
     std::vector<DeprecRow> rows_;
+    std::optional<DeprecSchedule> schedule_;
     bool rowsValid_ = false;
+    int page_ = 0;
 };
 
 extern TDPPanelFm* DPPanelFm;

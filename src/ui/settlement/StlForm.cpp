@@ -6,6 +6,7 @@
 #include "settlement/BSPanel.h"
 #include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
+#include "settlement/DPRegister.h"
 #include "settlement/PLPanel.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -110,6 +111,8 @@ void TSettleForm::BuildMenus() {
     Settle1 = menuBar()->addMenu(Qs("決算"));
     Settle1->setObjectName("Settle1");
     Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
+    DPRegister1 =
+        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -321,6 +324,11 @@ void TSettleForm::PrepareStateWrite() {
          std::initializer_list<TStatementPanelFm*>{BSPanelFm, DPPanelFm, PLPanelFm})
         if (panel)
             panel->TakeBackPanel();
+}
+
+void TSettleForm::DPRegister1Click() {
+    if (TDeprecProperty* asset = ChooseDeprecAsset(this))
+        RegisterDeprecAsset(this, asset);
 }
 
 } // namespace zf

@@ -40,6 +40,7 @@ public:
     QAction* R1;
     QMenu* Settle1;
     QAction* Deduction1;
+    QAction* DPRegister1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
 
@@ -62,6 +63,8 @@ public:
     void SavePdf1Click();
     // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
     void Deduction1Click();
+    // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
+    void DPRegister1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
 

@@ -49,10 +49,10 @@ public:
         }
     }
     const Entry& At(int row) const { return entries_[size_t(row)]; }
-    // True when the text is a subject's name or code exactly.
-    bool Names(const QString& text) const {
+    // True when the text is a subject's name exactly (its code, in code input).
+    bool Names(const QString& text, bool byCode) const {
         for (const Entry& e : entries_)
-            if (e.name == text || (!e.code.isEmpty() && e.code == text))
+            if (byCode ? !e.code.isEmpty() && e.code == text : e.name == text)
                 return true;
         return false;
     }
@@ -165,7 +165,7 @@ bool TSubjectCompleter::PopupKey(QKeyEvent* e) {
         break;
     case Qt::Key_Down:
         // A text that already names a subject moves on through the grid; else into the list.
-        toField = !current.isValid() && model_->Names(line->text());
+        toField = !current.isValid() && model_->Names(line->text(), byCode_);
         break;
     default:
         break;
