@@ -6,7 +6,7 @@
 // the reader keeps copies of what it still needs (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "storage/BookStream.h"
 
 #include <benchmark/benchmark.h>

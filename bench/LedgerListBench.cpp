@@ -1,7 +1,7 @@
 // Showing a subject with 1,000,000 entries in the explorer: from the click on its tree node until
 // the ledger list has painted once, and the memory the shown rows hold. Target: at most 1 s.
 #include "UiBenchBook.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "toolkit/Text.h"
 
 #include <QTableView>

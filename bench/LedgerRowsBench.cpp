@@ -15,6 +15,7 @@ struct Book {
     zf::TAcntSubject* cash = nullptr;
 
     explicit Book(int entries) {
+        zf::ConfigureProcessHeap();
         zf::InitModel();
         zf::TAccountBook* book = zf::ReplaceCurrentBook();
         book->SetYear(1998);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: MakeBenchBook SLIPS FILE [ASSETS]\n", stderr);
         return 2;
     }
+    zf::ConfigureProcessHeap();
     zf::InitModel();
     zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, std::atoi(argv[1]));

@@ -80,7 +80,8 @@ void RepaintSchedule(benchmark::State& state) {
 BENCHMARK(RepaintBalanceSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintSchedule)->Unit(benchmark::kMillisecond);
 
-// The one pass over the slips that every repaint begins with (most of a repaint's time).
+// The one pass over the slips that a change of the book costs the shown window (its repaints
+// reuse the figures until the next change).
 void FiguresOnly(benchmark::State& state) {
     Shared();
     for (auto _ : state)

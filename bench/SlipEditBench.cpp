@@ -55,8 +55,14 @@ void SaveNewSlip(benchmark::State& state) {
     Session& s = TheSession();
     s.Lines("現金", "1,000", "商品の売上");
     const int before = zf::SlipFolder(zf::CurrentBook)->SlipCount();
-    for (auto _ : state)
+    int i = 0;
+    for (auto _ : state) {
+        // Each slip differs from the one stored before it, which would ask first.
+        state.PauseTiming();
+        s.editor->AmountEdits[0]->setText(QString::number(1000 + i++));
+        state.ResumeTiming();
         s.editor->SaveNewBtnClick();
+    }
     if (zf::SlipFolder(zf::CurrentBook)->SlipCount() != before + int(state.iterations()) ||
         !s.Quiet())
         state.SkipWithError("the slips were not saved");

@@ -91,6 +91,7 @@ BENCHMARK(StartOnBigBook)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    zf::ConfigureProcessHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zanflor");
     zf::InitModel();

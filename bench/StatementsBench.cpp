@@ -25,7 +25,7 @@ namespace {
 constexpr int kSlips = 100000;
 
 std::vector<zf::TDeprecMode> BenchModes() {
-    return {zf::dmLinear, zf::dmExp, zf::dmUser};
+    return {zf::dmLinear, zf::dmExp, zf::dmUser, zf::dmLumpSum, zf::dmSmallAmount};
 }
 
 // The default book's five depreciable assets placed in the schedule, then the slips.

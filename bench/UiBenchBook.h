@@ -98,6 +98,7 @@ private:
 // `release` ends what the benchmarks kept while the model is still there.
 inline int RunUiBenchmarks(int argc, char** argv, void (*release)() = nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ConfigureProcessHeap();
     QApplication app(argc, argv);
     InitModel();
     InstallFontSubstitutions();

@@ -3,6 +3,7 @@
 #include "Splash.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
+#include "platform/Pool.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Form.h"
@@ -13,6 +14,7 @@
 #include <QTranslator>
 
 int main(int argc, char** argv) {
+    zf::ConfigureProcessHeap();
     zf::InitModel();
     zf::InstallReadErrorWarnings();
     zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());

@@ -2,6 +2,7 @@
 
 #include "platform/Era.h"
 #include "platform/Sjis.h"
+#include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
 #include <QGuiApplication>
@@ -19,12 +20,15 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     PLStatement statement;
     for (const std::string& message : statement.ComputeStatement(book))
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
+    for (const std::string& message : statement.Warnings())
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
 
     sheet::PdfInput in;
     in.book = book;
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
     in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
     in.statement = &statement;
+    in.header = sheet::HeaderFieldsOf(book);
     in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {

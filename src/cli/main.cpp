@@ -1,7 +1,7 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 #include "platform/MappedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
@@ -32,8 +32,8 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
-                     "balance FILE [--tsv]"
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | "
+                     "dump FILE | balance FILE [--tsv]"
                      " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
 
@@ -357,6 +357,7 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ConfigureProcessHeap();
     InitModel();
     // Warnings of a read go to standard error as they occur.
     SetReadErrorPresenter(PrintWarning);

@@ -48,8 +48,9 @@ std::string FloatText(double v) {
 
 } // namespace
 
-const std::array<std::string, 3>& DeprecEntryModeLabels() {
-    static const std::array<std::string, 3> labels{sj("定額法"), sj("定率法"), sj("その他")};
+const std::array<std::string, kDeprecModeCount>& DeprecEntryModeLabels() {
+    static const std::array<std::string, kDeprecModeCount> labels{
+        sj("定額法"), sj("定率法"), sj("その他"), sj("一括償却資産"), sj("少額減価償却資産")};
     return labels;
 }
 
@@ -90,15 +91,14 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     if (typed.acquisitionDate != shown.acquisitionDate)
         d.SetAcquisitionDate(TextToDate(typed.acquisitionDate));
     d.SetAcValue(ReadAmountField(sj("取得価額"), typed.acValue));
-    if (typed.mode >= dmLinear && typed.mode <= dmUser)
+    if (typed.mode >= dmLinear && typed.mode < kDeprecModeCount)
         d.SetMode(TDeprecMode(typed.mode));
     // Edit4 is read-only: "その他" takes over the base shown when the dialog was filled.
     if (d.Mode() == dmUser)
         d.SetUserBaseValue(ReadAmountField(sj("償却の基礎になる金額"), typed.baseValue));
     d.SetDurable(ReadWholeNumber(typed.durable));
     d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
-    d.SetSpecialDeprecValue(
-        ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
+    d.SetSpecialDeprecValue(ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
     d.SetSummary(typed.summary);
 }
@@ -110,7 +110,9 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
         throw Exception(sj("減価償却費または事業主貸科目がありません"));
     if (!asset || !asset->Deprec())
         return nullptr;
-    if (asset->Balance().IsZero())
+    // The value before the year's depreciation, not the balance: a posting that took the asset
+    // to 0 (an intangible asset's last year, a small asset taken whole) must be recordable again.
+    if (asset->Deprec()->PreDeprecValue().IsZero())
         throw Exception(sj("償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"));
     TSlipFolder* folder = SlipFolder(book);
     if (!folder)

@@ -10,8 +10,9 @@
 
 namespace zf {
 
-// The dialog's mode list ("定額法", "定率法", "その他"), indexed by the mode.
-const std::array<std::string, 3>& DeprecEntryModeLabels();
+// The dialog's mode list ("定額法", "定率法", "その他", "一括償却資産", "少額減価償却資産"),
+// indexed by the mode.
+const std::array<std::string, kDeprecModeCount>& DeprecEntryModeLabels();
 
 // The dialog's texts, top to bottom; `mode` is the list index of ComboBox5.
 struct DeprecFields {
@@ -52,7 +53,9 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed, const D
 // against debits on 減価償却費 of ExpenseDeprecValue and on 事業主貸 of the rest, added to the
 // slip folder. The asset's earlier depreciation slips are deleted, with all their notes.
 // Fails with "減価償却費または事業主貸科目がありません",
-// "償却前の価額が０円です．期首残高または取得時の取引を入力して下さい", or the error of a figure
+// "償却前の価額が０円です．期首残高または取得時の取引を入力して下さい" (the value before the year's
+// depreciation is 0: an asset whose recorded depreciation took it to 0 records again), or the
+// error of a figure
 // (a life below 2); every figure is computed before anything is deleted, so a failure leaves
 // the book exactly as it was. Answers the new slip.
 TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset);

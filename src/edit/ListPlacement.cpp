@@ -28,6 +28,14 @@ void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
         return;
     if (IndexOfSubject(list, subject) >= 0)
         throw Exception(subject->SubjectName() + sj("は既に表示されています"));
+    if (const auto* book = As<TAccountBook>(list->Owner()))
+        for (int i = 0; i < kStatementListCount; ++i)
+            if (FindStatementList(book, StatementList(i)) == list) {
+                const std::string refusal = DoubleCountOf(book, subject, StatementList(i), row);
+                if (!refusal.empty())
+                    throw Exception(refusal);
+                break;
+            }
     ClearRow(list, row);
     list->AddReference(subject, 0, row);
 }
@@ -40,6 +48,45 @@ void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
     if (!subject->Is<TDeprecProperty>())
         throw Exception(subject->SubjectName() + sj("は減価償却資産ではありません"));
     PlaceOnRow(list, subject, row);
+}
+
+int RegisterDeprecAsset(TAccountBook* book, TAcntSubject* subject) {
+    TSubjectRefList* list = EnsureRefList(book, StatementList::DeprecAssets);
+    if (!list || !subject)
+        return -1;
+    if (!subject->Is<TDeprecProperty>())
+        throw Exception(subject->SubjectName() + sj("は減価償却資産ではありません"));
+    for (int row = 0; row < kDeprecRows; ++row)
+        if (list->SubjectAt(0, row) == subject)
+            return row;
+    for (int row = 0; row < kDeprecRows; ++row)
+        if (!list->SubjectAt(0, row)) {
+            PlaceAssetOnRow(list, subject, row);
+            return row;
+        }
+    throw Exception(sj("減価償却費の計算の") + std::to_string(kDeprecRows) +
+                    sj("行はすべて使われています．使わない行を削除して下さい"));
+}
+
+namespace {
+void CollectDeprecAssets(const TAcntSubject* s, const TSubjectRefList* list,
+                         std::vector<TDeprecProperty*>& out) {
+    for (TAcntSubject* c : s->Children()) {
+        if (c->AsNote())
+            continue;
+        if (auto* asset = As<TDeprecProperty>(c); asset && (!list || IndexOfSubject(list, c) < 0))
+            out.push_back(asset);
+        CollectDeprecAssets(c, list, out);
+    }
+}
+} // namespace
+
+std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book) {
+    std::vector<TDeprecProperty*> out;
+    if (const TAcntLedger* ledger = book ? Ledger(book) : nullptr)
+        CollectDeprecAssets(ledger,
+                            FindRefList(book, StatementListName(StatementList::DeprecAssets)), out);
+    return out;
 }
 
 void ClearRow(TSubjectRefList* list, int row) {

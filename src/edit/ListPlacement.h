@@ -4,6 +4,7 @@
 #include "report/Statements.h"
 
 #include <string>
+#include <vector>
 
 namespace zf {
 
@@ -16,11 +17,20 @@ void EnsureStatementLists(TAccountBook* book);
 
 // A drop on a row (column 0): fails with "<name>は既に表示されています" when the list references
 // the subject on any row, changing nothing; otherwise removes the row's reference, if any, and
-// places the subject there. A none subject changes nothing.
+// places the subject there. On a list the profit and loss sums, it also refuses a placement
+// that would count an amount twice (DoubleCountOf), changing nothing. A none subject changes
+// nothing.
 void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
 // The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
 // for a subject that is not a depreciable asset, also changing nothing.
 void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
+// "減価償却資産の登録...": the schedule's row of a depreciable asset, the asset placed on the first
+// empty row when it is on none. Fails with "<name>は減価償却資産ではありません", or when every row
+// is taken, changing nothing.
+int RegisterDeprecAsset(TAccountBook* book, TAcntSubject* subject);
+// The depreciable assets of the ledger, in tree order, that the schedule does not show.
+std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book);
+
 // Removes the list's reference at (column 0, row), if any.
 void ClearRow(TSubjectRefList* list, int row);
 

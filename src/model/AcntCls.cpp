@@ -1,4 +1,5 @@
 #include "model/AcntCls.h"
+#include "model/FormData.h"
 
 #include "platform/Sjis.h"
 
@@ -189,7 +190,7 @@ void TAcntSubject::RebuildCache() const {
     size_t notes = 0;
     for (int i = 0; i < n; ++i) {
         TComponent* c = Components(i);
-        if (c->KindMark() == kNoteMark) {
+        if (c->Is<TAllotNote>()) {
             cache.children.push_back(static_cast<TAllotNote*>(c));
             ++notes;
         } else if (auto* s = As<TAcntSubject>(c)) {
@@ -501,7 +502,7 @@ const ClassInfo& TAllotNote::StaticClass() {
 }
 
 TAllotNote::TAllotNote(TComponent* owner) : TAcntSubject(owner) {
-    kindMark_ = kNoteMark;
+    AddKind(kAllotNoteKind);
     SetName("");
 }
 
@@ -793,8 +794,9 @@ const ClassInfo& TAccountBook::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
         c.create = &Create<TAccountBook>;
-        PropInfo deduction = MakeProp<&TAccountBook::BlueDeduction, &TAccountBook::SetBlueDeduction>(
-            "BlueDeduction", PropKind::Integer);
+        using B = TAccountBook;
+        PropInfo deduction =
+            MakeProp<&B::BlueDeduction, &B::SetBlueDeduction>("BlueDeduction", PropKind::Integer);
         deduction.skipWhenZero = true; // a book without a choice keeps its bytes
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
@@ -803,14 +805,24 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
+                                                                    &ClassOf<TFilerTexts>),
         };
         return c;
     }();
     return info;
 }
 
-TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) {
+TAccountBook::TAccountBook(TComponent* owner)
+    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()) {
     year_ = YearOf(Today());
+}
+
+TAccountBook::~TAccountBook() = default;
+
+void TAccountBook::SetFiler(TFilerTexts* source) {
+    if (source)
+        filer_->CopyFrom(*source);
 }
 
 TDateTime TAccountBook::StartDate() const {
@@ -934,7 +946,6 @@ TAccountBook* ReplaceCurrentBook() {
 }
 
 void InitModel() {
-    FixLargeBlockThreshold();
     InitFramework();
     SubjectClassRegistry = new std::vector<const ClassInfo*>;
     RegisterConstraint(TAllotNote::StaticClass(), "Slip", ckRestrict);
@@ -954,6 +965,7 @@ void InitModel() {
     CurrentBook = new TAccountBook(RootModule);
     InitDeprecModel();
     InitCostsModel();
+    InitFormDataModel();
 }
 
 void DoneModel() {

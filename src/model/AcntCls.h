@@ -3,7 +3,7 @@
 // reference lists.
 
 #include "model/DataCmpo.h"
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <string>
 #include <unordered_map>
@@ -16,7 +16,9 @@ const EnumInfo& DrCrEnum();
 
 class TSlip;
 class TAllotNote;
+ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
+class TFilerTexts;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -82,7 +84,6 @@ public:
     const std::vector<TAcntSubject*>& Children() const;
 
 protected:
-    static constexpr uint8_t kNoteMark = 1;
     void BeforeDestruction() override;
     // The sign a child's figure takes in this subject's signed sums.
     Currency Signed(const TAcntSubject* child, Currency v) const {
@@ -197,8 +198,18 @@ private:
     TDataComponent* slip_ = nullptr;
 };
 
+// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
+// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// inlined: a call of a function that only prefetches is dropped as having no effect.
+[[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
+    static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
+                  "a note's own fields no longer fit the 32 bytes asked for");
+    __builtin_prefetch(note);
+    __builtin_prefetch(reinterpret_cast<const char*>(note) + sizeof(TAllotNote) - 32);
+}
+
 inline const TAllotNote* TAcntSubject::AsNote() const {
-    return kindMark_ == kNoteMark ? static_cast<const TAllotNote*>(this) : nullptr;
+    return Is<TAllotNote>() ? static_cast<const TAllotNote*>(this) : nullptr;
 }
 
 class TSlip : public TDataComponent {
@@ -306,8 +317,15 @@ public:
     // 0 while none is chosen, and then not written.
     int32_t BlueDeduction() const { return blueDeduction_; }
     void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
+    // The filer's header texts (model/FormData.h); never none.
+    TFilerTexts* Filer() const { return filer_.get(); }
+    void SetFiler(TFilerTexts* source);
+
+protected:
+    ~TAccountBook() override;
 
 private:
+    std::unique_ptr<TFilerTexts> filer_;
     int32_t year_ = 0;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;

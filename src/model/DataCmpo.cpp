@@ -1,6 +1,6 @@
 #include "model/DataCmpo.h"
 
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
@@ -13,30 +13,7 @@
 namespace zf {
 
 // ---------------------------------------------------------------------------------------------
-// Text helpers
-
-std::string AsciiLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
-namespace detail {
-bool SameTextFolded(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-} // namespace detail
+// Names
 
 bool IsValidIdent(std::string_view s) {
     // 1: may start an identifier, 2: may continue one.
@@ -564,6 +541,7 @@ const ClassInfo& TDataComponent::StaticClass() {
 }
 
 TDataComponent::TDataComponent(TComponent* owner) : TComponent(owner) {
+    AddKind(kDataComponentKind);
     if (!owner || !owner->IsLoading())
         SetName(NewGuidName());
 }
@@ -711,7 +689,7 @@ TComponent* TDataComponent::FindChildOfClass(const ClassInfo& cls) const {
 }
 
 void TDataComponent::Notification(TComponent* c, TOperation op) {
-    auto* removed = dynamic_cast<TDataComponent*>(c);
+    auto* removed = As<TDataComponent>(c);
     if (removed && op == TOperation::opRemove && removed->IsDestroying()) {
         switch (ConstraintKindOf(removed)) {
         case ckClear:

@@ -10,17 +10,37 @@
 
 namespace zf {
 
-enum TDeprecMode : uint8_t { dmLinear = 0, dmExp = 1, dmUser = 2 };
+// dmLumpSum: 一括償却資産, a third of the cost in each of three years; dmSmallAmount: 少額減価償却資産,
+// the whole cost in the year of purchase. New values only ever go at the end: the stream stores
+// the name, and a book that uses none of them keeps its bytes.
+enum TDeprecMode : uint8_t { dmLinear = 0, dmExp = 1, dmUser = 2, dmLumpSum = 3, dmSmallAmount = 4 };
+inline constexpr int kDeprecModeCount = 5;
 const EnumInfo& DeprecModeEnum();
 // The schedule labels (Shift-JIS), indexed by the mode.
-const std::array<std::string, 3>& DeprecModeLabels();
+const std::array<std::string, kDeprecModeCount>& DeprecModeLabels();
 
 struct DeprecRateRow {
     int years;
     Currency linear;    // straight-line rate
     Currency declining; // declining-balance rate
 };
+// The rates of assets acquired before 2007-04-01.
 extern const std::array<DeprecRateRow, 46> DeprecRateTable;
+
+// The straight-line rate of an asset acquired from 2007-04-01 for a useful life of 2 to 100
+// years (1/life rounded up at the third decimal); a longer life takes the 100-year rate, a
+// shorter one throws ERangeError.
+Currency LinearRate2007(int32_t years);
+
+// A figure the rules refuse to give (a method not built for the asset's law, a cost outside
+// its method's range): the schedule's row says why and counts no amount.
+class EDeprecRefused : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// 少額減価償却資産 of one year are taken whole up to this total.
+inline constexpr int64_t kSmallAssetsYearLimitYen = 3000000;
 
 class TDeprecProperty;
 
@@ -57,20 +77,31 @@ public:
     // The ten property values of another depreciation object; the owner stays.
     virtual void CopyFrom(const TDepreciation& source);
 
+    // The figures of the book's year. Which rules compute them is decided by the book's year
+    // and the acquisition date (see Law in Deprec.cpp): an asset acquired before 2007-04-01 in
+    // a book up to 2007, and every asset of a book before 2007, as the books of the late 1990s
+    // always did.
     // The row of the longest listed life not above Durable; a life below 2 throws ERangeError.
     virtual Currency DeprecRate() const;
     virtual Currency BaseValue() const;
     // Whole yen; throws EOverflow beyond the signed 32-bit range.
     virtual Currency OrdinaryDeprecValue() const;
+    // Never negative.
     virtual Currency TotalDeprecValue() const;
     virtual Currency ExpenseDeprecValue() const;
     virtual Currency EndValue() const;
+    // What the figures want said beside them (a 少額減価償却資産 past the year's total); empty
+    // for most.
+    std::string Notice() const;
 
-    // The two figures of the book that the others are built on, fixed by a caller that has them
+    // The figures of the book that the others are built on, fixed by a caller that has them
     // already for many figures at once; none (the default) reads them from the book.
     struct BookInputs {
         Currency preDeprecValue;
         Currency openingBalance;
+        int32_t bookYear = 0;
+        // A 少額減価償却資産 within its year's total: 1 yes, 0 no, -1 not known (worked out).
+        int8_t smallWithinLimit = -1;
     };
     void FixBookInputs(const BookInputs* inputs) const { fixedInputs_ = inputs; }
 
@@ -79,9 +110,15 @@ public:
     // The asset's balance without its depreciation postings.
     Currency PreDeprecValue() const;
 
+    // Whether the asset is a 少額減価償却資産 whose cost stays within its year's total, taking
+    // the book's such assets of that year in ledger order (one past the total does not count).
+    bool SmallWithinLimit() const;
+
 protected:
     // Ordinary depreciation plus the special depreciation.
     Currency PlannedDeprecValue() const;
+    // Intangible assets depreciate to 0, tangible ones keep a floor.
+    virtual bool DepreciatesToZero() const { return false; }
 
 private:
     TDeprecProperty* owner_;
@@ -96,6 +133,14 @@ private:
     int32_t occRatio_ = 100;
     std::string summary_;
     mutable const BookInputs* fixedInputs_ = nullptr;
+
+    enum class Law { Before2007, Before2007Spread, From2007 };
+    Law LawOfYear() const;
+    int32_t BookYear() const;
+    Currency OpeningBalance() const;
+    bool SmallTakenWhole() const;
+    bool InSpread() const;
+    void CheckModeCost() const;
 };
 
 // Intangible assets: straight-line on the full cost, depreciable down to 0.
@@ -103,9 +148,13 @@ class TInvisibleDepreciation : public TDepreciation {
     ZF_CLASS(TInvisibleDepreciation)
 public:
     using TDepreciation::TDepreciation;
-    Currency BaseValue() const override;
-    Currency TotalDeprecValue() const override;
+
+protected:
+    bool DepreciatesToZero() const override { return true; }
 };
+
+// The 少額減価償却資産 of the book within their year's total (for a schedule's many rows).
+std::vector<const TDeprecProperty*> SmallAssetsWithinLimit(const TAccountBook* book);
 
 // A tangible fixed asset; owns its depreciation parameters.
 class TDeprecProperty : public TAcntProperty {
@@ -127,10 +176,12 @@ public:
 };
 
 // Marks a slip as a depreciation posting.
+class TDeprecSlip;
+ZF_KIND_BIT(TDeprecSlip, kDeprecSlipKind)
 class TDeprecSlip : public TSlip {
     ZF_CLASS(TDeprecSlip)
 public:
-    using TSlip::TSlip;
+    explicit TDeprecSlip(TComponent* owner) : TSlip(owner) { AddKind(kDeprecSlipKind); }
 };
 
 void InitDeprecModel();

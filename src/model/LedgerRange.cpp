@@ -61,9 +61,22 @@ private:
         const Wide carried =
             s == change_.carriedOf ? change_.carried.units : s->CarriedValue().units;
         f.opening = f.balance = carried;
-        for (const TAcntSubject* c : s->Children())
-            if (!leaving_.count(c))
+        // A subject may hold a million notes: they are summed in place, without virtual calls.
+        const TDrCr side = s->GetDrCr();
+        for (const TAcntSubject* c : s->Children()) {
+            if (!leaving_.empty() && leaving_.count(c))
+                continue;
+            if (const TAllotNote* n = c->AsNote()) {
+                const Wide v = n->V().units;
+                if (n->DrCr() == dcDebtor)
+                    f.debit += v;
+                else
+                    f.credit += v;
+                f.balance += n->DrCr() == side ? v : -v;
+            } else {
                 Add(s, c, f);
+            }
+        }
         if (auto it = arriving_.find(s); it != arriving_.end())
             for (const TAcntSubject* moved : it->second)
                 Add(s, moved, f);
@@ -143,6 +156,8 @@ void CheckLedgerChange(const TAcntLedger* ledger, const LedgerChange& change) {
                 if ((revenue && seen.count(revenue)) || (expense && seen.count(expense)))
                     AddWithParents(income, checked, seen);
             }
+            if (s->NoteCount() == int(s->Children().size()))
+                continue; // notes only
             for (const TAcntSubject* c : s->Children())
                 if (!c->AsNote())
                     pending.push_back(c);

@@ -30,7 +30,6 @@ struct Currency {
     bool IsZero() const { return units == 0; }
     // Truncation toward zero to whole yen.
     int64_t TruncYen() const { return units / kScale; }
-    double ToDouble() const { return double(units) / kScale; }
     // Plain decimal text, minimal digits: "1234.5", "-3", "0".
     std::string ToString() const;
 };

@@ -1,7 +1,6 @@
 #include "report/BookFigures.h"
 
 #include <cstdint>
-#include <typeinfo>
 
 namespace zf {
 namespace {
@@ -30,7 +29,7 @@ inline void AddSigned(Currency& sum, TDrCr side, TDrCr noteSide, Currency v) {
 
 } // namespace
 
-BookFigures::BookFigures(const TAccountBook* book) {
+BookFigures::BookFigures(const TAccountBook* book) : book_(book) {
     const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!ledger)
         return;
@@ -59,19 +58,14 @@ BookFigures::BookFigures(const TAccountBook* book) {
                     __builtin_prefetch(ahead->Referrers().data());
             if (i + 4 < n)
                 if (const TSlip* ahead = folder->GetSlip(i + 4))
-                    for (const TDataComponent* r : ahead->Referrers()) {
-                        __builtin_prefetch(r);
-                        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(TAllotNote) -
-                                           32);
-                    }
+                    for (const TDataComponent* r : ahead->Referrers())
+                        PrefetchNoteFigures(r);
             const TSlip* slip = folder->GetSlip(i);
             if (!slip)
                 continue;
-            const bool depreciation = typeid(*slip) != typeid(TSlip) && slip->Is<TDeprecSlip>();
+            const bool depreciation = slip->Is<TDeprecSlip>();
             for (const TDataComponent* referrer : slip->Referrers()) {
-                // The exact class only: it is checked without a virtual call. A note of another
-                // class is left to the walk of its subject, whose count then falls short.
-                if (typeid(*referrer) != typeid(TAllotNote))
+                if (!referrer->Is<TAllotNote>())
                     continue;
                 const auto* note = static_cast<const TAllotNote*>(referrer);
                 int idx = IndexOf(note->Owner());

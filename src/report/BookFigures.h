@@ -14,6 +14,7 @@ namespace zf {
 class BookFigures {
 public:
     explicit BookFigures(const TAccountBook* book);
+    const TAccountBook* Book() const { return book_; }
 
     // The subject's own figure for a subject outside the book's ledger (computed on the call).
     Currency Balance(const TAcntSubject* subject) const;
@@ -41,6 +42,7 @@ private:
         Currency balance;
         Currency opening;
     };
+    const TAccountBook* book_ = nullptr;
     std::vector<Entry> entries_;
     std::vector<int32_t> children_;
     std::vector<int32_t> slots_; // open addressing over subject pointers, -1 empty

@@ -1,6 +1,7 @@
 #include "report/LedgerRows.h"
 
 #include "model/Costs.h"
+#include "model/Deprec.h"
 #include "platform/Sjis.h"
 
 #include <algorithm>
@@ -288,6 +289,7 @@ TreeCommandStates TreeCommandsFor(const TAccountBook* book, const TAcntSubject* 
         return s;
     }
     s.makeCarry = !(shown->Is<TAcntLoss>() || shown->Is<TAcntProfit>());
+    s.regDeprec = shown->Is<TDeprecProperty>();
     return s;
 }
 

@@ -55,6 +55,86 @@ bool ListAccepts(StatementList list, const TAcntSubject* subject) {
 
 namespace {
 
+constexpr StatementList kPLSummed[] = {StatementList::Expense0, StatementList::Expense1,
+                                       StatementList::Reversal, StatementList::Provision};
+
+bool SummedByPL(StatementList list) {
+    return std::find(std::begin(kPLSummed), std::end(kPLSummed), list) != std::end(kPLSummed);
+}
+
+// Whether `above` is an owner of `below` in the ledger.
+bool IsAbove(const TAcntSubject* above, const TAcntSubject* below) {
+    for (const TComponent* c = below ? below->Owner() : nullptr; c; c = c->Owner())
+        if (c == above)
+            return true;
+    return false;
+}
+
+struct Placed {
+    const TAcntSubject* subject;
+    StatementList list;
+    int row;
+};
+
+std::vector<Placed> PLPlacements(const TAccountBook* book) {
+    std::vector<Placed> placed;
+    for (StatementList l : kPLSummed)
+        if (const TSubjectRefList* list = FindStatementList(book, l))
+            for (int i = 0; i < list->EntryCount(); ++i)
+                if (const TSubjectRefContainer* e = list->Entry(i))
+                    if (e->Subject())
+                        placed.push_back({e->Subject(), l, e->Row()});
+    return placed;
+}
+
+// How `held`, on a list, counts the amount of `subject` again; empty when it does not.
+std::string Overlap(const TAcntSubject* subject, const TAcntSubject* held) {
+    if (held == subject)
+        return subject->SubjectName();
+    if (IsAbove(held, subject))
+        return subject->SubjectName() + sj("の親科目") + held->SubjectName();
+    if (IsAbove(subject, held))
+        return subject->SubjectName() + sj("の子科目") + held->SubjectName();
+    return std::string();
+}
+
+} // namespace
+
+std::string DoubleCountOf(const TAccountBook* book, const TAcntSubject* subject, StatementList list,
+                          int row) {
+    if (!book || !subject || !SummedByPL(list))
+        return std::string();
+    for (const Placed& p : PLPlacements(book)) {
+        if (p.list == list && p.row == row && p.subject != subject)
+            continue; // replaced by the placement
+        std::string overlap = Overlap(subject, p.subject);
+        if (!overlap.empty())
+            return overlap + sj("は") + StatementListName(p.list) +
+                   sj("に既にあります．同じ金額を二度数えることになるため置けません");
+    }
+    return std::string();
+}
+
+std::vector<std::string> DoubleCountWarnings(const TAccountBook* book) {
+    std::vector<std::string> warnings;
+    const std::vector<Placed> placed = PLPlacements(book);
+    for (size_t i = 0; i < placed.size(); ++i)
+        for (size_t k = i + 1; k < placed.size(); ++k) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[k];
+            if (a.subject == b.subject || IsAbove(a.subject, b.subject) ||
+                IsAbove(b.subject, a.subject))
+                warnings.push_back(a.subject->SubjectName() + sj("（") +
+                                   StatementListName(a.list) + sj("）と") +
+                                   b.subject->SubjectName() + sj("（") +
+                                   StatementListName(b.list) +
+                                   sj("）の金額が損益計算書で二度数えられています"));
+        }
+    return warnings;
+}
+
+namespace {
+
 // The row's subject with its opening and closing balances, as `figures` (the subject's own
 // queries, or one pass over the slips) tell them.
 template <class Figures>
@@ -203,6 +283,7 @@ std::vector<std::string> PLStatement::ComputeStatement(const TAccountBook* book,
     set(45, get(43) - get(44));
     amounts_ = a; // only a complete run replaces the store
     deduction_ = deduction;
+    warnings_ = DoubleCountWarnings(book);
     return messages;
 }
 
@@ -399,6 +480,10 @@ namespace {
 template <class F> void Cell(DeprecRow& r, int col, F&& text) {
     try {
         r.text[size_t(col)] = text();
+    } catch (const EDeprecRefused& e) {
+        r.refused = true;
+        if (r.error.empty())
+            r.error = e.Message();
     } catch (const Exception& e) {
         if (r.error.empty())
             r.error = e.Message();
@@ -427,7 +512,8 @@ private:
     const TDepreciation& d_;
 };
 
-DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures* figures) {
+DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures* figures,
+                         const std::vector<const TDeprecProperty*>* smallWithin = nullptr) {
     DeprecRow r;
     r.row = row;
     r.subject = subject;
@@ -443,6 +529,11 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     if (figures) {
         inputs.preDeprecValue = figures->PreDeprecValue(asset);
         inputs.openingBalance = figures->OpeningBalance(asset);
+        const TAccountBook* book = figures->Book();
+        inputs.bookYear = book ? book->Year() : 0;
+        if (smallWithin)
+            inputs.smallWithinLimit =
+                std::find(smallWithin->begin(), smallWithin->end(), asset) != smallWithin->end();
     }
     FixedInputs fixed(d, figures ? &inputs : nullptr);
     r.text[1] = FormatVolume(d.Volume());
@@ -461,6 +552,18 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     AmountCell(r, 13, [&] { return d.ExpenseDeprecValue(); });
     AmountCell(r, 14, [&] { return d.EndValue(); });
     r.text[15] = d.Summary();
+    Cell(r, 15, [&] {
+        r.notice = d.Notice();
+        if (r.notice.empty())
+            return d.Summary();
+        return d.Summary().empty() ? r.notice : d.Summary() + sj("　") + r.notice;
+    });
+    if (r.refused) {
+        // The reason stands where the summary would, no figure in place of one refused.
+        for (int col : {7, 9, 11, 13, 14})
+            r.text[size_t(col)].clear();
+        r.text[15] = r.error;
+    }
     return r;
 }
 
@@ -488,7 +591,7 @@ std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<Depr
         Currency sum;
         bool complete = true;
         for (const DeprecRow& r : rows) {
-            if (!r.asset)
+            if (!r.asset || r.refused)
                 continue;
             if (const auto& v = r.amount[size_t(col)])
                 sum += *v;
@@ -524,6 +627,7 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& 
     DeprecSchedule s;
     const TSubjectRefList* list = FindStatementList(book, StatementList::DeprecAssets);
     s.pageStarts = DeprecPageStarts(list);
+    const std::vector<const TDeprecProperty*> smallWithin = SmallAssetsWithinLimit(book);
     // Each row's subject as SubjectAt finds it (the first entry of that row), in one pass.
     std::unordered_map<int, TAcntSubject*> at;
     if (list)
@@ -534,7 +638,8 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& 
     for (int start : s.pageStarts) {
         for (int row = start; row < start + kDeprecRows; ++row) {
             auto it = at.find(row);
-            s.rows.push_back(BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures));
+            s.rows.push_back(BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures,
+                                            &smallWithin));
         }
         s.runningTotals.push_back(DeprecTotalsTexts(s.rows));
     }

@@ -41,6 +41,17 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
 bool ListAccepts(StatementList list, const TAcntSubject* subject);
 
 
+// Each amount counted once: the profit and loss sums the lists Expense0, Expense1, Reversal and
+// Provision, and a subject's balance holds its children's. The refusal of a placement of the
+// subject on (list, row) that would count an amount twice there (the subject, a subject above it
+// or one below it already on one of those lists, the reference on that row aside), naming the
+// subject and the list that holds it; empty when the placement counts once or the list is none
+// of those.
+std::string DoubleCountOf(const TAccountBook* book, const TAcntSubject* subject, StatementList list,
+                          int row);
+// What a book already holds of such placements, one warning for each pair, in list order.
+std::vector<std::string> DoubleCountWarnings(const TAccountBook* book);
+
 // One grid row: the subject the list places at (column 0, row) and its figures.
 struct StatementRow {
     int row = 0;
@@ -99,10 +110,13 @@ public:
     std::vector<PLLine> Lines() const;
     // The deduction of the book's year that line 44 took at the last complete run.
     const YearDeduction& Deduction() const { return deduction_; }
+    // The amounts the last complete run counted twice (DoubleCountWarnings).
+    const std::vector<std::string>& Warnings() const { return warnings_; }
 
 private:
     std::array<Currency, 14> amounts_{};
     YearDeduction deduction_ = DeductionOf(nullptr);
+    std::vector<std::string> warnings_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -162,8 +176,12 @@ struct DeprecRow {
     // that could not be computed.
     std::array<std::optional<Currency>, kDeprecColumns> amount{};
     // The message of the first figure that could not be computed (a life below 2, a date or a
-    // figure out of range); its cell text is empty.
+    // figure out of range, a figure the rules refuse); its cell text is empty.
     std::string error;
+    // The rules refuse the asset's figures: its amounts count nothing in the totals.
+    bool refused = false;
+    // What the figures want said beside them (a 少額減価償却資産 past the year's total).
+    std::string notice;
 };
 
 // The sixteen texts of an asset: name, "#.#", AcquisitionText, amounts, DeprecModeLabels, life,
@@ -177,7 +195,7 @@ DeprecRow DeprecScheduleRow(const TSubjectRefList* list, int row);
 
 // The totals row: "計", "---" in columns 1-8 and 12, the sums over the rows in columns 9, 10,
 // 11, 13 and 14, empty in column 15. A column in which some row's figure could not be computed
-// has an empty sum.
+// has an empty sum; a row whose figures the rules refuse counts nothing.
 std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<DeprecRow>& rows);
 
 // The schedule runs over pages of kDeprecRows rows: the first shows list rows 0 to 11, each

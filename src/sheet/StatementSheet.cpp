@@ -1,5 +1,7 @@
 #include "sheet/StatementSheet.h"
 
+#include "sheet/FormSheet.h"
+
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "platform/Sjis.h"
@@ -264,39 +266,8 @@ Layout MakeDP() {
             {100 + col, QRect(cell.left(), grid.rect.bottom() + 2, cell.width(), 20)});
     }
 
-    // The breakdown tables of the form's page; nothing in them is live but the free text.
-    auto table = [&](int x, int y, const char* title, const char* note,
-                     std::vector<const char*> heads, std::vector<int> ws) {
-        Item& t = b.BarText(QRect(x, y, 280, 20), title, 13);
-        t.background = kGreen;
-        t.align = Qt::AlignLeft | Qt::AlignVCenter;
-        if (note)
-            b.Add(QRect(x + 284, y, 150, 20), note, 13, false).align =
-                Qt::AlignLeft | Qt::AlignVCenter;
-        int cx = x;
-        for (size_t i = 0; i < heads.size(); ++i) {
-            b.Add(QRect(cx, y + 20, ws[i], 32), heads[i], 13).wrap = true;
-            for (int r = 0; r < 2; ++r)
-                b.Add(QRect(cx, y + 52 + 20 * r, ws[i], 20), "");
-            cx += ws[i];
-        }
-    };
-    table(4, 356, "利子割引料の内訳", "(金融機関を除く)",
-          {"支払先の住所氏名", "期末現在の借入金等の金額", "年度中の利子割引料",
-           "左のうち必要経費算入額"},
-          {220, 110, 110, 110});
-    table(4, 454, "地代家賃の内訳", nullptr,
-          {"支払先の住所氏名", "賃借物件", "年度中の賃借料権利金等",
-           "左の賃借料のうち必要経費算入額"},
-          {220, 110, 110, 110});
-    table(570, 356, "税理士・弁護士等の報酬・料金の内訳", nullptr,
-          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額", "源泉徴収税額"},
-          {221, 110, 110, 110});
-    Item& t = b.BarText(QRect(570, 454, 280, 20), "年度中における特殊事情", 13);
-    t.background = kGreen;
-    t.align = Qt::AlignLeft | Qt::AlignVCenter;
-    b.Add(QRect(570, 474, 551, 72), "");
-    b.Field("Memo1", QRect(572, 476, 547, 68), "特になし");
+    // The breakdown tables of the form's page, with the rows the filer typed.
+    AddDetailTables(b.l);
     return b.l;
 }
 
@@ -310,27 +281,27 @@ Layout MakeHeader() {
     };
     // Left part: the taxpayer.
     caption(QRect(0, 0, 52, 35), "住　所");
-    box("Memo1", QRect(52, 0, 250, 35), "東京都千代田区千代田1-1");
+    box("Memo1", QRect(52, 0, 250, 35), "");
     caption(QRect(302, 0, 56, 35), "ﾌﾘｶﾞﾅ 氏名 ");
-    box("Memo2", QRect(358, 0, 247, 35), "ﾐﾎﾝ ﾀﾛｳ\n見本　太郎");
+    box("Memo2", QRect(358, 0, 247, 35), "");
     caption(QRect(0, 35, 52, 35), "事業所 所在地");
-    box("Memo3", QRect(52, 35, 250, 35), "　同上");
+    box("Memo3", QRect(52, 35, 250, 35), "");
     caption(QRect(302, 35, 56, 35), "電　話 番　号");
-    box("Memo4", QRect(358, 35, 247, 35), "自宅 03-0000-0000\n事業所 03-0000-0001");
+    box("Memo4", QRect(358, 35, 247, 35), "");
     caption(QRect(0, 70, 52, 34), "業種名");
-    box("Memo5", QRect(52, 70, 150, 34), "小売業");
+    box("Memo5", QRect(52, 70, 150, 34), "");
     caption(QRect(202, 70, 40, 34), "屋号");
-    box("Memo6", QRect(242, 70, 140, 34), "見本商店");
+    box("Memo6", QRect(242, 70, 140, 34), "");
     caption(QRect(382, 70, 56, 34), "加　入 団体名");
-    box("Memo7", QRect(438, 70, 167, 34), "青色申告会");
+    box("Memo7", QRect(438, 70, 167, 34), "");
     // Right part: the tax accountant.
     b.Vertical(QRect(605, 0, 20, 104), "依頼税理士等");
     caption(QRect(625, 0, 60, 35), "事務所 所在地");
-    box("Memo8", QRect(685, 0, 258, 35), "東京都千代田区千代田2-2");
+    box("Memo8", QRect(685, 0, 258, 35), "");
     caption(QRect(625, 35, 60, 35), "氏  名");
-    box("Memo9", QRect(685, 35, 258, 35), "税理　花子");
+    box("Memo9", QRect(685, 35, 258, 35), "");
     caption(QRect(625, 70, 60, 34), "電　話  番　号");
-    box("Memo10", QRect(685, 70, 258, 34), "03-0000-0002");
+    box("Memo10", QRect(685, 70, 258, 34), "");
     return b.l;
 }
 
@@ -488,8 +459,8 @@ void PaintBox(QPainter& p, const QRect& rect, const Cell& cell) {
 void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.save();
     p.setPen(place.color);
-    DrawFittedText(p, place.rect, text, Font(place.fontPx), place.field ? Fit::Wrap : Fit::Line,
-                   place.align, 1);
+    const Fit fit = place.field ? Fit::Wrap : place.amount ? Fit::Amount : Fit::Line;
+    DrawFittedText(p, place.rect, text, Font(place.fontPx), fit, place.align, 1);
     p.restore();
 }
 
@@ -681,7 +652,10 @@ Content BSContent(const TAccountBook* book, const QStringList& sizes) {
 
 Content DPContent(const TAccountBook* book, const QStringList& sizes,
                   const QString& circumstances) {
-    return DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
+    Content c =
+        DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
+    FillDetailTables(c, book);
+    return c;
 }
 
 Content DPPageContent(const DeprecSchedule& s, int page, const QStringList& sizes,
@@ -828,10 +802,11 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     const QStringList& captions = PageCaptions();
     pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
                          {&PLLayout(), PLContent(in.book, statement, in.today)}});
-    pageOf(captions[1], {});
+    pageOf(captions[1], {{&Page2Layout(), Page2Content(in.book, statement)}});
     const DeprecSchedule schedule = BuildDeprecSchedule(in.book, BookFigures(in.book));
-    pageOf(captions[2],
-           {{&DPLayout(), DPPageContent(schedule, 0, in.dpSizes, in.circumstances)}});
+    Content firstSchedulePage = DPPageContent(schedule, 0, in.dpSizes, in.circumstances);
+    FillDetailTables(firstSchedulePage, in.book);
+    pageOf(captions[2], {{&DPLayout(), firstSchedulePage}});
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),

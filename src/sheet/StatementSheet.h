@@ -86,6 +86,7 @@ struct TextPlace {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
     bool field = false; // a multi-line free-text box
+    bool amount = false; // an amount: whole or "****", never cut
 };
 
 struct Layout {

@@ -39,6 +39,7 @@ ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
     const std::string sumName = BaseName(ChecksumPath(target));
     auto hash = std::make_shared<std::future<std::string>>(
         std::async(std::launch::async, [bytes] { return Sha256Hex(bytes); }));
+    auto backup = std::make_shared<std::string>();
     ReplaceSteps steps;
     steps.beforeRename = [=, &report](int folderFd, const std::string&) {
         struct stat st {};
@@ -46,7 +47,7 @@ ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
         if (::fstatat(folderFd, base.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode) &&
             st.st_size > 0) {
             try {
-                MakeBackup(folderFd, target);
+                *backup = MakeBackup(folderFd, target);
             } catch (const EFileError& e) {
                 report.backupFailure = e.Message() + sj("．データは保存しました");
             }
@@ -64,6 +65,15 @@ ReplaceSteps SaveSteps(const std::string& target, std::string_view bytes,
     steps.afterRename = [=](int folderFd, const std::string&) {
         // When this fails the temporary stays, matching the book: the next open finishes it.
         (void)::renameat(folderFd, tmpName.c_str(), folderFd, sumName.c_str());
+        // The replaced version is now the backup only: its pages leave the cache at once, as
+        // they would have with the file, and are not kept for the next ten saves.
+        if (!backup->empty()) {
+            const int fd = ::open(backup->c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+        }
     };
     return steps;
 }
@@ -144,7 +154,8 @@ ChecksumReader::Outcome BookFile::View::Checksum() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_->Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+        throw EFileError(Utf8ToSjis(path_) +
+                         sj(" を読めません: 読み込み中にファイルが変更されました"));
 }
 
 void BookFile::View::ReadInto(TComponent& root) {

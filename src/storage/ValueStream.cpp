@@ -264,10 +264,6 @@ void ValueWriter::WriteBool(bool b) {
     WriteByte(uint8_t(b ? ValueTag::True : ValueTag::False));
 }
 
-void ValueWriter::WriteNil() {
-    WriteByte(uint8_t(ValueTag::Nil));
-}
-
 void ValueWriter::WriteBinary(std::string_view bytes) {
     WriteByte(uint8_t(ValueTag::Binary));
     WriteU32(uint32_t(bytes.size()));
@@ -426,33 +422,49 @@ int32_t ValueReader::ReadIntegerPayload(ValueTag tag) {
 }
 
 Value ValueReader::ReadValue() {
-    return ReadValueAt(0);
+    Value v;
+    TakeValueAt(0, &v);
+    return v;
 }
 
-Value ValueReader::ReadValueAt(int depth) {
+void ValueReader::SkipValue() {
+    TakeValueAt(0, nullptr);
+}
+
+// One switch for reading and skipping, so that both take the same bytes for every tag.
+void ValueReader::TakeValueAt(int depth, Value* out) {
     if (depth > kMaxNesting)
         ThrowBadFormat();
-    Value v;
-    v.tag = ReadTag();
-    switch (v.tag) {
+    const ValueTag tag = ReadTag();
+    if (out)
+        out->tag = tag;
+    switch (tag) {
     case ValueTag::Int8:
     case ValueTag::Int16:
-    case ValueTag::Int32:
-        v.integer = ReadIntegerPayload(v.tag);
+    case ValueTag::Int32: {
+        const int32_t integer = ReadIntegerPayload(tag);
+        if (out)
+            out->integer = integer;
         break;
+    }
     case ValueTag::Extended: {
         std::string_view b = ReadBytes(10);
-        std::memcpy(v.extended.data(), b.data(), 10);
+        if (out)
+            std::memcpy(out->extended.data(), b.data(), 10);
         break;
     }
     case ValueTag::String:
-    case ValueTag::Ident:
-        v.bytes = ReadShortString();
+    case ValueTag::Ident: {
+        std::string_view b = ReadBytes(ReadByte());
+        if (out)
+            out->bytes.assign(b);
         break;
+    }
     case ValueTag::LString:
     case ValueTag::Binary: {
-        uint32_t n = ReadU32();
-        v.bytes.assign(ReadBytes(n));
+        std::string_view b = ReadBytes(ReadU32());
+        if (out)
+            out->bytes.assign(b);
         break;
     }
     case ValueTag::False:
@@ -461,91 +473,37 @@ Value ValueReader::ReadValueAt(int depth) {
         break;
     case ValueTag::List:
         while (!EndOfList())
-            v.list.push_back(ReadValueAt(depth + 1));
+            TakeValueAt(depth + 1, out ? &out->list.emplace_back() : nullptr);
         ReadListEnd();
         break;
     case ValueTag::Set:
-        for (std::string name = ReadShortString(); !name.empty(); name = ReadShortString())
-            v.set.push_back(std::move(name));
+        while (uint8_t n = ReadByte()) {
+            std::string_view name = ReadBytes(n);
+            if (out)
+                out->set.emplace_back(name);
+        }
         break;
     case ValueTag::Collection:
         while (!EndOfList()) {
-            CollectionItem item;
-            if (IsIntegerTag(PeekTag()))
-                item.index = ReadIntegerPayload(ReadTag());
+            CollectionItem* item = out ? &out->collection.emplace_back() : nullptr;
+            if (IsIntegerTag(PeekTag())) {
+                const int32_t index = ReadIntegerPayload(ReadTag());
+                if (item)
+                    item->index = index;
+            }
             ReadListBegin();
             while (!EndOfList()) {
-                std::string name = ReadShortString();
-                item.props.emplace_back(std::move(name), ReadValueAt(depth + 1));
+                std::string_view name = ReadBytes(ReadByte());
+                Value* value =
+                    item ? &item->props.emplace_back(std::string(name), Value()).second : nullptr;
+                TakeValueAt(depth + 1, value);
             }
             ReadListEnd();
-            v.collection.push_back(std::move(item));
         }
         ReadListEnd();
         break;
     default:
         ThrowBadFormat(); // 0 where a value stands, or an unknown tag
-    }
-    return v;
-}
-
-void ValueReader::SkipValue() {
-    SkipValueAt(0);
-}
-
-void ValueReader::SkipValueAt(int depth) {
-    if (depth > kMaxNesting)
-        ThrowBadFormat();
-    ValueTag tag = ReadTag();
-    switch (tag) {
-    case ValueTag::Int8:
-        ReadBytes(1);
-        break;
-    case ValueTag::Int16:
-        ReadBytes(2);
-        break;
-    case ValueTag::Int32:
-        ReadBytes(4);
-        break;
-    case ValueTag::Extended:
-        ReadBytes(10);
-        break;
-    case ValueTag::String:
-    case ValueTag::Ident:
-        ReadBytes(ReadByte());
-        break;
-    case ValueTag::LString:
-    case ValueTag::Binary:
-        ReadBytes(ReadU32());
-        break;
-    case ValueTag::False:
-    case ValueTag::True:
-    case ValueTag::Nil:
-        break;
-    case ValueTag::List:
-        while (!EndOfList())
-            SkipValueAt(depth + 1);
-        ReadListEnd();
-        break;
-    case ValueTag::Set:
-        while (uint8_t n = ReadByte())
-            ReadBytes(n);
-        break;
-    case ValueTag::Collection:
-        while (!EndOfList()) {
-            if (IsIntegerTag(PeekTag()))
-                ReadIntegerPayload(ReadTag());
-            ReadListBegin();
-            while (!EndOfList()) {
-                ReadBytes(ReadByte());
-                SkipValueAt(depth + 1);
-            }
-            ReadListEnd();
-        }
-        ReadListEnd();
-        break;
-    default:
-        ThrowBadFormat();
     }
 }
 

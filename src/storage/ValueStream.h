@@ -115,7 +115,6 @@ public:
     void WriteString(std::string_view s); // tag 6 up to 255 bytes, else tag 12
     void WriteIdent(std::string_view s);  // tag 7, cut at 255 bytes
     void WriteBool(bool b);
-    void WriteNil();
     void WriteBinary(std::string_view bytes);
     void WriteListBegin() { WriteByte(uint8_t(ValueTag::List)); }
     void WriteListEnd() { WriteByte(0); }
@@ -232,8 +231,8 @@ private:
             ThrowEndOfData();
     }
     [[noreturn]] void ThrowEndOfData() const;
-    Value ReadValueAt(int depth);
-    void SkipValueAt(int depth);
+    // Reads one value into out, or skips it when out is null.
+    void TakeValueAt(int depth, Value* out);
     int32_t ReadIntegerPayload(ValueTag tag);
 
     std::string_view data_;

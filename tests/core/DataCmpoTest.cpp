@@ -1,4 +1,6 @@
 #include "model/AcntCls.h"
+#include "model/Costs.h"
+#include "model/Deprec.h"
 #include "platform/Guid.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
@@ -474,6 +476,29 @@ TEST(Constraints, RestrictingReferrerToldOfDestructionIsAnError) {
     EXPECT_EQ(cash->ComponentCount(), 0);
 }
 
+// A class with a kind bit answers Is<T>() from the object's byte: it must say what the class
+// information says, for the class itself, its derived classes and the others.
+TEST(ClassQueries, KindBitsAgreeWithTheClassInformation) {
+    std::vector<TComponent*> objects = {
+        new TComponent(nullptr),      new TDataComponent(nullptr),
+        new TAllotNote(nullptr),      new TSlip(nullptr),
+        new TDeprecSlip(nullptr),     new TInventorySlip(nullptr),
+        new TAcntLoss(nullptr),       new TBuyingCost(nullptr),
+        new TSubjectRefList(nullptr), new TSubjectRefContainer(nullptr),
+        new TDeprecProperty(nullptr)};
+    for (TComponent* c : objects) {
+        SCOPED_TRACE(c->ClassName());
+        const TPersistent* general = c; // asked through the class information
+        EXPECT_EQ(c->Is<TDataComponent>(), general->Is<TDataComponent>());
+        EXPECT_EQ(c->Is<TAllotNote>(), general->Is<TAllotNote>());
+        EXPECT_EQ(c->Is<TDeprecSlip>(), general->Is<TDeprecSlip>());
+        EXPECT_EQ(c->Is<TSlip>(), general->Is<TSlip>());
+        EXPECT_EQ(As<TAllotNote>(c) != nullptr, As<TAllotNote>(general) != nullptr);
+    }
+    for (TComponent* c : objects)
+        c->Free();
+}
+
 TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     auto names = [](const ClassInfo& c) {
         std::vector<std::string> out;
@@ -485,7 +510,7 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
-              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction"}));
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

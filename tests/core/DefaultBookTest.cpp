@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,181 +24,89 @@ bool IsGuidName(std::string_view name) {
     return true;
 }
 
-// The ledger's tree in pre-order: depth (the ledger is 0), class, fixed component name (empty:
-// a GUID name), subject name, code.
-struct Node {
-    int depth;
-    const char* cls;
-    const char* component;
-    const char* name;
-    const char* code;
-};
-
-const Node kTree[] = {
-    {0, "TAcntLedger", "", "", ""},
-    {1, "TAcntProperty", "AcntProperty", "資産", ""},
-    {2, "TAcntProperty", "", "流動資産", ""},
-    {3, "TAcntProperty", "", "現金", "101"},
-    {3, "TAcntProperty", "", "当座預金", "102"},
-    {3, "TAcntProperty", "", "定期預金", "103"},
-    {3, "TAcntProperty", "", "その他の預金", ""},
-    {4, "TAcntProperty", "", "普通預金", "104"},
-    {3, "TAcntProperty", "", "受取手形", "105"},
-    {3, "TAcntProperty", "", "売掛金", "106"},
-    {3, "TAcntProperty", "", "有価証券", "107"},
-    {3, "TInventoryProperty", "", "棚卸資産", "108"},
-    {4, "TInventoryProperty", "", "商品（製品）", "1081"},
-    {4, "TInventoryProperty", "", "消耗品等", "1082"},
-    {3, "TAcntProperty", "", "前払金", "109"},
-    {3, "TAcntProperty", "", "貸付金", "110"},
-    {2, "TAcntProperty", "", "固定資産", ""},
-    {3, "TDeprecProperty", "", "建物", "111"},
-    {3, "TDeprecProperty", "", "建物付属設備", "112"},
-    {3, "TDeprecProperty", "", "機械装置", "113"},
-    {3, "TDeprecProperty", "", "車両運搬具", "114"},
-    {3, "TDeprecProperty", "", "工具器具備品", "115"},
-    {3, "TAcntProperty", "", "土地", "116"},
-    {2, "TAcntProperty", "", "事業主貸", "150"},
-    {1, "TAcntDebt", "Debt", "負債", ""},
-    {2, "TAcntDebt", "", "支払手形", "201"},
-    {2, "TAcntDebt", "", "買掛金", "202"},
-    {2, "TAcntDebt", "", "借入金", "203"},
-    {2, "TAcntDebt", "", "未払金", "204"},
-    {2, "TAcntDebt", "", "前受金", "205"},
-    {2, "TAcntDebt", "", "預り金", "206"},
-    {2, "TAcntDebt", "", "債権償却特別勘定", "207"},
-    {2, "TAcntDebt", "", "貸倒引当金", "208"},
-    {2, "TAcntDebt", "", "事業主借", "250"},
-    {1, "TAcntCapital", "Capital", "資本", ""},
-    {2, "TAcntPrivateCapital", "", "元入金", "350"},
-    {1, "TAcntLoss", "Loss", "経費", ""},
-    {2, "TBuyingCost", "", "売上原価", "401"},
-    {2, "TAcntLoss", "", "租税公課", "402"},
-    {2, "TAcntLoss", "", "荷造運賃", "403"},
-    {2, "TAcntLoss", "", "水道光熱費", "404"},
-    {2, "TAcntLoss", "", "旅費交通費", "405"},
-    {2, "TAcntLoss", "", "通信費", "406"},
-    {2, "TAcntLoss", "", "広告宣伝費", "407"},
-    {2, "TAcntLoss", "", "接待交際費", "408"},
-    {2, "TAcntLoss", "", "損害保険料", "409"},
-    {2, "TAcntLoss", "", "修繕費", "410"},
-    {2, "TConsumption", "", "消耗品費", "411"},
-    {2, "TAcntLoss", "", "減価償却費", "412"},
-    {2, "TAcntLoss", "", "福利厚生費", "413"},
-    {2, "TAcntLoss", "", "給料賃金", "414"},
-    {2, "TAcntLoss", "", "外注工賃", "415"},
-    {2, "TAcntLoss", "", "利子割引料", "416"},
-    {2, "TAcntLoss", "", "地代家賃", "417"},
-    {2, "TAcntLoss", "", "貸倒金", "418"},
-    {2, "TAcntLoss", "", "雑費", "419"},
-    {2, "TAcntLoss", "", "引当金準備金繰入", "420"},
-    {3, "TAcntLoss", "", "専従者給与", "4201"},
-    {3, "TAcntLoss", "", "貸倒引当金繰入", "4202"},
-    {1, "TAcntProfit", "Profit", "収入", ""},
-    {2, "TAcntProfit", "", "売上", "501"},
-    {3, "TAcntProfit", "", "商品の売上", "511"},
-    {2, "TAcntProfit", "", "引当金準備金繰戻", ""},
-    {3, "TAcntProfit", "", "貸倒引当金繰戻", "521"},
-};
-
-struct Placement {
-    const char* subject;
-    int row;
-};
-struct ListSpec {
-    const char* name;
-    std::vector<Placement> entries;
-};
-
-const std::vector<ListSpec> kLists = {
-    {"経費項目リスト0",
-     {{"租税公課", 0},
-      {"荷造運賃", 1},
-      {"水道光熱費", 2},
-      {"旅費交通費", 3},
-      {"通信費", 4},
-      {"広告宣伝費", 5},
-      {"接待交際費", 6},
-      {"損害保険料", 7},
-      {"修繕費", 8}}},
-    {"経費項目リスト1",
-     {{"消耗品費", 0},
-      {"減価償却費", 1},
-      {"福利厚生費", 2},
-      {"給料賃金", 3},
-      {"外注工賃", 4},
-      {"利子割引料", 5},
-      {"地代家賃", 6},
-      {"貸倒金", 7},
-      {"雑費", 14}}},
-    {"引当金繰戻額リスト", {{"貸倒引当金繰戻", 0}}},
-    {"引当金繰入額リスト", {{"専従者給与", 0}, {"貸倒引当金繰入", 1}}},
-    {"減価償却資産リスト", {}},
-    {"資産の部項目リスト",
-     {{"現金", 1},
-      {"当座預金", 2},
-      {"定期預金", 3},
-      {"その他の預金", 4},
-      {"受取手形", 5},
-      {"売掛金", 6},
-      {"有価証券", 7},
-      {"棚卸資産", 8},
-      {"前払金", 9},
-      {"貸付金", 10},
-      {"建物", 11},
-      {"建物付属設備", 12},
-      {"機械装置", 13},
-      {"車両運搬具", 14},
-      {"工具器具備品", 15},
-      {"土地", 16},
-      {"事業主貸", 24}}},
-    {"負債資本の部項目リスト",
-     {{"支払手形", 1},
-      {"買掛金", 2},
-      {"借入金", 3},
-      {"未払金", 4},
-      {"前受金", 5},
-      {"預り金", 6},
-      {"債権償却特別勘定", 13},
-      {"貸倒引当金", 14},
-      {"事業主借", 22},
-      {"元入金", 23}}},
-    {"原材料費項目リスト", {}},
-};
-
-void Flatten(const TComponent* c, int depth, std::vector<std::pair<const TComponent*, int>>& out) {
-    out.emplace_back(c, depth);
-    for (int i = 0; i < c->ComponentCount(); ++i)
-        Flatten(c->Components(i), depth + 1, out);
+// The default chart as text, one line per component: the book's own components in order, the
+// ledger's tree in pre-order indented by depth (class, fixed component name or * for a GUID
+// name, subject name, code or -), each reference list's entries (subject, column, row).
+std::string ChartText(const TAccountBook* book) {
+    std::ostringstream out;
+    auto name = [](std::string_view n) {
+        return IsGuidName(n) ? std::string("*") : std::string(n);
+    };
+    auto text = [](const std::string& sjis) {
+        return sjis.empty() ? std::string("-") : SjisToUtf8(sjis);
+    };
+    for (int i = 0; i < book->ComponentCount(); ++i) {
+        const TComponent* c = book->Components(i);
+        out << c->ClassName() << ' ' << name(c->Name());
+        if (auto* list = As<TSubjectRefList>(c))
+            out << ' ' << text(list->CollectionName());
+        out << '\n';
+        if (auto* list = As<TSubjectRefList>(c)) {
+            for (int k = 0; k < list->EntryCount(); ++k) {
+                const TSubjectRefContainer* e = list->Entry(k);
+                out << "  " << (e && e->Subject() ? text(e->Subject()->SubjectName()) : "?") << ' '
+                    << (e ? e->Col() : -1) << ' ' << (e ? e->Row() : -1) << '\n';
+            }
+        }
+        if (auto* ledger = As<TAcntLedger>(c)) {
+            auto walk = [&](auto& self, const TComponent* node, int depth) -> void {
+                auto* s = As<TAcntSubject>(node);
+                out << std::string(size_t(2 * depth), ' ') << node->ClassName() << ' '
+                    << name(node->Name());
+                if (s)
+                    out << ' ' << text(s->SubjectName()) << ' ' << text(s->Code());
+                out << '\n';
+                if (s)
+                    for (int k = 0; k < node->ComponentCount(); ++k)
+                        if (As<TAcntSubject>(node->Components(k)))
+                            self(self, node->Components(k), depth + 1);
+            };
+            for (int k = 0; k < ledger->ComponentCount(); ++k)
+                walk(walk, ledger->Components(k), 1);
+        }
+    }
+    return out.str();
 }
 
-TEST(DefaultBook, TreeMatchesTheStandardChart) {
+// The expected chart is a golden file; after a deliberate change of the chart, rewrite it with
+//   ZANFLOR_UPDATE_GOLDEN=1 build/tests/zanflor_core_tests --gtest_filter=DefaultBook.*
+TEST(DefaultBook, ChartMatchesTheGoldenDump) {
+    const std::string path = ZANFLOR_TEST_DATA "/default-book.golden";
+    const std::string actual = ChartText(NewDefaultBook(1998));
+    if (const char* update = std::getenv("ZANFLOR_UPDATE_GOLDEN"); update && *update == '1') {
+        std::ofstream(path, std::ios::binary) << actual;
+        GTEST_SKIP() << "rewrote " << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(actual, expected.str());
+}
+
+void Flatten(const TComponent* c, std::vector<const TComponent*>& out) {
+    out.push_back(c);
+    for (int i = 0; i < c->ComponentCount(); ++i)
+        Flatten(c->Components(i), out);
+}
+
+// What the golden dump does not show: the book's figures, the subjects' carried values, the
+// fixed components and the look-ups by name.
+TEST(DefaultBook, FreshFiguresAndFixedComponents) {
     TAccountBook* book = NewDefaultBook(1998);
     EXPECT_EQ(book, CurrentBook);
     EXPECT_EQ(book->Year(), 1998);
     EXPECT_EQ(book->Period(), 0);
     EXPECT_EQ(book->StartDate(), 35796);
-    ASSERT_EQ(book->ComponentCount(), 3 + int(kLists.size()));
 
     TAcntLedger* ledger = Ledger(book);
     ASSERT_EQ(book->Components(0), ledger);
-    std::vector<std::pair<const TComponent*, int>> nodes;
-    Flatten(ledger, 0, nodes);
-    ASSERT_EQ(nodes.size(), std::size(kTree));
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const Node& want = kTree[i];
-        SCOPED_TRACE(want.name);
-        auto* s = As<TAcntSubject>(const_cast<TComponent*>(nodes[i].first));
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(nodes[i].second, want.depth);
-        EXPECT_EQ(s->ClassName(), want.cls);
-        EXPECT_EQ(SjisToUtf8(s->SubjectName()), want.name);
-        EXPECT_EQ(s->Code(), want.code);
-        EXPECT_EQ(s->CarriedValue(), Currency());
-        if (*want.component)
-            EXPECT_EQ(s->Name(), want.component);
-        else
-            EXPECT_TRUE(IsGuidName(s->Name())) << s->Name();
+    std::vector<const TComponent*> nodes;
+    Flatten(ledger, nodes);
+    for (const TComponent* node : nodes) {
+        auto* s = As<TAcntSubject>(node);
+        ASSERT_NE(s, nullptr) << node->ClassName();
+        EXPECT_EQ(s->CarriedValue(), Currency()) << SjisToUtf8(s->SubjectName());
     }
 
     auto* income = As<TAcntIncome>(book->Components(1));
@@ -212,6 +123,14 @@ TEST(DefaultBook, TreeMatchesTheStandardChart) {
     EXPECT_EQ(folder->LastSlipNo(), 0);
     EXPECT_EQ(folder->SlipCount(), 0);
     EXPECT_EQ(folder->ComponentCount(), 0);
+
+    for (int i = 3; i < book->ComponentCount(); ++i) {
+        auto* list = As<TSubjectRefList>(book->Components(i));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(FindRefList(book, list->CollectionName()), list);
+        for (int k = 0; k < list->EntryCount(); ++k)
+            EXPECT_EQ(list->Entry(k)->Name(), "");
+    }
 
     // The fixed names are found across modules, as the stream reader resolves references.
     EXPECT_EQ(FindModule("loss"), ExpenseRoot(ledger));
@@ -260,31 +179,6 @@ TEST(DefaultBook, IsOfTheClocksYearWithItsAssetsFromTheFirstOfJanuary) {
                           ->AcquisitionDate(),
                       EncodeDate(year, 1, 1))
                 << name;
-    }
-}
-
-TEST(DefaultBook, ReferenceListsInOrderWithTheirRows) {
-    TAccountBook* book = NewDefaultBook(1998);
-    TAcntLedger* ledger = Ledger(book);
-    for (size_t i = 0; i < kLists.size(); ++i) {
-        const ListSpec& want = kLists[i];
-        SCOPED_TRACE(want.name);
-        auto* list = As<TSubjectRefList>(book->Components(int(3 + i)));
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(SjisToUtf8(list->CollectionName()), want.name);
-        EXPECT_EQ(FindRefList(book, sj(want.name)), list);
-        EXPECT_TRUE(IsGuidName(list->Name())) << list->Name();
-        ASSERT_EQ(list->EntryCount(), int(want.entries.size()));
-        for (size_t k = 0; k < want.entries.size(); ++k) {
-            TSubjectRefContainer* e = list->Entry(int(k));
-            ASSERT_NE(e, nullptr);
-            EXPECT_EQ(e->Name(), "");
-            EXPECT_EQ(e->Subject(), FindSubject(ledger, sj(want.entries[k].subject)))
-                << want.entries[k].subject;
-            ASSERT_NE(e->Subject(), nullptr);
-            EXPECT_EQ(e->Col(), 0);
-            EXPECT_EQ(e->Row(), want.entries[k].row);
-        }
     }
 }
 

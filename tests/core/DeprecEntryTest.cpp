@@ -212,6 +212,21 @@ TEST_F(DeprecEntryTest, RatioOf100PostsTwoNotesAndRecordingAgainReplacesTheSlip)
     EXPECT_EQ(car->Balance(), Yen(259500));
 }
 
+// A posting that took the asset to 0 (here a small asset taken whole) can be recorded again,
+// with the same figures.
+TEST_F(DeprecEntryTest, AnAssetDepreciatedToZeroRecordsAgain) {
+    d->SetMode(dmSmallAmount);
+    d->SetAcValue(Yen(299999));
+    car->SetCarriedValue(Yen(-1)); // a value of 299,999 before depreciation
+    d->SetOccRatio(100);
+    RecordDeprec(book, car);
+    EXPECT_EQ(car->Balance(), Currency());
+    TDeprecSlip* again = RecordDeprec(book, car);
+    EXPECT_EQ(DeprecSlips(), std::vector<TSlip*>{again});
+    EXPECT_EQ(again->GetNote(1)->V(), Yen(299999));
+    EXPECT_EQ(car->Balance(), Currency());
+}
+
 TEST_F(DeprecEntryTest, FailedRecordingLeavesTheBookExactlyAsItWas) {
     RecordDeprec(book, car); // an earlier posting that must survive
     struct Case {
@@ -228,7 +243,7 @@ TEST_F(DeprecEntryTest, FailedRecordingLeavesTheBookExactlyAsItWas) {
          "減価償却費または事業主貸科目がありません"},
         {"no 減価償却費", [&] { S("減価償却費")->SetSubjectName(sj("償却費")); },
          "減価償却費または事業主貸科目がありません"},
-        {"balance 0", [&] { car->SetCarriedValue(Yen(-259500)); },
+        {"value before depreciation 0", [&] { car->SetCarriedValue(Yen(-300000)); },
          "償却前の価額が０円です．期首残高または取得時の取引を入力して下さい"},
     };
     for (const Case& c : cases) {

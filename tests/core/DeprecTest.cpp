@@ -107,7 +107,7 @@ const FigureCase kFigures[] = {
     {"floor reached exactly",     false, dmLinear, 100000,  5,  12, 100, 23000,   0,       0,     0,
      200, 90000, 18000, 18000, 18000, 5000},
     {"already below the floor",   false, dmLinear, 100000,  5,  12, 60,  3000,    0,       0,     0,
-     200, 90000, 18000, -2000, -1200, 5000},
+     200, 90000, 18000, 0, 0, 3000},
     {"declining, opening 0: cost", false, dmExp,   400000,  10, 6,  100, 0,       400000,  0,     0,
      206, 400000, 41200, 41200, 41200, 358800},
     {"intangible: full cost",     true,  dmLinear, 100000,  5,  12, 100, 100000,  0,       0,     0,
@@ -349,7 +349,8 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     }
     const PropInfo* mode = props[4];
     ASSERT_NE(mode->enumInfo, nullptr);
-    EXPECT_EQ(mode->enumInfo->names, (std::vector<std::string>{"dmLinear", "dmExp", "dmUser"}));
+    EXPECT_EQ(mode->enumInfo->names, (std::vector<std::string>{"dmLinear", "dmExp", "dmUser",
+                                                               "dmLumpSum", "dmSmallAmount"}));
     EXPECT_EQ(TInvisibleDepreciation::StaticClass().Props().size(), 10u);
 
     TDepreciation source(nullptr);

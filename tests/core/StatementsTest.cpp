@@ -292,8 +292,10 @@ TEST_F(DropTest, PlacingRefusesARepeatAndReplacesAnOccupiedRow) {
     EXPECT_EQ(l->EntryCount(), entries);
     EXPECT_EQ(l->SubjectAt(0, 14), S("雑費"));
 
-    PlaceOnRow(l, S("通信費"), 0); // row 0 held 消耗品費
-    EXPECT_EQ(l->SubjectAt(0, 0), S("通信費"));
+    auto* dues = new TAcntLoss(S("経費"));
+    dues->SetSubjectName(sj("諸会費"));
+    PlaceOnRow(l, dues, 0); // row 0 held 消耗品費
+    EXPECT_EQ(l->SubjectAt(0, 0), dues);
     EXPECT_EQ(IndexOfSubject(l, S("消耗品費")), -1);
     EXPECT_EQ(l->EntryCount(), entries);
 
@@ -301,6 +303,74 @@ TEST_F(DropTest, PlacingRefusesARepeatAndReplacesAnOccupiedRow) {
     ClearRow(l, 12); // empty: nothing
     EXPECT_EQ(l->SubjectAt(0, 14), nullptr);
     EXPECT_EQ(l->EntryCount(), entries - 1);
+}
+
+// The lists the profit and loss sums count each amount once: a subject, one above it or one
+// below it already placed refuses the drop and names where it stands; the reference the drop
+// replaces does not count.
+TEST_F(DropTest, AnAmountIsPlacedOnceOnTheProfitAndLossLists) {
+    auto* meetings = new TAcntLoss(S("雑費"));
+    meetings->SetSubjectName(sj("会議費"));
+    struct Case {
+        const char* subject;
+        StatementList list;
+        int row;
+        const char* refusal; // empty: placed
+    } cases[] = {
+        {"旅費交通費", StatementList::Expense1, 10,
+         "旅費交通費は経費項目リスト0に既にあります．同じ金額を二度数えることになるため置けません"},
+        {"旅費交通費", StatementList::Provision, 3,
+         "旅費交通費は経費項目リスト0に既にあります．同じ金額を二度数えることになるため置けません"},
+        {"引当金準備金繰入", StatementList::Expense1, 10,
+         "引当金準備金繰入の子科目専従者給与は引当金繰入額リストに既にあります．同じ金額を二度数える"
+         "ことになるため置けません"},
+        {"会議費", StatementList::Expense0, 0,
+         "会議費の親科目雑費は経費項目リスト1に既にあります．同じ金額を二度数えることになるため置けま"
+         "せん"},
+        {"会議費", StatementList::Expense1, 14, ""}, // in place of 雑費
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.subject) + " on " + U(StatementListName(c.list)));
+        const std::string before = WriteComponentStream(*book);
+        std::string refusal;
+        try {
+            PlaceOnRow(List(c.list), S(c.subject), c.row);
+        } catch (const Exception& e) {
+            refusal = U(e.Message());
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        if (*c.refusal) {
+            EXPECT_EQ(WriteComponentStream(*book), before);
+        } else {
+            EXPECT_EQ(List(c.list)->SubjectAt(0, c.row), S(c.subject));
+        }
+    }
+    // The balance sheet's lists are not the profit and loss's: 現金 stands there as before.
+    EXPECT_EQ(DoubleCountOf(book, S("現金"), StatementList::Assets, 1), "");
+}
+
+// A book that already counts an amount twice computes its figures and warns, naming both places.
+TEST_F(DropTest, ABookThatCountsTwiceIsWarnedOf) {
+    Post("旅費交通費", "現金", 1000);
+    PLStatement pl;
+    EXPECT_TRUE(pl.ComputeStatement(book).empty());
+    EXPECT_TRUE(pl.Warnings().empty());
+    List(StatementList::Expense1)->AddReference(S("旅費交通費"), 0, 10);
+    List(StatementList::Provision)->AddReference(S("引当金準備金繰入"), 0, 3);
+    EXPECT_TRUE(pl.ComputeStatement(book).empty());
+    EXPECT_EQ(pl.Amount(32), Yen(2000)); // as the lists say, twice
+    std::vector<std::string> warnings;
+    for (const std::string& w : pl.Warnings())
+        warnings.push_back(U(w));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "旅費交通費（経費項目リスト0）と旅費交通費（経費項目リスト1）の金額が損益計算書で二"
+                  "度数えられています",
+                  "専従者給与（引当金繰入額リスト）と引当金準備金繰入（引当金繰入額リスト）の金額が損"
+                  "益計算書で二度数えられています",
+                  "貸倒引当金繰入（引当金繰入額リスト）と引当金準備金繰入（引当金繰入額リスト）の金額"
+                  "が損益計算書で二度数えられています",
+              }));
 }
 
 TEST_F(DropTest, ScheduleTakesDepreciableAssetsOnly) {
@@ -319,6 +389,27 @@ TEST_F(DropTest, ScheduleTakesDepreciableAssetsOnly) {
     EXPECT_EQ(message("現金", 2), "現金は減価償却資産ではありません");
     EXPECT_EQ(l->EntryCount(), 1);
     EXPECT_EQ(l->SubjectAt(0, 2), S("建物"));
+}
+
+TEST_F(DropTest, RegistrationTakesTheFirstEmptyRowOnce) {
+    TSubjectRefList* l = List(StatementList::DeprecAssets);
+    PlaceAssetOnRow(l, S("建物"), 0);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("車両運搬具")), 1);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("車両運搬具")), 1); // already there
+    EXPECT_EQ(RegisterDeprecAsset(book, S("建物")), 0);
+    EXPECT_THROW(RegisterDeprecAsset(book, S("現金")), Exception);
+    const std::vector<TDeprecProperty*> unplaced = UnplacedDeprecAssets(book);
+    EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("建物")), 0);
+    EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("工具器具備品")), 1);
+    // Every row taken: refused, nothing moves.
+    for (int row = 2; row < kDeprecRows; ++row) {
+        auto* asset = new TDeprecProperty(S("建物"));
+        asset->SetSubjectName(sj("資産") + std::to_string(row));
+        PlaceAssetOnRow(l, asset, row);
+    }
+    EXPECT_THROW(RegisterDeprecAsset(book, S("工具器具備品")), Exception);
+    EXPECT_EQ(IndexOfSubject(l, S("工具器具備品")), -1);
+    EXPECT_EQ(l->EntryCount(), kDeprecRows);
 }
 
 // ---------------------------------------------------------------------------------------------

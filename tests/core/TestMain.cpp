@@ -1,4 +1,5 @@
 #include "model/AcntCls.h"
+#include "platform/Pool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    zf::ConfigureProcessHeap();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new ModelEnvironment);
     return RUN_ALL_TESTS();

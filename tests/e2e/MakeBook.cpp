@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        ConfigureProcessHeap();
         InitModel();
         NewDefaultBook(year);
         for (int i = first; i + 4 < argc; i += 5) {

@@ -8,6 +8,8 @@
 #include "explorer/SubjectTree.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
+#include "report/Statements.h"
+#include "settlement/DPEdit.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Text.h"
@@ -182,6 +184,33 @@ TEST_F(ExplorerCommandsTest, NewChildIsNamedInPlace) {
         EXPECT_EQ(Node(current)->childCount(), nodesBefore + 1) << c.typed;
         EXPECT_EQ(Errors(), c.error ? std::vector<QString>{Qs(c.error)} : std::vector<QString>{});
     }
+}
+
+TEST_F(ExplorerCommandsTest, AnAssetIsRegisteredForDepreciationFromBothPopups) {
+    Show(cash);
+    EXPECT_FALSE(x->RegDeprec->isEnabled());
+    emit x->PopupMenu2->aboutToShow();
+    EXPECT_FALSE(x->RegDeprec2->isEnabled());
+    TAcntSubject* car = S("車両運搬具");
+    Show(car);
+    EXPECT_TRUE(x->RegDeprec->isEnabled());
+    emit x->PopupMenu2->aboutToShow();
+    EXPECT_TRUE(x->RegDeprec2->isEnabled());
+    QString caption;
+    WhenModal<TDPEditFm>([&](TDPEditFm* dlg) {
+        caption = dlg->windowTitle();
+        dlg->CancelBtn->click();
+    });
+    x->RegDeprec->trigger();
+    EXPECT_EQ(caption, Qs("車両運搬具 についての詳細"));
+    TSubjectRefList* schedule = FindStatementList(CurrentBook, StatementList::DeprecAssets);
+    ASSERT_NE(schedule, nullptr);
+    EXPECT_EQ(schedule->SubjectAt(0, 0), car);
+    // Again from the list: the same row, the same dialog.
+    WhenModal<TDPEditFm>([](TDPEditFm* dlg) { dlg->CancelBtn->click(); });
+    x->RegDeprec2->trigger();
+    EXPECT_EQ(schedule->EntryCount(), 1);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ExplorerCommandsTest, RenameRefusalsKeepTheNodeText) {

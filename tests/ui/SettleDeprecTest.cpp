@@ -71,7 +71,11 @@ TEST_F(SettleDeprecTest, ShowsTheAssetsParameters) {
     EXPECT_EQ(dlg.Edit2->text(), "98/4/15");
     EXPECT_EQ(dlg.Edit3->text(), "300,000");
     EXPECT_TRUE(dlg.Edit4->isReadOnly());
-    EXPECT_EQ(dlg.ComboBox5->count(), 3);
+    QStringList modes;
+    for (int i = 0; i < dlg.ComboBox5->count(); ++i)
+        modes << dlg.ComboBox5->itemText(i);
+    EXPECT_EQ(modes, (QStringList{Qs("定額法"), Qs("定率法"), Qs("その他"), Qs("一括償却資産"),
+                                  Qs("少額減価償却資産")}));
     EXPECT_EQ(dlg.ComboBox5->currentIndex(), 0);
     EXPECT_EQ(dlg.Edit7->text(), "9");
     EXPECT_EQ(dlg.Edit9->text(), "60");

@@ -2,11 +2,15 @@
 // they create, the totals they paint and what they keep in the window state.
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "edit/ListPlacement.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
+#include "settlement/DPRegister.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +76,12 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
     EXPECT_EQ(List(StatementList::Expense1)->EntryCount(), entries);
     EXPECT_EQ(At(StatementList::Expense1, 14), Qs("雑費"));
 
+    // On Grid1 it would count twice while Grid2 holds it.
+    EXPECT_EQ(ErrorOf([&] { pl->GridDragDrop(pl->Grid1, zappi.get(), RowPoint(pl->Grid1, 0)); }),
+              Qs("雑費は経費項目リスト1に既にあります．同じ金額を二度数えることになるため置けません"));
+    EXPECT_EQ(At(StatementList::Expense0, 0), Qs("租税公課"));
+    ClearRow(List(StatementList::Expense1), 14);
+
     // A real drop on row 0 of Grid1 replaces 租税公課, which no longer counts in line 32.
     QDragEnterEvent enter(RowPoint(pl->Grid1, 0), Qt::CopyAction, zappi.get(), Qt::LeftButton,
                           Qt::NoModifier);
@@ -81,8 +91,15 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
                     Qt::NoModifier);
     QApplication::sendEvent(pl->Grid1, &drop);
     EXPECT_EQ(At(StatementList::Expense0, 0), Qs("雑費"));
-    EXPECT_EQ(pl->Statement().Amount(32), Currency::FromYen(800));
+    EXPECT_EQ(pl->Statement().Amount(32), Currency::FromYen(500));
     EXPECT_TRUE(d.log.empty());
+
+    // A book that already counts an amount twice is warned of when the statement is computed.
+    List(StatementList::Expense1)->AddReference(S("荷造運賃"), 0, 10);
+    pl->RefreshPage(nullptr);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning),
+              std::vector<QString>{Qs("荷造運賃（経費項目リスト0）と荷造運賃（経費項目リスト1）の金額が"
+                                      "損益計算書で二度数えられています")});
 }
 
 TEST_F(SettlePanelsTest, ProfitAndLossDeleteRemovesTheSelectedRowsOnly) {
@@ -330,6 +347,50 @@ TEST_F(SettleScheduleTest, EditOpensTheEntryDialogForTheRowsAssetOnly) {
     });
     dp->DPGridDblClick();
     EXPECT_EQ(caption, Qs("車両運搬具 についての詳細"));
+}
+
+TEST_F(SettleScheduleTest, AssetsAreRegisteredWithoutADrag) {
+    // An empty row asks which asset, offering those the schedule does not show.
+    Drop(building, 0);
+    dp->DPGrid->SelectRows(3, 3);
+    QStringList offered;
+    QString caption;
+    WhenModal<TDPAssetDlg>([&](TDPAssetDlg* dlg) {
+        for (int i = 0; i < dlg->ListBox1->count(); ++i)
+            offered << dlg->ListBox1->item(i)->text();
+        dlg->ListBox1->setCurrentRow(int(offered.indexOf(Qs("車両運搬具"))));
+        WhenModal<TDPEditFm>([&](TDPEditFm* edit) {
+            caption = edit->windowTitle();
+            edit->Edit7->setText("12");
+            edit->OkBtn->click();
+        });
+        QTest::keyClick(dlg->ListBox1, Qt::Key_Return);
+    });
+    dp->DPGridDblClick();
+    EXPECT_FALSE(offered.contains(Qs("建物")));
+    EXPECT_TRUE(offered.contains(Qs("車両運搬具")));
+    EXPECT_FALSE(offered.contains(Qs("現金")));
+    EXPECT_EQ(caption, Qs("車両運搬具 についての詳細"));
+    EXPECT_EQ(At(StatementList::DeprecAssets, 3), Qs("車両運搬具"));
+    // The recorded figures are the schedule's at once: twelve months, 54,000.
+    EXPECT_EQ(dp->SheetContent().grids.at("DPGrid")[3][11].text.trimmed(), Qs("54,000"));
+
+    // 決算 → 減価償却資産の登録...: the chosen asset goes on the first empty row; cancelling the
+    // entry dialog keeps it there.
+    auto* fixtures = As<TDeprecProperty>(S("工具器具備品"));
+    ASSERT_TRUE(fixtures);
+    WhenModal<TDPAssetDlg>([&](TDPAssetDlg* dlg) {
+        dlg->ListBox1->setCurrentRow(int(offered.indexOf(Qs("工具器具備品")) - 1));
+        EXPECT_EQ(dlg->ListBox1->currentItem()->text(), Qs("工具器具備品"));
+        WhenModal<TDPEditFm>([](TDPEditFm* edit) { edit->CancelBtn->click(); });
+        dlg->OKBtn->click();
+    });
+    SettleForm->DPRegister1->trigger();
+    EXPECT_EQ(At(StatementList::DeprecAssets, 1), Qs("工具器具備品"));
+    // Cancelled, nothing placed.
+    WhenModal<TDPAssetDlg>([](TDPAssetDlg* dlg) { dlg->CancelBtn->click(); });
+    SettleForm->DPRegister1->trigger();
+    EXPECT_EQ(List(StatementList::DeprecAssets)->EntryCount(), 3);
 }
 
 TEST_F(SettleScheduleTest, FontSizesAndCircumstancesComeBackWithTheWindowState) {

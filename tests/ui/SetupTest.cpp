@@ -4,6 +4,7 @@
 #include "entry/InvEdit.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
+#include "settlement/StlForm.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
 #include "platform/DateTime.h"
@@ -614,6 +615,60 @@ TEST_F(SetupTest, AfterAFailedOpenTheWindowsShowOnlyTheCurrentBook) {
     }
 }
 
+// While a read shows its warnings the old book is gone and the new one not whole: the windows
+// point into neither and compute nothing until it is done.
+TEST_F(SetupTest, WhileAReadWarnsTheWindowsShowNoBook) {
+    Put(dataFile, BookBytes(2004));
+    Script();
+    TSetupModule& m = Start();
+    SettleForm->show();
+    ASSERT_TRUE(SettleForm->Figures());
+    SbjExplr->FormActivate();
+    auto* tree = SbjExplr->findChild<QTreeWidget*>("TreeView1");
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+
+    struct Looking : ScriptedDialogs {
+        std::function<void()> onWarning;
+        void Warning(const QString& text) override {
+            onWarning();
+            ScriptedDialogs::Warning(text);
+        }
+    } looking;
+    DialogsScope lookingScope(looking);
+    int warnings = 0;
+    looking.onWarning = [&] {
+        ++warnings;
+        SbjExplr->FormActivate(); // as when a message closes
+        SettleForm->FormActivate();
+        EXPECT_EQ(tree->topLevelItemCount(), 0);
+        EXPECT_EQ(SbjExplr->LedgerModel()->rowCount(), 0);
+        EXPECT_FALSE(SbjExplr->ShownSubject());
+        EXPECT_FALSE(SettleForm->Figures());
+    };
+    // The warnings come from the book's last part: its subjects are read by then.
+    const std::string plain = BookBytes(2005);
+    ValueReader r(plain);
+    r.ReadResourceHeader();
+    r.ReadSignature();
+    ObjectRecord root = ReadRecord(r);
+    ASSERT_FALSE(root.children.empty());
+    for (int i = 0; i < 2; ++i)
+        root.children.back().props.emplace_back("Unknown" + std::to_string(i), Value::Integer(i));
+    ValueWriter w;
+    const size_t at = w.BeginResourceHeader("TAccountBook");
+    w.WriteSignature();
+    WriteRecord(w, root);
+    w.EndResourceHeader(at);
+    const std::string warned = (dir / "warned.dfm").string();
+    Put(warned, w.Bytes());
+    m.OpenBook(QString::fromStdString(warned));
+    EXPECT_EQ(warnings, 2);
+    EXPECT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(SubjectsOf(CurrentBook).count(SbjExplr->ShownSubject()));
+    EXPECT_TRUE(SettleForm->Figures());
+    SettleForm->hide();
+}
+
 TEST_F(SetupTest, ABookWithoutAFileNeverReplacesOneUnasked) {
     fs::create_directory(dir / "books");
     const std::string good = (dir / "books" / "good.dfm").string();
@@ -861,6 +916,12 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         {"settings naming a missing book", [&] { settingsNaming(other); }, {DialogResult::No}},
         {"a damaged book", [&] { Put(dataFile, "garbage"); }, {}},
         {"a book that warns", [&] { Put(dataFile, WarningBook(7)); }, {DialogResult::Yes}},
+        {"a book unlike its checksum",
+         [&] {
+             Put(dataFile, BookBytes(2003));
+             Put(dataFile + ".sha256", std::string(64, '0') + "  Data1.dfm\n");
+         },
+         {DialogResult::No}},
         {"unreadable settings",
          [&] {
              Put(dataFile, BookBytes(2003));

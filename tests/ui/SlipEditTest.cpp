@@ -1,16 +1,18 @@
 // The slip editor on the default book of a set-up module in a scratch folder: keys, modes,
 // drops and the explorer's refresh, with scripted dialogs.
 #include "ProgramFixture.h"
+#include "edit/SlipLines.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/Costs.h"
 #include "platform/Sjis.h"
-#include "edit/SlipLines.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -153,6 +155,45 @@ TEST_F(SlipEditTest, ASecondStoreOfTheSlipJustStoredAsksFirst) {
     Key(Qt::Key_End);
     EXPECT_EQ(Folder()->SlipCount(), 3);
     EXPECT_TRUE(d.shown.empty());
+}
+
+TEST_F(SlipEditTest, SubjectFieldsCompleteNamesAndCodes) {
+    Open();
+    w->DebitEdits[0]->setFocus();
+    Type("掛");
+    QAbstractItemView* list = w->Completer->popup();
+    ASSERT_TRUE(list->isVisible());
+    QStringList shown;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        shown << list->model()->index(r, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{Qs("売掛金　（106）"), Qs("買掛金　（202）")}));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return); // takes the subject and moves on as Enter does
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(F("Edit00")->text(), Qs("買掛金"));
+    EXPECT_EQ(FocusName(), "Edit10");
+
+    // Part of a code, in code input: the code goes in.
+    QTest::mouseClick(w->ByCodeChk, Qt::LeftButton);
+    F("Edit20")->setFocus();
+    Type("40");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), Qs("売上原価　（401）"));
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(F("Edit20")->text(), "401");
+    EXPECT_EQ(FocusName(), "Edit01");
+    // A subject made since is offered the next time a field gets the focus.
+    new TAcntSubject(S("現金"));
+    static_cast<TAcntSubject*>(S("現金")->Children().back())->SetSubjectName(sj("小口現金"));
+    F("Edit21")->setFocus();
+    Type("小口");
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), Qs("小口現金"));
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(F("Edit21")->text(), Qs("小口"));
 }
 
 TEST_F(SlipEditTest, TabOrderAndTabThroughTheLines) {

@@ -6,6 +6,7 @@
 #include "edit/InventoryCount.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
 #include <QDropEvent>
@@ -94,6 +95,7 @@ TInvEditFm::TInvEditFm(QWidget* parent) : TForm("InvEditFm", parent) {
     for (QWidget* w : {static_cast<QWidget*>(costLabel), static_cast<QWidget*>(CostSbjEdit)})
         w->setToolTip(Qs("元帳から科目をドラッグ，または科目名を記入"));
     CostSbjEdit->setAcceptDrops(true);
+    (new TSubjectCompleter([] { return CurrentBook; }, this))->Attach(CostSbjEdit);
 
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const char* caption, void (TInvEditFm::*handler)()) {

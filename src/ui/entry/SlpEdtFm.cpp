@@ -6,6 +6,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
 #include <QApplication>
@@ -69,6 +70,7 @@ TSlipEdit::TSlipEdit(QWidget* parent) : TForm("SlipEdit", parent) {
     setWindowTitle(Qs("振替伝票編集"));
     setFont(PGothic(15));
     watch_ = new SlipWatch(this);
+    Completer = new TSubjectCompleter([] { return CurrentBook; }, this);
     BuildControls();
     KeepControls({"DateEdit", "SummEdit", "SlipNoEdit", "ByCodeChk", "Edit00", "Edit01", "Edit02",
                   "Edit03",   "Edit04",   "Edit05",     "Edit06",    "Edit07", "Edit10", "Edit11",
@@ -159,6 +161,7 @@ void TSlipEdit::BuildControls() {
                 e->setInputMethodHints(kImeOff);
             } else {
                 e->setInputMethodHints(kImeOn);
+                Completer->Attach(e);
             }
             grid->addWidget(e, r + 1, c);
         }
@@ -451,6 +454,7 @@ void TSlipEdit::ApplyInputModes() {
 
 void TSlipEdit::ByCodeChkClick() {
     ApplyInputModes();
+    Completer->SetByCode(ByCodeChk->isChecked());
     // The subject texts follow the mode: names become codes and back, where the book has them.
     TAcntLedger* ledger = CurrentBook ? Ledger(CurrentBook) : nullptr;
     if (!ledger)
@@ -482,6 +486,7 @@ void TSlipEdit::EditLRVExit() {
 void TSlipEdit::LoadState(const ObjectRecord& record) {
     TForm::LoadState(record);
     ApplyInputModes();
+    Completer->SetByCode(ByCodeChk->isChecked());
     EditLRVExit();
 }
 

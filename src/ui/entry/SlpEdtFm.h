@@ -17,6 +17,7 @@ class QPushButton;
 namespace zf {
 
 struct DragPayload;
+class TSubjectCompleter;
 
 class TSlipEdit : public TForm {
     Q_OBJECT
@@ -50,6 +51,8 @@ public:
     QPushButton* CloseBtn;
     QPushButton* NewBtn;
     QPushButton* Button1;
+    // Serves the 16 subject fields.
+    TSubjectCompleter* Completer;
     // Edit00..Edit07, Edit10..Edit17, Edit20..Edit27 by line.
     std::array<QLineEdit*, kSlipLines> DebitEdits{};
     std::array<QLineEdit*, kSlipLines> AmountEdits{};

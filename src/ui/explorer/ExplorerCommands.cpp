@@ -8,7 +8,9 @@
 #include "explorer/SbjExpFm.h"
 #include "explorer/SbjMake.h"
 #include "explorer/SubjectTree.h"
+#include "settlement/DPRegister.h"
 #include "model/AcntCls.h"
+#include "model/Deprec.h"
 #include "edit/SubjectCommands.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
@@ -268,7 +270,7 @@ void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
         return;
     delete node;
     s->Delete();
-    FillLedger();
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::Delete1Click() {
@@ -354,6 +356,12 @@ void TSbjExplr::PopupMenu2Popup() {
     const ListCommandStates s = ListCommandsFor(shownSubject_, rows.empty() ? nullptr : rows[0]);
     Edit1->setEnabled(s.edit1);
     DeleteNote->setEnabled(s.deleteNote);
+    RegDeprec2->setEnabled(TreeCommandsFor(CurrentBook, shownSubject_).regDeprec);
+}
+
+void TSbjExplr::RegDeprecClick() {
+    if (shownSubject_ && shownSubject_->Is<TDeprecProperty>())
+        RegisterDeprecAsset(this, shownSubject_);
 }
 
 void TSbjExplr::Edit1Click() {

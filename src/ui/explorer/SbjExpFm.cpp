@@ -208,11 +208,15 @@ void TSbjExplr::BuildMenus() {
     SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
     MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
     MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
+    RegDeprec =
+        action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
     Edit1 = action(PopupMenu2, "Edit1", "データの編集", &TSbjExplr::Edit1Click);
     DeleteNote = action(PopupMenu2, "DeleteNote", "データの削除", &TSbjExplr::DeleteNoteClick);
+    RegDeprec2 =
+        action(PopupMenu2, "RegDeprec2", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
 }
 
 void TSbjExplr::BuildPanes() {
@@ -425,6 +429,7 @@ void TSbjExplr::ApplyTreeCommands(const TreeCommandStates& s) {
     MakeCarry->setEnabled(s.makeCarry);
     SetSbjCode->setEnabled(s.setSbjCode);
     MkInvnt->setEnabled(s.mkInvnt);
+    RegDeprec->setEnabled(s.regDeprec);
 }
 
 void TSbjExplr::FillLedger() {

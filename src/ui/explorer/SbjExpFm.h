@@ -125,9 +125,11 @@ public:
     QAction* SetSbjCode;
     QAction* MakeCarry;
     QAction* MkInvnt;
+    QAction* RegDeprec;
     QMenu* PopupMenu2;
     QAction* Edit1;
     QAction* DeleteNote;
+    QAction* RegDeprec2;
 
 public slots:
     void ReloadData();
@@ -174,6 +176,9 @@ public slots:
     void SetSbjCodeClick();
     void MakeCarryClick();
     void MkInvntClick();
+    // "減価償却資産の登録..." of the tree's and the list's popup: the shown asset on the schedule,
+    // opened in the depreciation entry.
+    void RegDeprecClick();
     void PopupMenu2Popup();
     void Edit1Click();
     void DeleteNoteClick();

@@ -1,7 +1,7 @@
 #include "settlement/BSPanel.h"
 
-#include "edit/ListPlacement.h"
 #include "BookBinding.h"
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "toolkit/Dialogs.h"

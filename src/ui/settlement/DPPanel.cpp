@@ -4,6 +4,8 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
+#include "sheet/FormSheet.h"
+#include "settlement/DPRegister.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -131,6 +133,14 @@ void TDPPanelFm::RefreshPage(QObject*) {
     FiguresChanged();
     page_ = std::clamp(page_, 0, PageCount() - 1);
     ShowPageLabel();
+    rowsValid_ = false;
+    // The typed breakdown rows, and the warning when the rent differs from line 23.
+    sheet::Content typed;
+    sheet::FillDetailTables(typed, CurrentBook, true);
+    for (const sheet::TextPlace& t : Sheet->Layout().texts)
+        if (sheet::IsDetailTableText(t.name))
+            if (QLabel* label = LabelNamed(t.name))
+                label->setText(typed.texts.count(t.name) ? typed.texts.at(t.name) : QString());
     RepaintDescendants(Panel1);
 }
 
@@ -181,6 +191,19 @@ void TDPPanelFm::Edit1Click() {
     TDPEditFm dialog(this);
     dialog.Asset = asset;
     dialog.EditDeprec();
+}
+
+void TDPPanelFm::DPGridDblClick() {
+    TSubjectRefList* list = DPGrid->List();
+    const int row = DPGrid->Selection().top;
+    if (!list || row < 0 || row >= kDeprecRows)
+        return;
+    if (list->SubjectAt(0, row)) {
+        Edit1Click();
+        return;
+    }
+    if (TDeprecProperty* asset = ChooseDeprecAsset(this))
+        RegisterDeprecAsset(this, asset, row);
 }
 
 void TDPPanelFm::Delete1Click() {

@@ -46,7 +46,8 @@ public:
     bool DPGridDragOver(const QMimeData* source, const QPoint& at);
     void DPGridDragDrop(const QMimeData* source, const QPoint& at);
     void Edit1Click();
-    void DPGridDblClick() { Edit1Click(); }
+    // A row with an asset opens it; an empty row asks which asset to put there.
+    void DPGridDblClick();
     void Delete1Click();
 
 protected:

@@ -1,7 +1,7 @@
 #include "settlement/PLPanel.h"
 
-#include "edit/ListPlacement.h"
 #include "BookBinding.h"
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "toolkit/Dialogs.h"
@@ -55,9 +55,13 @@ void TPLPanelFm::RefreshPage(QObject*) {
 
 void TPLPanelFm::ComputeStatement() {
     const std::vector<std::string> messages = statement_.ComputeStatement(CurrentBook);
-    messagesShown_ = !messages.empty();
+    const std::vector<std::string> warnings =
+        messages.empty() ? statement_.Warnings() : std::vector<std::string>();
+    messagesShown_ = !messages.empty() || !warnings.empty();
     for (const std::string& m : messages)
         AppDialogs().Message(FromSjis(m));
+    for (const std::string& w : warnings)
+        AppDialogs().Warning(FromSjis(w));
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {

@@ -32,7 +32,8 @@ public:
     }
     FixedPool(const FixedPool&) = delete;
     FixedPool& operator=(const FixedPool&) = delete;
-    ~FixedPool(); // pools live as long as the process: for tests of the pool itself
+    // Pools live as long as the process; this is for tests of the pool itself.
+    ~FixedPool();
 
     void* Allocate() {
         if (!free_)
@@ -50,7 +51,6 @@ public:
         if (freeCount_ == blocks_.size() * (kBlockBytes / size_))
             Reorder();
     }
-    size_t ObjectSize() const { return size_; }
 
     // Bytes held by all pools for objects not in use (for memory figures).
     static size_t FreeBytes() {
@@ -64,7 +64,13 @@ private:
     struct Node {
         Node* next;
     };
+
+public:
     static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kChunkBytes = size_t(2) << 20;
+    static constexpr size_t kSmallBlocks = 8; // a small book stays in small blocks
+
+private:
     void Push(void* p) {
         ZF_UNPOISON(p, size_);
         Node* n = static_cast<Node*>(p);
@@ -127,11 +133,12 @@ private:
     bool started_ = false;
 };
 
-// Keeps the heap's threshold for blocks taken straight from the system where it starts. The
-// C library raises it after the first such block is freed; a book's read frees blocks of every
-// size up to megabytes, and each read of a book after the first then left some 20 MB more of
-// freed heap behind (100,000 slips). Called by InitModel.
-void FixLargeBlockThreshold();
+// The process's heap settings, set by each main before its first book (a library leaves its
+// host's heap alone). Keeps the threshold for blocks taken straight from the system where it
+// starts: the C library raises it after the first such block is freed; a book's read frees
+// blocks of every size up to megabytes, and each read of a book after the first then left some
+// 20 MB more of freed heap behind (100,000 slips).
+void ConfigureProcessHeap();
 
 // Memory for the few large arrays a book's load makes (an entry per note): from memory advised
 // for huge pages once it is large, like the pools' chunks.

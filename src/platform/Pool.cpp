@@ -1,4 +1,4 @@
-#include "model/Pool.h"
+#include "platform/Pool.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 namespace zf {
 
 namespace {
-constexpr size_t kChunkBytes = size_t(2) << 20;
-constexpr size_t kSmallBlocks = 8; // a small book stays in small blocks
+constexpr size_t kChunkBytes = FixedPool::kChunkBytes;
+constexpr size_t kSmallBlocks = FixedPool::kSmallBlocks;
 
 // A 2 MiB chunk the kernel may back with one huge page.
 char* NewChunk() {
@@ -48,7 +48,7 @@ constexpr size_t kLeastPrepared = size_t(8) << 20;
 } // namespace
 
 MemoryPreparation::MemoryPreparation(size_t bytes) {
-#ifndef ZF_POOL_POISON // a sanitizer build keeps to one thread
+#ifndef ZF_POOL_POISON // poisoned pools keep to one thread; ThreadSanitizer watches this one
     ReadyChunks& r = Ready();
     if (bytes < kLeastPrepared || r.helper.joinable())
         return;
@@ -137,7 +137,7 @@ void FreeSmall(void* p, size_t bytes) {
         SmallPool(bytes).Release(p);
 }
 
-void FixLargeBlockThreshold() {
+void ConfigureProcessHeap() {
 #ifdef M_MMAP_THRESHOLD
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); // the default's starting value
 #endif
@@ -162,6 +162,7 @@ void FreeLarge(void* p, size_t bytes) {
 }
 
 FixedPool::~FixedPool() {
+    std::erase(All(), this);
     for (size_t i = 0; i < blocks_.size() && i < kSmallBlocks; ++i) {
         ZF_UNPOISON(blocks_[i], kBlockBytes);
         ::operator delete(blocks_[i]);
