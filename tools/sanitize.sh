@@ -2,26 +2,27 @@
 # Clang build with AddressSanitizer and UBSan: the core tests, the window tests, then the book
 # reader's fuzzer for 60 seconds and the settings and window-state readers' for 10 seconds each,
 # on their seed corpora. Any failure or crash fails the script. tools/fuzz-long.sh runs them for
-# longer.
+# longer. ZANFLOR_JOBS limits the parallel jobs of its builds and tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-clang
+jobs=${ZANFLOR_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZANFLOR_GUI=OFF -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON -DZANFLOR_FUZZ=ON
-cmake --build "$dir" -j "$(nproc)" --target zanflor_core_tests zanflor-cli \
+cmake --build "$dir" -j "$jobs" --target zanflor_core_tests zanflor-cli \
     zanflor_stream_fuzz zanflor_settings_fuzz zanflor_windows_fuzz
 export LANG=C.UTF-8 TZ=UTC ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 # Readable stacks in a report (llvm-14 is installed by the set-up).
 if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
     export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 fi
-(cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+(cd "$dir" && ctest --output-on-failure -j "$jobs")
 # The window tests under the same sanitizers, in a build of their own with the windows on.
 gui=build-clang-ui
 CC=clang CXX=clang++ cmake -S . -B "$gui" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZANFLOR_GUI=ON -DZANFLOR_BENCH=OFF -DZANFLOR_SANITIZE=ON
-cmake --build "$gui" -j "$(nproc)" --target zanflor_ui_tests
-(cd "$gui" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" -R '^ui\.')
+cmake --build "$gui" -j "$jobs" --target zanflor_ui_tests
+(cd "$gui" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -R '^ui\.')
 # A fuzzer adds what it finds to a scratch copy of its corpus; the committed seeds stay as they are.
 # Its log goes to a file (the readers' warnings go to standard error), shown in part on failure.
 fuzz() { # target seconds seed-folder

@@ -279,7 +279,8 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
             std::printf("pl-deduction\t%s\t%s\t%s\t%s\t%s\n",
                         deduction.chosen ? "chosen" : "not-chosen",
                         FormatYenGrouped(deduction.cap).c_str(),
-                        SjisToUtf8(deduction.label).c_str(), FormatYenGrouped(deduction.eTax).c_str(),
+                        SjisToUtf8(deduction.label).c_str(),
+                        FormatYenGrouped(deduction.eTax).c_str(),
                         FormatYenGrouped(deduction.electronic).c_str());
         if (lossYear)
             std::printf("pl-loss\t%s\n", FormatYenGrouped(pl.Amount(45)).c_str());
@@ -336,7 +337,8 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
     if (!deductionNote.empty())
         std::printf("     %s\n", SjisToUtf8(deductionNote).c_str());
     if (lossYear)
-        std::printf("     %s%s%s\n", SjisToUtf8(sj("損失の年：青色申告特別控除はなく，所得金額は ")).c_str(),
+        std::printf("     %s%s%s\n",
+                    SjisToUtf8(sj("損失の年：青色申告特別控除はなく，所得金額は ")).c_str(),
                     FormatYenGrouped(pl.Amount(45)).c_str(), SjisToUtf8(sj("円")).c_str());
 
     std::printf("\n%s%s\n", SjisToUtf8(sj("貸借対照表")).c_str(),

@@ -32,8 +32,8 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
-                     "balance FILE [--tsv]"
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | "
+                     "dump FILE | balance FILE [--tsv]"
                      " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
                      "\n";
 

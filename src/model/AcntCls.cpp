@@ -794,8 +794,9 @@ const ClassInfo& TAccountBook::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
         c.create = &Create<TAccountBook>;
-        PropInfo deduction = MakeProp<&TAccountBook::BlueDeduction, &TAccountBook::SetBlueDeduction>(
-            "BlueDeduction", PropKind::Integer);
+        using B = TAccountBook;
+        PropInfo deduction =
+            MakeProp<&B::BlueDeduction, &B::SetBlueDeduction>("BlueDeduction", PropKind::Integer);
         deduction.skipWhenZero = true; // a book without a choice keeps its bytes
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),

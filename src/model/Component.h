@@ -28,13 +28,9 @@ enum ComponentKind : uint8_t {
     kAllotNoteKind = 2,
     kDeprecSlipKind = 4,
 };
-template <class T> struct KindBitOf {
-    static constexpr uint8_t value = 0;
-};
+template <class T> struct KindBitOf { static constexpr uint8_t value = 0; };
 #define ZF_KIND_BIT(T, bit)                                                                        \
-    template <> struct KindBitOf<T> {                                                              \
-        static constexpr uint8_t value = bit;                                                      \
-    };
+    template <> struct KindBitOf<T> { static constexpr uint8_t value = bit; };
 ZF_KIND_BIT(TDataComponent, kDataComponentKind)
 
 // A component's name in one word: the bytes on the heap behind their length, or null for none

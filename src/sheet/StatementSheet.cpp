@@ -41,6 +41,7 @@ Qt::Alignment AlignOf(CellAlign a) {
 
 // Builders of the fixed layouts.
 struct Builder {
+    static QString CircledNumber(int n) { return sheet::CircledNumber(n); }
     Layout l;
 
     Item& Add(QRect r, const char* text, int px = 15, bool border = true) {
@@ -70,10 +71,13 @@ struct Builder {
         it.vertical = true;
         return it;
     }
-    // A fixed line: a centred caption and the amount box of its line number.
+    // A fixed line: the form's line number, a centred caption and the amount box of the line.
     void Line(int x, int y, int captionWidth, int amountWidth, int height, const char* caption,
               int tag, int px = 15) {
-        Add(QRect(x, y, captionWidth, height), caption, px).wrap = true;
+        Add(QRect(x, y, captionWidth, height), "");
+        Item& number = Add(QRect(x + 1, y + 1, 16, height - 2), "", 13, false);
+        number.text = CircledNumber(tag);
+        Add(QRect(x + 17, y, captionWidth - 17, height), caption, px, false).wrap = true;
         Add(QRect(x + captionWidth, y, amountWidth, height), "");
         l.boxes.push_back({tag, QRect(x + captionWidth + 1, y + 1, amountWidth - 2, height - 2)});
     }
@@ -91,6 +95,15 @@ struct Builder {
         g.rect = QRect(at, QSize(w, rows * (rowHeight + 1) + 1));
         l.grids.push_back(g);
         return l.grids.back();
+    }
+    // The form's line numbers over the first column of a grid's rows, from `first`.
+    void RowNumbers(const GridPlace& g, int first) {
+        for (int r = 0; r < g.rows; ++r) {
+            const QRect cell = CellRect(g, 0, r).translated(g.rect.topLeft());
+            Item& it = Add(QRect(cell.left(), cell.top(), 16, cell.height()), "", 13, false);
+            it.text = CircledNumber(first + r);
+            it.overlay = true;
+        }
     }
     TextPlace& Text(const char* name, QRect r, const char* text, int px) {
         TextPlace t;
@@ -134,6 +147,7 @@ Layout MakePL() {
     b.Vertical(QRect(lx, 245, 18, 208), "経　　　　費");
     b.Grid("Grid1", {lx + 18, 245}, {177, 94}, 9, 22, 15, StatementList::Expense0).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 8);
 
     // Middle column: the second expense grid, line 32 and line 33.
     b.Add(QRect(mx, 22, 196, 22), "科　目");
@@ -141,6 +155,7 @@ Layout MakePL() {
     b.Vertical(QRect(mx, 44, 18, 368), "経　　　　　　　　　費");
     b.Grid("Grid2", {mx + 18, 44}, {177, 94}, 15, 22, 15, StatementList::Expense1).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 17);
     b.Line(mx + 18, 390, 178, 96, 22, "計", 32);
     b.Line(mx, 412, 196, 96, 47, "差引金額", 33);
 
@@ -151,12 +166,14 @@ Layout MakePL() {
     b.Vertical(QRect(rx + 17, 44, 17, 70), "繰戻額等");
     b.Grid("Grid3", {rx + 34, 44}, {166, 94}, 3, 22, 15, StatementList::Reversal).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 34);
     b.Line(rx + 17, 114, 187, 93, 22, "　　　計", 37);
     b.Vertical(QRect(rx + 17, 136, 17, 93), "繰入額等");
     b.Grid("Grid4", {rx + 34, 136}, {166, 94}, 4, 22, 15, StatementList::Provision).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 38);
     b.Line(rx + 17, 229, 187, 93, 22, "　　　計", 42);
-    b.Line(rx, 251, 204, 93, 22, "青色申告特別控除前の所得", 43, 13);
+    b.Line(rx, 251, 204, 93, 22, "青色申告特別控除前の所得金額", 43, 13);
     b.Line(rx, 273, 204, 93, 22, "青色申告特別控除額", 44);
     b.Line(rx, 295, 204, 93, 45, "所得金額", 45);
     return b.l;
@@ -208,6 +225,22 @@ Layout MakeBS() {
     b.Vertical(QRect(725, 176, 18, 308), "そ　の　他　の　製　造　経　費");
     GridPlace& c = b.Grid("GridC", {743, 44}, {177, 94}, 26, 21, 17, StatementList::RawMaterial);
     c.acceptsDrops = false;
+    // The form's lines of the computation, numbered; the grid shows no figures.
+    const char* costLines[26] = {"期首原材料棚卸高", "原材料仕入高", "小　計", "期末原材料棚卸高",
+                                 "差引原材料費", "労務費", "外注工賃", "電力費", "水道光熱費",
+                                 "修繕費", "減価償却費", "", "", "", "", "", "", "", "",
+                                 "雑　費", "計", "総製造費", "期首半製品・仕掛品棚卸高", "小　計",
+                                 "期末半製品・仕掛品棚卸高", "製品製造原価"};
+    const GridPlace grid = c;
+    for (int r = 0; r < grid.rows; ++r) {
+        const QRect cell = CellRect(grid, 0, r).translated(grid.rect.topLeft());
+        Item& number = b.Add(QRect(cell.left(), cell.top(), 18, cell.height()), "", 13, false);
+        number.text = CircledNumber(r + 1);
+        number.overlay = true;
+        Item& caption = b.Add(cell.adjusted(18, 0, 0, 0), costLines[r], 13, false);
+        caption.align = Qt::AlignLeft | Qt::AlignVCenter;
+        caption.overlay = true;
+    }
     return b.l;
 }
 
@@ -281,6 +314,17 @@ void FillGrid(Content& c, const GridPlace& g, const std::function<Cell(int, int)
 }
 
 } // namespace
+
+QString CircledNumber(int n) {
+    // ① to ⑳, ㉑ to ㉟ and ㊱ to ㊿ lie in three runs of Unicode; ㉑ on have no Shift-JIS code.
+    if (n >= 1 && n <= 20)
+        return QString(QChar(char16_t(0x2460 + n - 1)));
+    if (n >= 21 && n <= 35)
+        return QString(QChar(char16_t(0x3251 + n - 21)));
+    if (n >= 36 && n <= 50)
+        return QString(QChar(char16_t(0x32B1 + n - 36)));
+    return QString::number(n);
+}
 
 QFont Font(int pixelHeight, bool bold) {
     // A handful of sizes, asked for by every cell of every paint.
@@ -527,6 +571,13 @@ Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* fi
     return AmountCell(r.amount);
 }
 
+QString FormLabel(const QString& subjectName) {
+    // The default chart's subject keeps its name; the form writes the word with 附.
+    if (subjectName == U("建物付属設備"))
+        return U("建物附属設備");
+    return subjectName;
+}
+
 Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
             const BookFigures* figures) {
     const SizeEntry size = BSFontSize(sizes, col, 17);
@@ -538,7 +589,7 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
         return c;
     }
     if (col == 0) {
-        c.text = FromSj(r.caption);
+        c.text = FormLabel(FromSj(r.caption));
         c.align = Qt::AlignHCenter;
         c.fit = Fit::Wrap;
     } else {
@@ -636,6 +687,25 @@ int DPScheduleHeight() {
     return DPLayout().Grid(U("DPGrid"))->rect.bottom() + 24;
 }
 
+const Layout& DPScheduleLayout() {
+    static const Layout l = [] {
+        const Layout& all = DPLayout();
+        const int h = DPScheduleHeight();
+        Layout part;
+        part.size = QSize(all.size.width(), h);
+        part.background = all.background;
+        for (const Item& it : all.items)
+            if (it.rect.bottom() < h)
+                part.items.push_back(it);
+        part.grids = all.grids;
+        for (const BoxPlace& b : all.boxes)
+            if (b.rect.bottom() < h)
+                part.boxes.push_back(b);
+        return part;
+    }();
+    return l;
+}
+
 Content HeaderContent(const std::map<QString, QString>& fields) {
     Content c;
     for (const auto& [name, text] : fields)
@@ -671,17 +741,24 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     QPdfWriter pdf(path);
     pdf.setCreator(QStringLiteral("Zanflor"));
     pdf.setTitle(in.title.trimmed());
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     pdf.setResolution(120);
-    QPainter p;
-    if (!p.begin(&pdf))
-        return U("PDFファイルを作成できません: ") + path;
-    const QRect page =
-        pdf.pageLayout()
-            .paintRectPixels(pdf.resolution())
-            .translated(-pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+    return PaintStatements(pdf, pdf.resolution(), in, U("PDFファイルを作成できません: ") + path,
+                           U("PDFファイルを書き込めません: ") + path);
+}
 
+QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInput& in,
+                        const QString& cannotBegin, const QString& cannotEnd) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QPainter p;
+    if (!p.begin(&device))
+        return cannotBegin;
+    // The sheets' units are pixels at 120 per inch, whatever the device's resolution.
+    const double unit = resolution / 120.0;
+    p.scale(unit, unit);
+    const QRect page(QPoint(0, 0),
+                     device.pageLayout().paintRectPixels(120).size());
+    QPagedPaintDevice& pdf = device;
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;
     // Each page: the window caption and the page's caption, then its sheets scaled to fill the
@@ -733,11 +810,10 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),
-               {{&DPLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}},
-               DPScheduleHeight());
+               {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
     pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
     if (!p.end())
-        return U("PDFファイルを書き込めません: ") + path;
+        return cannotEnd;
     return {};
 }
 

@@ -480,10 +480,12 @@ TEST(Constraints, RestrictingReferrerToldOfDestructionIsAnError) {
 // information says, for the class itself, its derived classes and the others.
 TEST(ClassQueries, KindBitsAgreeWithTheClassInformation) {
     std::vector<TComponent*> objects = {
-        new TComponent(nullptr),      new TDataComponent(nullptr), new TAllotNote(nullptr),
-        new TSlip(nullptr),           new TDeprecSlip(nullptr),    new TInventorySlip(nullptr),
-        new TAcntLoss(nullptr),       new TBuyingCost(nullptr),    new TSubjectRefList(nullptr),
-        new TSubjectRefContainer(nullptr), new TDeprecProperty(nullptr)};
+        new TComponent(nullptr),      new TDataComponent(nullptr),
+        new TAllotNote(nullptr),      new TSlip(nullptr),
+        new TDeprecSlip(nullptr),     new TInventorySlip(nullptr),
+        new TAcntLoss(nullptr),       new TBuyingCost(nullptr),
+        new TSubjectRefList(nullptr), new TSubjectRefContainer(nullptr),
+        new TDeprecProperty(nullptr)};
     for (TComponent* c : objects) {
         SCOPED_TRACE(c->ClassName());
         const TPersistent* general = c; // asked through the class information

@@ -29,7 +29,9 @@ bool IsGuidName(std::string_view name) {
 // name, subject name, code or -), each reference list's entries (subject, column, row).
 std::string ChartText(const TAccountBook* book) {
     std::ostringstream out;
-    auto name = [](std::string_view n) { return IsGuidName(n) ? std::string("*") : std::string(n); };
+    auto name = [](std::string_view n) {
+        return IsGuidName(n) ? std::string("*") : std::string(n);
+    };
     auto text = [](const std::string& sjis) {
         return sjis.empty() ? std::string("-") : SjisToUtf8(sjis);
     };

@@ -7,6 +7,8 @@
 #include "settlement/DeductionDlg.h"
 #include "platform/Errors.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -123,6 +125,11 @@ TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
               Qs("青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"));
     EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(650000));
     EXPECT_EQ(PLPanelFm->Statement().Amount(45), Currency::FromYen(350000));
+    // The book moved to 2027: the same choice under that year's law.
+    CurrentBook->SetYear(2027);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 750,000円（e-Taxによる申告かつ優良な電子帳簿）"));
     w->hide();
 }
 
@@ -268,10 +275,35 @@ TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {
     EXPECT_EQ(job.image.size(), w->centralWidget()->size());
     EXPECT_EQ(job.sourceDpi, QSizeF(w->logicalDpiX(), w->logicalDpiY()));
     EXPECT_EQ(job.target, PrintedRect(job.image.size(), job.sourceDpi, printing.printerDpi));
-    // "印刷プレビュー" does nothing.
-    w->Print2->trigger();
     EXPECT_EQ(printing.printDialogs, 2);
     EXPECT_TRUE(d.log.empty());
+}
+
+TEST_F(SettleWindowTest, PreviewDrawsTheFourPagesAndNoPrinterOffersThePdf) {
+    w->show();
+    // The preview paints the statements' pages with the painter, like the PDF.
+    printing.previewPdf = dir.filePath("preview.pdf");
+    w->Print2->trigger();
+    EXPECT_EQ(printing.previews, 1);
+    QProcess text;
+    text.start("pdftotext", {"-raw", "-enc", "UTF-8", printing.previewPdf, "-"});
+    if (text.waitForFinished(20000) && text.exitCode() == 0) {
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_EQ(all.count(QChar('\f')), 4);
+        EXPECT_TRUE(all.contains(Qs("減価償却費の計算")));
+    }
+    // Without a printer: said so, and the PDF on a yes; nothing on a no.
+    printing.hasPrinter = false;
+    d.AnswerConfirm(DialogResult::No);
+    w->Print1Click();
+    d.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(dir.filePath("form.pdf"));
+    w->Print1Click();
+    EXPECT_EQ(printing.printDialogs, 0);
+    EXPECT_TRUE(printing.jobs.empty());
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Confirm).size(), 2u);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Confirm)[0],
+              Qs("プリンタが見つかりません。PDFに保存しますか？"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("form.pdf")));
 }
 
 TEST(PrintedRect, ScalesEachAxisByItsResolution) {

@@ -24,6 +24,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -157,7 +160,8 @@ void TSbjExplr::BuildMenus() {
     separator(File1, "N4");
     PrintSetup1 =
         action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
-    PrintPreview1 = action(File1, "PrintPreview1", "印刷プレビュー");
+    PrintPreview1 =
+        action(File1, "PrintPreview1", "印刷プレビュー", &TSbjExplr::PrintPreview1Click);
     Print1 = action(File1, "Print1", "印刷", &TSbjExplr::Print1Click);
     separator(File1, "N3");
     Close1 = action(File1, "Close1", "保存して終了(&E)", &TSbjExplr::Close1Click);
@@ -204,7 +208,8 @@ void TSbjExplr::BuildMenus() {
     SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
     MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
     MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
-    RegDeprec = action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
+    RegDeprec =
+        action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
@@ -509,16 +514,71 @@ void TSbjExplr::Update1Click() {
 }
 
 void TSbjExplr::PrintSetup1Click() {
+    // The page set-up of Qt works on a system printer only.
+    if (!AppPrinting().HasPrinter()) {
+        AppDialogs().Message(Qs("プリンタが見つかりません"));
+        return;
+    }
     AppPrinting().PrinterSetupDialog(this);
 }
 
-void TSbjExplr::Print1Click() {
-    if (!AppPrinting().PrintDialog(this))
-        return;
+QImage TSbjExplr::PrintImage() {
     // The client area: the window below its menu bar.
     const int top = menuBar()->height();
-    const QImage image = grab(QRect(0, top, width(), height() - top)).toImage();
-    AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
+    return grab(QRect(0, top, width(), height() - top)).toImage();
+}
+
+void TSbjExplr::Print1Click() {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SaveImagePdf(PrintImage());
+        return;
+    }
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    AppPrinting().PrintImage(PrintImage(), QSizeF(logicalDpiX(), logicalDpiY()));
+}
+
+namespace {
+// The window's image at the top left of the page, at its size on screen (shrunk to the page).
+void PaintImagePage(QPainter& p, const QRect& page, const QImage& image, const QSizeF& from,
+                    const QSizeF& to) {
+    QRectF target = PrintedRect(image.size(), from, to);
+    const double fit = std::min({1.0, page.width() / target.width(), page.height() / target.height()});
+    p.drawImage(QRectF(0, 0, target.width() * fit, target.height() * fit), image);
+}
+} // namespace
+
+void TSbjExplr::PrintPreview1Click() {
+    const QImage image = PrintImage();
+    const QSizeF dpi(logicalDpiX(), logicalDpiY());
+    AppPrinting().Preview(this, [&](QPrinter& printer) {
+        QPainter p(&printer);
+        PaintImagePage(p, printer.pageLayout().paintRectPixels(printer.resolution()), image, dpi,
+                       QSizeF(printer.resolution(), printer.resolution()));
+    });
+}
+
+void TSbjExplr::SaveImagePdf(const QImage& image) {
+    FileDialogOptions o;
+    o.fileName = Qs("元帳.pdf");
+    o.defaultExt = ".pdf";
+    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    const QString file = WithDefaultExt(*path, o.defaultExt);
+    QPdfWriter pdf(file);
+    pdf.setResolution(120);
+    QPainter p;
+    if (!p.begin(&pdf)) {
+        AppDialogs().Error(Qs("PDFファイルを作成できません: ") + file);
+        return;
+    }
+    PaintImagePage(p, pdf.pageLayout().paintRectPixels(120), image,
+                   QSizeF(logicalDpiX(), logicalDpiY()), QSizeF(120, 120));
+    if (!p.end())
+        AppDialogs().Error(Qs("PDFファイルを書き込めません: ") + file);
 }
 
 void TSbjExplr::ShowSettleClick() {

@@ -7,6 +7,7 @@
 #include "toolkit/DragPayload.h"
 #include "toolkit/Form.h"
 
+#include <QImage>
 #include <QIcon>
 #include <QLabel>
 
@@ -158,7 +159,9 @@ public slots:
     void YearEdit1Click();
     void N1Click();
     void PrintSetup1Click();
+    // Where the system has no printer, says so and offers a PDF of what would be printed.
     void Print1Click();
+    void PrintPreview1Click();
     void ShowSettleClick();
 
     // Subject and entry commands.
@@ -199,6 +202,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QImage PrintImage();
+    void SaveImagePdf(const QImage& image);
     class ShownWatch;
     class CommandEvents;
     void BuildMenus();

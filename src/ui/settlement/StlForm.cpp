@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -70,8 +71,10 @@ void TSettleForm::BookChanged(BookChange what) {
     case BookChange::Subjects:
     case BookChange::Contents:
         DropFigures();
-        if (isVisible())
+        if (isVisible()) {
             HandFigures();
+            ShowDeduction(); // the year, or its choice, may have changed
+        }
         return;
     case BookChange::Lists:
         return; // the panel that placed a row repainted itself; balances stay
@@ -104,7 +107,7 @@ void TSettleForm::BuildMenus() {
     File1 = menuBar()->addMenu(Qs("ファイル"));
     File1->setObjectName("File1");
     Print1 = action(File1, "Print1", "印刷", &TSettleForm::Print1Click);
-    Print2 = action(File1, "Print2", "印刷プレビュー", nullptr);
+    Print2 = action(File1, "Print2", "印刷プレビュー", &TSettleForm::Print2Click);
     SavePdf1 = action(File1, "SavePdf1", "PDFに保存...", &TSettleForm::SavePdf1Click);
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
@@ -266,7 +269,7 @@ void TSettleForm::Deduction1Click() {
     TDeductionDlg dialog(CurrentBook, this);
     if (!dialog.Choose())
         return;
-    ShowDeduction();
+    AnnounceBookChange(BookChange::Contents);
     RefreshVisiblePage(false);
 }
 
@@ -319,6 +322,11 @@ void TSettleForm::changeEvent(QEvent* e) {
 }
 
 void TSettleForm::Print1Click() {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SavePdf1Click();
+        return;
+    }
     if (!AppPrinting().PrintDialog(this))
         return;
     // The client area as displayed: below the menu bar, the active page as scrolled.
@@ -327,7 +335,22 @@ void TSettleForm::Print1Click() {
     AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
 }
 
+void TSettleForm::Print2Click() {
+    // The preview paints the pages again whenever it is asked (a change of zoom or paper).
+    AppPrinting().Preview(this, [this](QPrinter& printer) {
+        WithPdfInput([&](const sheet::PdfInput& in) {
+            sheet::PaintStatements(printer, printer.resolution(), in);
+        });
+    });
+}
+
 QString TSettleForm::WritePdf(const QString& path) const {
+    QString error;
+    WithPdfInput([&](const sheet::PdfInput& in) { error = sheet::WriteStatementsPdf(path, in); });
+    return error;
+}
+
+void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>& use) const {
     sheet::PdfInput in;
     in.book = CurrentBook;
     in.title = windowTitle();
@@ -346,7 +369,7 @@ QString TSettleForm::WritePdf(const QString& path) const {
         in.dpSizes = DPPanelFm->ColFontSizeQuery1;
         in.circumstances = DPPanelFm->FieldNamed("Memo1")->toPlainText();
     }
-    return sheet::WriteStatementsPdf(path, in);
+    use(in);
 }
 
 void TSettleForm::SavePdf1Click() {

@@ -20,6 +20,9 @@ class QTabWidget;
 class QWidget;
 
 namespace zf {
+namespace sheet {
+struct PdfInput;
+}
 
 class TStatementPanelFm;
 class TPage2Sheet;
@@ -66,7 +69,10 @@ public:
     void FormActivate();
     void PageControl1Change();
     void R1Click();
+    // Where the system has no printer, says so and offers the PDF.
     void Print1Click();
+    // Qt's print preview of the four pages, drawn by the statement painter.
+    void Print2Click();
     // Asks for a file name and writes the four pages of the form as a PDF.
     void SavePdf1Click();
     // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
@@ -95,6 +101,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The window's texts and the book's figures of now, as the PDF and the preview draw them.
+    void WithPdfInput(const std::function<void(const sheet::PdfInput&)>& use) const;
     void BuildMenus();
     void BuildPages();
     void ShowDeduction();
