@@ -697,7 +697,9 @@ const Layout& DPScheduleLayout() {
         for (const Item& it : all.items)
             if (it.rect.bottom() < h)
                 part.items.push_back(it);
-        part.grids = all.grids;
+        for (const GridPlace& g : all.grids)
+            if (g.rect.bottom() < h)
+                part.grids.push_back(g);
         for (const BoxPlace& b : all.boxes)
             if (b.rect.bottom() < h)
                 part.boxes.push_back(b);
