@@ -410,8 +410,9 @@ TEST_F(ExplorerTest, ViewOptions) {
     EXPECT_EQ(x->font().pixelSize(), 21);
 
     // The items of later commands exist with their captions.
-    EXPECT_EQ(x->N10->text(), Qs("次年度への繰越作業"));
-    x->N10->trigger();
+    EXPECT_EQ(x->N10->text(), Qs("次年度への繰越作業..."));
+    d.AnswerSaveFile(std::nullopt);
+    x->N10->trigger(); // its file dialog cancelled: nothing more
     ScriptedPrinting printing;
     PrintingScope printingScope(printing);
     x->PrintPreview1->trigger(); // Qt's preview, which needs no printer

@@ -1,4 +1,6 @@
 #include "explorer/SbjExpFm.h"
+#include "edit/CarryForward.h"
+#include "storage/BookFile.h"
 
 #include "guide/Guide.h"
 #include "Setups.h"
@@ -156,7 +158,7 @@ void TSbjExplr::BuildMenus() {
     Save1 = action(File1, "Save1", "上書き保存(&S)", &TSbjExplr::Save1Click);
     Rename2 = action(File1, "Rename2", "名前を付けて保存(&A)", &TSbjExplr::Rename2Click);
     separator(File1, "N5");
-    N10 = action(File1, "N10", "次年度への繰越作業");
+    N10 = action(File1, "N10", "次年度への繰越作業...", &TSbjExplr::N10Click);
     separator(File1, "N4");
     PrintSetup1 =
         action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
@@ -681,6 +683,45 @@ void TSbjExplr::Open1Click() {
     if (!name)
         return;
     SetupModule->OpenBook(*name);
+    SetCaption(SetupModule->DumDataFile());
+}
+
+void TSbjExplr::N10Click() {
+    if (!CurrentBook)
+        return;
+    // Refused before anything is asked: the reason is this year's figures.
+    const std::string bytes = CarryForwardStream(CurrentBook);
+    const int32_t next = CurrentBook->Year() + 1;
+    FileDialogOptions o = BookFileDialog(QString::fromStdString(
+        NextYearFileName(SetupModule->DumDataFile().toStdString(), CurrentBook->Year())));
+    o.title = Qs("次年度への繰越作業");
+    std::optional<QString> name = AppDialogs().SaveFile(o);
+    if (!name)
+        return;
+    const QFileInfo target(*name);
+    const QString path = target.absoluteFilePath();
+    if (SetupModule->BookBinding() != BookFile::Access::Unbound &&
+        target == QFileInfo(SetupModule->DumDataFile())) {
+        AppDialogs().Error(*name + Qs(" は開いている帳簿です．別の名前を指定して下さい"));
+        return;
+    }
+    if (target.exists() &&
+        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel))
+        return;
+    const BookFile::SaveReport report = BookFile::SaveTo(path.toStdString(), bytes);
+    if (!report.backupFailure.empty())
+        AppDialogs().Warning(FromSjis(report.backupFailure));
+    if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
+                            Qs("年の帳簿を作りました．開きますか？")))
+        return;
+    // Opening it replaces this book, which may hold changes not yet saved.
+    const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
+    if (save == DialogResult::Cancel)
+        return;
+    if (save == DialogResult::Yes && !SetupModule->SaveBook())
+        return;
+    SetupModule->OpenBook(path);
     SetCaption(SetupModule->DumDataFile());
 }
 

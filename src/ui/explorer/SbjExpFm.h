@@ -152,6 +152,8 @@ public slots:
 
     void New1Click();
     void Open1Click();
+    // 次年度への繰越作業: the next year's book written from this one, which stays as it is.
+    void N10Click();
     void Save1Click();
     void Rename2Click();
     void Close1Click();
