@@ -37,9 +37,7 @@ struct Chart {
         subjects = completer.SubjectCount() - before;
     }
     // One subject gets a name it never had: the next refresh resets the list.
-    void Rename() {
-        renamed->SetSubjectName(zf::sj("改名") + std::to_string(renames++));
-    }
+    void Rename() { renamed->SetSubjectName(zf::sj("改名") + std::to_string(renames++)); }
     void Key(int key, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(&field, &press);

@@ -1,7 +1,9 @@
 // Writes the book the read benchmarks use to a data file, for timing whole programs on it:
-//   MakeBenchBook SLIPS FILE
+//   MakeBenchBook SLIPS FILE [ASSETS]   (ASSETS depreciable assets on the schedule's rows)
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/Sjis.h"
 #include "storage/BookStream.h"
 
 #include "BenchBooks.h"
@@ -11,14 +13,28 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::atoi(argv[1]) < 0) {
-        std::fputs("usage: MakeBenchBook SLIPS FILE\n", stderr);
+    if ((argc != 3 && argc != 4) || std::atoi(argv[1]) < 0) {
+        std::fputs("usage: MakeBenchBook SLIPS FILE [ASSETS]\n", stderr);
         return 2;
     }
     zf::ConfigureProcessHeap();
     zf::InitModel();
     zf::TAccountBook* book = zf::NewDefaultBook(1998);
     zf::bench::FillBook(book, std::atoi(argv[1]));
+    const int assets = argc == 4 ? std::atoi(argv[3]) : 0;
+    zf::TAcntSubject* fixed = zf::FindSubject(zf::Ledger(book), zf::sj("固定資産"));
+    zf::TSubjectRefList* list = zf::EnsureRefList(book, zf::StatementList::DeprecAssets);
+    for (int i = 0; i < assets && fixed; ++i) {
+        auto* a = new zf::TDeprecProperty(fixed);
+        a->SetSubjectName(zf::sj("資産") + std::to_string(i + 1));
+        a->SetCarriedValue(zf::Currency::FromYen(1000000 + 1000 * i));
+        zf::TDepreciation* d = a->Deprec();
+        d->SetAcValue(zf::Currency::FromYen(1000000 + 1000 * i));
+        d->SetAcquisitionDate(zf::EncodeDate(1990 + i % 8, 1 + i % 12, 1));
+        d->SetDurable(5 + i % 20);
+        d->SetDeprecTerm(12);
+        zf::PlaceOnRow(list, a, i);
+    }
     std::string bytes = zf::WriteResourceStream(*book);
     FILE* f = std::fopen(argv[2], "wb");
     bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -1,5 +1,6 @@
 // The program entry: splash, application, setup module, message loop.
 #include "AppWindows.h"
+#include "DataFolder.h"
 #include "Splash.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
@@ -9,6 +10,7 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
@@ -17,8 +19,16 @@ int main(int argc, char** argv) {
     zf::ConfigureProcessHeap();
     zf::InitModel();
     zf::InstallReadErrorWarnings();
-    zf::SetupModule = new zf::TSetupModule(zf::ProgramFolder(), zf::ApplicationWindows());
-    zf::SetupModule->BeginEarlyRead(); // while Qt starts
+    // No display name: Qt would append it to every window title. Set before anything asks for
+    // the data folder, which is named after it.
+    QApplication::setApplicationName("Zanflor");
+    const zf::ProgramFolderChoice where = zf::ChooseProgramFolder(
+        zf::TakeDataDirArgument(argc, argv), zf::ProgramFolder(), zf::UserDataFolder());
+    if (!where.askMove) {
+        QDir().mkpath(QString::fromStdString(where.folder));
+        zf::SetupModule = new zf::TSetupModule(where.folder, zf::ApplicationWindows());
+        zf::SetupModule->BeginEarlyRead(); // while Qt starts
+    }
 
     QApplication app(argc, argv);
     // Qt's own dialogs and buttons in Japanese whatever the locale; a missing file leaves them
@@ -32,8 +42,8 @@ int main(int argc, char** argv) {
     QPointer<zf::TSplashWindow> splash = new zf::TSplashWindow;
     splash->ShowNow();
 
-    // No display name: Qt would append it to every window title.
-    QApplication::setApplicationName("Zanflor");
+    if (where.askMove)
+        zf::SetupModule = zf::StartAfterMoveQuestion(where, zf::ApplicationWindows());
 
     int rc = 0;
     zf::SetupModule->SetUp1Create();

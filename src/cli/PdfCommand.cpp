@@ -2,6 +2,7 @@
 
 #include "platform/Era.h"
 #include "platform/Sjis.h"
+#include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,7 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
     in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
     in.statement = &statement;
+    in.header = sheet::HeaderFieldsOf(book);
     in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {

@@ -1,8 +1,10 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
+#include "edit/CarryForward.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Pool.h"
 #include "platform/MappedFile.h"
+#include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
@@ -32,9 +34,9 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | dump FILE | "
-                     "balance FILE [--tsv]"
-                     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf"
+const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | "
+                     "dump FILE | balance FILE [--tsv]"
+                     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK NEXT.dfm"
                      "\n";
 
 struct CliError {
@@ -298,6 +300,22 @@ int Statements(const char* path, bool tsv) {
     return PrintStatements(ReadBook(path), tsv);
 }
 
+// The next year's book from this year's; NEXT must not exist (so it is never BOOK either).
+int Carry(const char* path, const char* next) {
+    const std::optional<FileIdentity> bookId = IdentityOf(path);
+    const std::optional<FileIdentity> nextId = IdentityOf(next);
+    if (bookId && nextId && bookId->device == nextId->device && bookId->inode == nextId->inode)
+        throw CliError{std::string(next) + " is the book itself"};
+    if (FileExists(next) || nextId)
+        throw CliError{std::string(next) + " exists already"};
+    TAccountBook* book = ReadBook(path);
+    if (checksumMismatch)
+        throw CliError{std::string(path) + " changed since its last save: nothing carried"};
+    Save(next, CarryForwardStream(book));
+    std::printf("year %d carried to %s\n", int(book->Year()) + 1, next);
+    return 0;
+}
+
 #ifdef ZANFLOR_CLI_PDF_PROGRAM
 // The pdf command is the sibling program's, which carries Qt: the same arguments, this process
 // replaced by it.
@@ -340,6 +358,8 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+    if (cmd == "carry" && argc == 4)
+        return Carry(argv[2], argv[3]);
     if (cmd == "pdf" && argc == 4) {
 #if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

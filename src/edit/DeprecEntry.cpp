@@ -98,8 +98,7 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
         d.SetUserBaseValue(ReadAmountField(sj("償却の基礎になる金額"), typed.baseValue));
     d.SetDurable(ReadWholeNumber(typed.durable));
     d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
-    d.SetSpecialDeprecValue(
-        ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
+    d.SetSpecialDeprecValue(ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
     d.SetSummary(typed.summary);
 }

@@ -84,8 +84,8 @@ void CollectDeprecAssets(const TAcntSubject* s, const TSubjectRefList* list,
 std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book) {
     std::vector<TDeprecProperty*> out;
     if (const TAcntLedger* ledger = book ? Ledger(book) : nullptr)
-        CollectDeprecAssets(ledger, FindRefList(book, StatementListName(StatementList::DeprecAssets)),
-                            out);
+        CollectDeprecAssets(ledger,
+                            FindRefList(book, StatementListName(StatementList::DeprecAssets)), out);
     return out;
 }
 

@@ -60,9 +60,8 @@ std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
     std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
     for (size_t i = k; i-- > 0;)
         for (size_t j = m; j-- > 0;)
-            lcs[i][j] = debits[i]->V() == credits[j]->V()
-                            ? lcs[i + 1][j + 1] + 1
-                            : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+            lcs[i][j] = debits[i]->V() == credits[j]->V() ? lcs[i + 1][j + 1] + 1
+                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
     for (size_t i = 0, j = 0; i < k && j < m;) {
         if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
             pair[i++] = int(j++);

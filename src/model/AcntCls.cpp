@@ -1,4 +1,5 @@
 #include "model/AcntCls.h"
+#include "model/FormData.h"
 
 #include "platform/Sjis.h"
 
@@ -793,8 +794,9 @@ const ClassInfo& TAccountBook::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAccountBook", &TCollectionModule::StaticClass()};
         c.create = &Create<TAccountBook>;
-        PropInfo deduction = MakeProp<&TAccountBook::BlueDeduction, &TAccountBook::SetBlueDeduction>(
-            "BlueDeduction", PropKind::Integer);
+        using B = TAccountBook;
+        PropInfo deduction =
+            MakeProp<&B::BlueDeduction, &B::SetBlueDeduction>("BlueDeduction", PropKind::Integer);
         deduction.skipWhenZero = true; // a book without a choice keeps its bytes
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
@@ -803,14 +805,24 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
+                                                                    &ClassOf<TFilerTexts>),
         };
         return c;
     }();
     return info;
 }
 
-TAccountBook::TAccountBook(TComponent* owner) : TCollectionModule(owner) {
+TAccountBook::TAccountBook(TComponent* owner)
+    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()) {
     year_ = YearOf(Today());
+}
+
+TAccountBook::~TAccountBook() = default;
+
+void TAccountBook::SetFiler(TFilerTexts* source) {
+    if (source)
+        filer_->CopyFrom(*source);
 }
 
 TDateTime TAccountBook::StartDate() const {
@@ -953,6 +965,7 @@ void InitModel() {
     CurrentBook = new TAccountBook(RootModule);
     InitDeprecModel();
     InitCostsModel();
+    InitFormDataModel();
 }
 
 void DoneModel() {

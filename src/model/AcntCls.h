@@ -18,6 +18,7 @@ class TSlip;
 class TAllotNote;
 ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
+class TFilerTexts;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -316,8 +317,15 @@ public:
     // 0 while none is chosen, and then not written.
     int32_t BlueDeduction() const { return blueDeduction_; }
     void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
+    // The filer's header texts (model/FormData.h); never none.
+    TFilerTexts* Filer() const { return filer_.get(); }
+    void SetFiler(TFilerTexts* source);
+
+protected:
+    ~TAccountBook() override;
 
 private:
+    std::unique_ptr<TFilerTexts> filer_;
     int32_t year_ = 0;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;

@@ -21,13 +21,17 @@ char HalfWidthAmountChar(unsigned char lead, unsigned char trail) {
         return char('0' + (trail - 0x4F));
     if (lead == 0x81) {
         switch (trail) {
-        case 0x7B: return '+';
+        case 0x7B:
+            return '+';
         case 0x7C: // "－"
         case 0x5B: // "ー"
             return '-';
-        case 0x44: return '.';
-        case 0x43: return ',';
-        default: return 0;
+        case 0x44:
+            return '.';
+        case 0x43:
+            return ',';
+        default:
+            return 0;
         }
     }
     return 0;
@@ -40,7 +44,8 @@ std::string FilterAmount(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (IsSjisLead(c) && i + 1 < text.size()) {
-            c = static_cast<unsigned char>(HalfWidthAmountChar(c, static_cast<unsigned char>(text[++i])));
+            c = static_cast<unsigned char>(
+                HalfWidthAmountChar(c, static_cast<unsigned char>(text[++i])));
         } else if (c == 0xB0) {
             c = '-';
         }

@@ -45,8 +45,8 @@ private:
     void* map_ = nullptr;
     size_t mapSize_ = 0;
     size_t released_ = 0;
-    int slot_ = -1; // of the mapping among those the SIGBUS handler knows
-    int fd_ = -1;   // of the mapped file, for its size
+    int slot_ = -1;    // of the mapping among those the SIGBUS handler knows
+    int fd_ = -1;      // of the mapped file, for its size
     std::string copy_; // when the file could not be mapped
     std::string_view bytes_;
 };

@@ -135,7 +135,8 @@ struct TreeCommandStates {
     bool makeCarry = false;
     bool setSbjCode = false;
     bool mkInvnt = false;
-    bool regDeprec = false; // "減価償却資産の登録...": a depreciable asset (also in the list's popup)
+    // "減価償却資産の登録...": a depreciable asset (also in the list's popup).
+    bool regDeprec = false;
 };
 TreeCommandStates TreeCommandsFor(const TAccountBook* book, const TAcntSubject* shown);
 

@@ -219,7 +219,7 @@ const std::string& PLLineCaption(int line) {
         sj("差引金額"),
         sj("計"),
         sj("計"),
-        sj("青色申告特別控除前の所得"),
+        sj("青色申告特別控除前の所得金額"),
         sj("青色申告特別控除額"),
         sj("所得金額"),
     };
@@ -377,12 +377,12 @@ const std::string& DeprecColumnCaption(int col) {
         sj("償却 方法"),
         sj("耐用年数"),
         sj("償却率"),
-        sj("年度中の償却期間"),
-        sj("年度の普通償却費"),
+        sj("本年中の償却期間"),
+        sj("本年分の普通償却費"),
         sj("割増（特別）償却費"),
-        sj("年度の償却費合計"),
+        sj("本年分の償却費合計"),
         sj("事業専用割合"),
-        sj("年度分の必要経費算入額"),
+        sj("本年分の必要経費算入額"),
         sj("未償却残高  （期末残高）"),
         sj("摘要"),
     };
@@ -453,6 +453,23 @@ std::string FormatRate(Currency rate) {
     return buf;
 }
 
+std::string AcquisitionText(TDateTime date) {
+    // The era's initial and the era year, a point, the month: "R8.9", "H19.4", "S60.2".
+    static const std::array<std::pair<std::string, const char*>, 5> initials{{
+        {sj("明治"), "M"},
+        {sj("大正"), "T"},
+        {sj("昭和"), "S"},
+        {sj("平成"), "H"},
+        {sj("令和"), "R"},
+    }};
+    const EraYear era = EraOf(date);
+    std::string initial;
+    for (const auto& [name, letter] : initials)
+        if (name == era.name)
+            initial = letter;
+    return initial + std::to_string(era.year) + "." + FormatDate("m", date);
+}
+
 std::string FormatTerm(int32_t months) {
     return std::to_string(months) + "/12";
 }
@@ -520,7 +537,7 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     }
     FixedInputs fixed(d, figures ? &inputs : nullptr);
     r.text[1] = FormatVolume(d.Volume());
-    Cell(r, 2, [&] { return FormatDate("yy/m", d.AcquisitionDate()); });
+    Cell(r, 2, [&] { return AcquisitionText(d.AcquisitionDate()); });
     AmountCell(r, 3, [&] { return d.AcValue(); });
     AmountCell(r, 4, [&] { return d.BaseValue(); });
     r.text[5] =

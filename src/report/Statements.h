@@ -184,7 +184,7 @@ struct DeprecRow {
     std::string notice;
 };
 
-// The sixteen texts of an asset: name, "#.#", "yy/m", amounts, DeprecModeLabels, life,
+// The sixteen texts of an asset: name, "#.#", AcquisitionText, amounts, DeprecModeLabels, life,
 // "0.000", "%.1d/12", amounts, ratio, amounts, summary. A subject that is not a depreciable
 // asset shows its name only.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row);
@@ -221,5 +221,8 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& 
 std::string FormatVolume(double volume); // "#.#": 2.5 -> "2.5", 0.5 -> ".5", 3 -> "3", 0 -> ""
 std::string FormatRate(Currency rate);   // "0.000": 0.2 -> "0.200"
 std::string FormatTerm(int32_t months);  // "%.1d/12": 6 -> "6/12"
+// 取得年月 in the Japanese era: 2026-09 -> "R8.9", 2007-04 -> "H19.4", 1985-02 -> "S60.2"; a
+// date before the first era shows its year and month ("1850.3").
+std::string AcquisitionText(TDateTime date);
 
 } // namespace zf

@@ -1,5 +1,7 @@
 #include "sheet/StatementSheet.h"
 
+#include "sheet/FormSheet.h"
+
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "platform/Sjis.h"
@@ -39,6 +41,7 @@ Qt::Alignment AlignOf(CellAlign a) {
 
 // Builders of the fixed layouts.
 struct Builder {
+    static QString CircledNumber(int n) { return sheet::CircledNumber(n); }
     Layout l;
 
     Item& Add(QRect r, const char* text, int px = 15, bool border = true) {
@@ -68,10 +71,13 @@ struct Builder {
         it.vertical = true;
         return it;
     }
-    // A fixed line: a centred caption and the amount box of its line number.
+    // A fixed line: the form's line number, a centred caption and the amount box of the line.
     void Line(int x, int y, int captionWidth, int amountWidth, int height, const char* caption,
               int tag, int px = 15) {
-        Add(QRect(x, y, captionWidth, height), caption, px).wrap = true;
+        Add(QRect(x, y, captionWidth, height), "");
+        Item& number = Add(QRect(x + 1, y + 1, 16, height - 2), "", 13, false);
+        number.text = CircledNumber(tag);
+        Add(QRect(x + 17, y, captionWidth - 17, height), caption, px, false).wrap = true;
         Add(QRect(x + captionWidth, y, amountWidth, height), "");
         l.boxes.push_back({tag, QRect(x + captionWidth + 1, y + 1, amountWidth - 2, height - 2)});
     }
@@ -89,6 +95,15 @@ struct Builder {
         g.rect = QRect(at, QSize(w, rows * (rowHeight + 1) + 1));
         l.grids.push_back(g);
         return l.grids.back();
+    }
+    // The form's line numbers over the first column of a grid's rows, from `first`.
+    void RowNumbers(const GridPlace& g, int first) {
+        for (int r = 0; r < g.rows; ++r) {
+            const QRect cell = CellRect(g, 0, r).translated(g.rect.topLeft());
+            Item& it = Add(QRect(cell.left(), cell.top(), 16, cell.height()), "", 13, false);
+            it.text = CircledNumber(first + r);
+            it.overlay = true;
+        }
     }
     TextPlace& Text(const char* name, QRect r, const char* text, int px) {
         TextPlace t;
@@ -132,6 +147,7 @@ Layout MakePL() {
     b.Vertical(QRect(lx, 245, 18, 208), "経　　　　費");
     b.Grid("Grid1", {lx + 18, 245}, {177, 94}, 9, 22, 15, StatementList::Expense0).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 8);
 
     // Middle column: the second expense grid, line 32 and line 33.
     b.Add(QRect(mx, 22, 196, 22), "科　目");
@@ -139,6 +155,7 @@ Layout MakePL() {
     b.Vertical(QRect(mx, 44, 18, 368), "経　　　　　　　　　費");
     b.Grid("Grid2", {mx + 18, 44}, {177, 94}, 15, 22, 15, StatementList::Expense1).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 17);
     b.Line(mx + 18, 390, 178, 96, 22, "計", 32);
     b.Line(mx, 412, 196, 96, 47, "差引金額", 33);
 
@@ -149,12 +166,14 @@ Layout MakePL() {
     b.Vertical(QRect(rx + 17, 44, 17, 70), "繰戻額等");
     b.Grid("Grid3", {rx + 34, 44}, {166, 94}, 3, 22, 15, StatementList::Reversal).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 34);
     b.Line(rx + 17, 114, 187, 93, 22, "　　　計", 37);
     b.Vertical(QRect(rx + 17, 136, 17, 93), "繰入額等");
     b.Grid("Grid4", {rx + 34, 136}, {166, 94}, 4, 22, 15, StatementList::Provision).hint =
         U(kGridHint);
+    b.RowNumbers(b.l.grids.back(), 38);
     b.Line(rx + 17, 229, 187, 93, 22, "　　　計", 42);
-    b.Line(rx, 251, 204, 93, 22, "青色申告特別控除前の所得", 43, 13);
+    b.Line(rx, 251, 204, 93, 22, "青色申告特別控除前の所得金額", 43, 13);
     b.Line(rx, 273, 204, 93, 22, "青色申告特別控除額", 44);
     b.Line(rx, 295, 204, 93, 45, "所得金額", 45);
     return b.l;
@@ -206,6 +225,22 @@ Layout MakeBS() {
     b.Vertical(QRect(725, 176, 18, 308), "そ　の　他　の　製　造　経　費");
     GridPlace& c = b.Grid("GridC", {743, 44}, {177, 94}, 26, 21, 17, StatementList::RawMaterial);
     c.acceptsDrops = false;
+    // The form's lines of the computation, numbered; the grid shows no figures.
+    const char* costLines[26] = {"期首原材料棚卸高", "原材料仕入高", "小　計", "期末原材料棚卸高",
+                                 "差引原材料費", "労務費", "外注工賃", "電力費", "水道光熱費",
+                                 "修繕費", "減価償却費", "", "", "", "", "", "", "", "",
+                                 "雑　費", "計", "総製造費", "期首半製品・仕掛品棚卸高", "小　計",
+                                 "期末半製品・仕掛品棚卸高", "製品製造原価"};
+    const GridPlace grid = c;
+    for (int r = 0; r < grid.rows; ++r) {
+        const QRect cell = CellRect(grid, 0, r).translated(grid.rect.topLeft());
+        Item& number = b.Add(QRect(cell.left(), cell.top(), 18, cell.height()), "", 13, false);
+        number.text = CircledNumber(r + 1);
+        number.overlay = true;
+        Item& caption = b.Add(cell.adjusted(18, 0, 0, 0), costLines[r], 13, false);
+        caption.align = Qt::AlignLeft | Qt::AlignVCenter;
+        caption.overlay = true;
+    }
     return b.l;
 }
 
@@ -231,39 +266,8 @@ Layout MakeDP() {
             {100 + col, QRect(cell.left(), grid.rect.bottom() + 2, cell.width(), 20)});
     }
 
-    // The breakdown tables of the form's page; nothing in them is live but the free text.
-    auto table = [&](int x, int y, const char* title, const char* note,
-                     std::vector<const char*> heads, std::vector<int> ws) {
-        Item& t = b.BarText(QRect(x, y, 280, 20), title, 13);
-        t.background = kGreen;
-        t.align = Qt::AlignLeft | Qt::AlignVCenter;
-        if (note)
-            b.Add(QRect(x + 284, y, 150, 20), note, 13, false).align =
-                Qt::AlignLeft | Qt::AlignVCenter;
-        int cx = x;
-        for (size_t i = 0; i < heads.size(); ++i) {
-            b.Add(QRect(cx, y + 20, ws[i], 32), heads[i], 13).wrap = true;
-            for (int r = 0; r < 2; ++r)
-                b.Add(QRect(cx, y + 52 + 20 * r, ws[i], 20), "");
-            cx += ws[i];
-        }
-    };
-    table(4, 356, "利子割引料の内訳", "(金融機関を除く)",
-          {"支払先の住所氏名", "期末現在の借入金等の金額", "年度中の利子割引料",
-           "左のうち必要経費算入額"},
-          {220, 110, 110, 110});
-    table(4, 454, "地代家賃の内訳", nullptr,
-          {"支払先の住所氏名", "賃借物件", "年度中の賃借料権利金等",
-           "左の賃借料のうち必要経費算入額"},
-          {220, 110, 110, 110});
-    table(570, 356, "税理士・弁護士等の報酬・料金の内訳", nullptr,
-          {"支払先の住所氏名", "本年中の報酬等の金額", "左のうち必要経費算入額", "源泉徴収税額"},
-          {221, 110, 110, 110});
-    Item& t = b.BarText(QRect(570, 454, 280, 20), "年度中における特殊事情", 13);
-    t.background = kGreen;
-    t.align = Qt::AlignLeft | Qt::AlignVCenter;
-    b.Add(QRect(570, 474, 551, 72), "");
-    b.Field("Memo1", QRect(572, 476, 547, 68), "特になし");
+    // The breakdown tables of the form's page, with the rows the filer typed.
+    AddDetailTables(b.l);
     return b.l;
 }
 
@@ -277,27 +281,27 @@ Layout MakeHeader() {
     };
     // Left part: the taxpayer.
     caption(QRect(0, 0, 52, 35), "住　所");
-    box("Memo1", QRect(52, 0, 250, 35), "東京都千代田区千代田1-1");
+    box("Memo1", QRect(52, 0, 250, 35), "");
     caption(QRect(302, 0, 56, 35), "ﾌﾘｶﾞﾅ 氏名 ");
-    box("Memo2", QRect(358, 0, 247, 35), "ﾐﾎﾝ ﾀﾛｳ\n見本　太郎");
+    box("Memo2", QRect(358, 0, 247, 35), "");
     caption(QRect(0, 35, 52, 35), "事業所 所在地");
-    box("Memo3", QRect(52, 35, 250, 35), "　同上");
+    box("Memo3", QRect(52, 35, 250, 35), "");
     caption(QRect(302, 35, 56, 35), "電　話 番　号");
-    box("Memo4", QRect(358, 35, 247, 35), "自宅 03-0000-0000\n事業所 03-0000-0001");
+    box("Memo4", QRect(358, 35, 247, 35), "");
     caption(QRect(0, 70, 52, 34), "業種名");
-    box("Memo5", QRect(52, 70, 150, 34), "小売業");
+    box("Memo5", QRect(52, 70, 150, 34), "");
     caption(QRect(202, 70, 40, 34), "屋号");
-    box("Memo6", QRect(242, 70, 140, 34), "見本商店");
+    box("Memo6", QRect(242, 70, 140, 34), "");
     caption(QRect(382, 70, 56, 34), "加　入 団体名");
-    box("Memo7", QRect(438, 70, 167, 34), "青色申告会");
+    box("Memo7", QRect(438, 70, 167, 34), "");
     // Right part: the tax accountant.
     b.Vertical(QRect(605, 0, 20, 104), "依頼税理士等");
     caption(QRect(625, 0, 60, 35), "事務所 所在地");
-    box("Memo8", QRect(685, 0, 258, 35), "東京都千代田区千代田2-2");
+    box("Memo8", QRect(685, 0, 258, 35), "");
     caption(QRect(625, 35, 60, 35), "氏  名");
-    box("Memo9", QRect(685, 35, 258, 35), "税理　花子");
+    box("Memo9", QRect(685, 35, 258, 35), "");
     caption(QRect(625, 70, 60, 34), "電　話  番　号");
-    box("Memo10", QRect(685, 70, 258, 34), "03-0000-0002");
+    box("Memo10", QRect(685, 70, 258, 34), "");
     return b.l;
 }
 
@@ -310,6 +314,17 @@ void FillGrid(Content& c, const GridPlace& g, const std::function<Cell(int, int)
 }
 
 } // namespace
+
+QString CircledNumber(int n) {
+    // ① to ⑳, ㉑ to ㉟ and ㊱ to ㊿ lie in three runs of Unicode; ㉑ on have no Shift-JIS code.
+    if (n >= 1 && n <= 20)
+        return QString(QChar(char16_t(0x2460 + n - 1)));
+    if (n >= 21 && n <= 35)
+        return QString(QChar(char16_t(0x3251 + n - 21)));
+    if (n >= 36 && n <= 50)
+        return QString(QChar(char16_t(0x32B1 + n - 36)));
+    return QString::number(n);
+}
 
 QFont Font(int pixelHeight, bool bold) {
     // A handful of sizes, asked for by every cell of every paint.
@@ -357,19 +372,27 @@ void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Align
 }
 
 void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) {
+    // A grid is filled with the window colour before its cells: an unselected cell draws only
+    // its text (a PDF of many schedule pages would otherwise hold a rectangle for every cell).
+    if (!selected && cell.text.isEmpty())
+        return;
     p.save();
     p.setFont(Font(cell.fontPx));
     const QColor bg = selected ? kNavy : kWindow;
     p.setBrush(bg);
     p.setPen(selected ? QColor(Qt::white) : cell.color);
     if (cell.topOffset >= 0) {
-        p.fillRect(rect, bg);
+        if (selected)
+            p.fillRect(rect, bg);
         p.setClipRect(rect, Qt::IntersectClip);
         p.drawText(
             QPoint(rect.left() + 2, rect.top() + cell.topOffset + QFontMetrics(p.font()).ascent()),
             cell.text);
-    } else {
+    } else if (selected) {
         DrawCellText(p, rect, cell.text, cell.align, cell.fit);
+    } else {
+        DrawFittedText(p, rect, cell.text, p.font(), cell.fit,
+                       (cell.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
     p.restore();
 }
@@ -444,8 +467,8 @@ void PaintBox(QPainter& p, const QRect& rect, const Cell& cell) {
 void PaintText(QPainter& p, const TextPlace& place, const QString& text) {
     p.save();
     p.setPen(place.color);
-    DrawFittedText(p, place.rect, text, Font(place.fontPx), place.field ? Fit::Wrap : Fit::Line,
-                   place.align, 1);
+    const Fit fit = place.field ? Fit::Wrap : place.amount ? Fit::Amount : Fit::Line;
+    DrawFittedText(p, place.rect, text, Font(place.fontPx), fit, place.align, 1);
     p.restore();
 }
 
@@ -556,6 +579,13 @@ Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* fi
     return AmountCell(r.amount);
 }
 
+QString FormLabel(const QString& subjectName) {
+    // The default chart's subject keeps its name; the form writes the word with 附.
+    if (subjectName == U("建物付属設備"))
+        return U("建物附属設備");
+    return subjectName;
+}
+
 Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
             const BookFigures* figures) {
     const SizeEntry size = BSFontSize(sizes, col, 17);
@@ -567,7 +597,7 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
         return c;
     }
     if (col == 0) {
-        c.text = FromSj(r.caption);
+        c.text = FormLabel(FromSj(r.caption));
         c.align = Qt::AlignHCenter;
         c.fit = Fit::Wrap;
     } else {
@@ -630,7 +660,10 @@ Content BSContent(const TAccountBook* book, const QStringList& sizes) {
 
 Content DPContent(const TAccountBook* book, const QStringList& sizes,
                   const QString& circumstances) {
-    return DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
+    Content c =
+        DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
+    FillDetailTables(c, book);
+    return c;
 }
 
 Content DPPageContent(const DeprecSchedule& s, int page, const QStringList& sizes,
@@ -660,6 +693,27 @@ std::array<std::string, kDeprecColumns> DPPageTotals(const DeprecSchedule& s, in
 
 int DPScheduleHeight() {
     return DPLayout().Grid(U("DPGrid"))->rect.bottom() + 24;
+}
+
+const Layout& DPScheduleLayout() {
+    static const Layout l = [] {
+        const Layout& all = DPLayout();
+        const int h = DPScheduleHeight();
+        Layout part;
+        part.size = QSize(all.size.width(), h);
+        part.background = all.background;
+        for (const Item& it : all.items)
+            if (it.rect.bottom() < h)
+                part.items.push_back(it);
+        for (const GridPlace& g : all.grids)
+            if (g.rect.bottom() < h)
+                part.grids.push_back(g);
+        for (const BoxPlace& b : all.boxes)
+            if (b.rect.bottom() < h)
+                part.boxes.push_back(b);
+        return part;
+    }();
+    return l;
 }
 
 Content HeaderContent(const std::map<QString, QString>& fields) {
@@ -697,17 +751,24 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     QPdfWriter pdf(path);
     pdf.setCreator(QStringLiteral("Zanflor"));
     pdf.setTitle(in.title.trimmed());
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     pdf.setResolution(120);
-    QPainter p;
-    if (!p.begin(&pdf))
-        return U("PDFファイルを作成できません: ") + path;
-    const QRect page =
-        pdf.pageLayout()
-            .paintRectPixels(pdf.resolution())
-            .translated(-pdf.pageLayout().paintRectPixels(pdf.resolution()).topLeft());
+    return PaintStatements(pdf, pdf.resolution(), in, U("PDFファイルを作成できません: ") + path,
+                           U("PDFファイルを書き込めません: ") + path);
+}
 
+QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInput& in,
+                        const QString& cannotBegin, const QString& cannotEnd) {
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    QPainter p;
+    if (!p.begin(&device))
+        return cannotBegin;
+    // The sheets' units are pixels at 120 per inch, whatever the device's resolution.
+    const double unit = resolution / 120.0;
+    p.scale(unit, unit);
+    const QRect page(QPoint(0, 0),
+                     device.pageLayout().paintRectPixels(120).size());
+    QPagedPaintDevice& pdf = device;
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;
     // Each page: the window caption and the page's caption, then its sheets scaled to fill the
@@ -751,18 +812,18 @@ QString WriteStatementsPdf(const QString& path, const PdfInput& in) {
     const QStringList& captions = PageCaptions();
     pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
                          {&PLLayout(), PLContent(in.book, statement, in.today)}});
-    pageOf(captions[1], {});
+    pageOf(captions[1], {{&Page2Layout(), Page2Content(in.book, statement)}});
     const DeprecSchedule schedule = BuildDeprecSchedule(in.book, BookFigures(in.book));
-    pageOf(captions[2],
-           {{&DPLayout(), DPPageContent(schedule, 0, in.dpSizes, in.circumstances)}});
+    Content firstSchedulePage = DPPageContent(schedule, 0, in.dpSizes, in.circumstances);
+    FillDetailTables(firstSchedulePage, in.book);
+    pageOf(captions[2], {{&DPLayout(), firstSchedulePage}});
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),
-               {{&DPLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}},
-               DPScheduleHeight());
+               {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
     pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
     if (!p.end())
-        return U("PDFファイルを書き込めません: ") + path;
+        return cannotEnd;
     return {};
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace zf {
@@ -33,6 +34,12 @@ inline const QColor kNavy{0, 0, 128};
 inline const QColor kRed{255, 0, 0};
 inline const QColor kGray{128, 128, 128};
 inline const QColor kFace{240, 240, 240};
+
+// The form's line number n as a circled numeral (① to ㊿; a plain number beyond).
+QString CircledNumber(int n);
+// The label the form prints for a subject on its fixed lines ("建物附属設備" for the chart's
+// "建物付属設備"); otherwise the subject's name.
+QString FormLabel(const QString& subjectName);
 
 // "ＭＳ Ｐゴシック" at a pixel height (IPA P Gothic where that font is missing).
 QFont Font(int pixelHeight, bool bold = false);
@@ -79,6 +86,7 @@ struct TextPlace {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
     bool field = false; // a multi-line free-text box
+    bool amount = false; // an amount: whole or "****", never cut
 };
 
 struct Layout {
@@ -177,6 +185,8 @@ std::array<std::string, kDeprecColumns> DPPageTotals(const DeprecSchedule& sched
 // The height of the schedule's part of its sheet (title, headers, grid, totals row), which a
 // continuation page shows without the breakdown tables.
 int DPScheduleHeight();
+// The schedule's part of its sheet alone, for the continuation pages.
+const Layout& DPScheduleLayout();
 // "減価償却費の計算（続き） 2/3" for page index 1 of 3.
 QString ContinuationCaption(int page, int pages);
 // The taxpayer block's field texts by field name; missing names take the design texts.
@@ -193,12 +203,16 @@ struct PdfInput {
     const PLStatement* statement = nullptr; // amounts of the profit and loss lines
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
-    QString circumstances; // "年度中における特殊事情"; empty: the design text
+    QString circumstances; // "本年中における特殊事情"; empty: the design text
     QString note;          // the first page's margin beside its caption (the deduction used)
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.
 QString WriteStatementsPdf(const QString& path, const PdfInput& input);
+// The same pages on any paged device (a printer, the print preview) at its resolution; empty on
+// success, else `cannotBegin` or `cannotEnd`.
+QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInput& input,
+                        const QString& cannotBegin = {}, const QString& cannotEnd = {});
 
 } // namespace sheet
 } // namespace zf

@@ -154,7 +154,8 @@ ChecksumReader::Outcome BookFile::View::Checksum() {
 
 void BookFile::View::CheckIntact() const {
     if (!map_->Intact())
-        throw EFileError(Utf8ToSjis(path_) + sj(" を読めません: 読み込み中にファイルが変更されました"));
+        throw EFileError(Utf8ToSjis(path_) +
+                         sj(" を読めません: 読み込み中にファイルが変更されました"));
 }
 
 void BookFile::View::ReadInto(TComponent& root) {

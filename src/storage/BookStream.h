@@ -20,6 +20,18 @@ std::string WriteComponentStream(const TComponent& root);
 // The resource header (named after the root's class) followed by the component stream.
 std::string WriteResourceStream(const TComponent& root);
 
+// What a write changes of the objects it writes, so that a tree is written as another one
+// without changing it (the next year's book from this year's).
+class StreamEdits {
+public:
+    virtual ~StreamEdits() = default;
+    // False: the component and everything it owns are left out.
+    virtual bool Keeps(const TComponent&) const { return true; }
+    // True with `value` set: written instead of the property's own value, by the same rules.
+    virtual bool Replaces(const TPersistent&, const PropInfo&, PropValue&) const { return false; }
+};
+std::string WriteResourceStream(const TComponent& root, const StreamEdits& edits);
+
 // Reads a stream into the given root (a fresh, empty book). Recoverable errors go to the
 // HandleReadError of the data component being read and reading goes on; fatal errors throw
 // EStreamDamaged (an EReadError) after the objects read completely have been finished (their

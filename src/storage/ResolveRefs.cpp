@@ -69,7 +69,9 @@ void ResolveKept(KeptRefs& entries, const ReadNameTable* table, KeptRefs& kept) 
 // the components' names; then the targets are found and what setting them touches is asked for
 // (the referrer and the target's list of referrers), and a step later they are set in order.
 // Finding targets before the earlier entries are set is safe: setting a reference renames and
-// destroys nothing.
+// destroys nothing. Without the stages' prefetches the whole read of a large book takes about a
+// third longer: measure with bench/BookStreamBench (ReadBook and ReadBookReleasing, 100,000 and
+// 1,000,000 slips) before simplifying them.
 void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
     using Stage = ReadNameTable::Stage;
     constexpr size_t kBatch = 16, kSteps = 5;

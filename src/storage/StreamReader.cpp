@@ -3,9 +3,9 @@
 // kept until the components they name exist.
 #include "storage/BookStream.h"
 
-#include "platform/Pool.h"
 #include "platform/Errors.h"
 #include "platform/MappedFile.h"
+#include "platform/Pool.h"
 #include "platform/Sjis.h"
 #include "storage/PendingRefs.h"
 #include "storage/ReadNameTable.h"

@@ -29,7 +29,8 @@ void ReferenceText(const TComponent& target, const TComponent& root, std::string
 
 class StreamWriter {
 public:
-    StreamWriter(ValueWriter& w, const TComponent& root) : w_(w), root_(root) {}
+    StreamWriter(ValueWriter& w, const TComponent& root, const StreamEdits* edits = nullptr)
+        : w_(w), root_(root), edits_(edits) {}
 
     void WriteObject(const TComponent& c) {
         w_.WriteShortString(c.ClassName());
@@ -47,6 +48,8 @@ public:
         }
         w_.WriteEndMarker();
         for (int i = 0, n = c.ComponentCount(); i < n; ++i) {
+            if (edits_ && !edits_->Keeps(*c.Components(i)))
+                continue;
             if (i + kPrefetchFar < n)
                 PrefetchReferenced(*c.Components(i + kPrefetchFar), false);
             if (i + kPrefetchNear < n)
@@ -89,6 +92,11 @@ private:
             // Properties without setter are not stored, except nested objects.
             if (!p->set && p->kind != PropKind::Object)
                 continue;
+            PropValue v;
+            if (edits_ && edits_->Replaces(obj, *p, v)) {
+                WriteValue(*p, prefix, v);
+                continue;
+            }
             if (p->kind == PropKind::String && p->getString) {
                 const std::string& str = p->getString(obj);
                 if (!str.empty()) {
@@ -102,7 +110,14 @@ private:
                     WriteReference(prefix, p->name, *target);
                 continue;
             }
-            PropValue v = p->get(obj);
+            WriteValue(*p, prefix, p->get(obj));
+        }
+    }
+
+    // One property entry by the rules of its kind (a value at its default is not written).
+    void WriteValue(const PropInfo& pr, const std::string& prefix, const PropValue& v) {
+        const PropInfo* p = &pr;
+        {
             switch (p->kind) {
             case PropKind::Integer: {
                 int64_t i = std::get<int64_t>(v);
@@ -167,6 +182,7 @@ private:
 
     ValueWriter& w_;
     const TComponent& root_;
+    const StreamEdits* edits_;
     std::string nameBuf_;
     std::string textBuf_;
 };
@@ -185,6 +201,15 @@ namespace {
 // spares the copies of a growing buffer.
 size_t g_lastWriteSize = 0;
 } // namespace
+
+std::string WriteResourceStream(const TComponent& root, const StreamEdits& edits) {
+    ValueWriter w;
+    size_t lengthAt = w.BeginResourceHeader(root.ClassName());
+    w.WriteSignature();
+    StreamWriter(w, root, &edits).WriteObject(root);
+    w.EndResourceHeader(lengthAt);
+    return w.TakeBytes();
+}
 
 std::string WriteResourceStream(const TComponent& root) {
     ValueWriter w;

@@ -494,8 +494,8 @@ void ValueReader::TakeValueAt(int depth, Value* out) {
             ReadListBegin();
             while (!EndOfList()) {
                 std::string_view name = ReadBytes(ReadByte());
-                Value* value = item ? &item->props.emplace_back(std::string(name), Value()).second
-                                    : nullptr;
+                Value* value =
+                    item ? &item->props.emplace_back(std::string(name), Value()).second : nullptr;
                 TakeValueAt(depth + 1, value);
             }
             ReadListEnd();

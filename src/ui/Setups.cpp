@@ -130,8 +130,13 @@ QString ErrorText(std::exception_ptr e) {
 const ClassInfo& TSetupModule::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TSetupModule", &TComponent::StaticClass());
+        PropInfo stay = MakeProp<&TSetupModule::StayInProgramFolder,
+                                 &TSetupModule::SetStayInProgramFolder>("StayInProgramFolder",
+                                                                        PropKind::Integer);
+        stay.skipWhenZero = true; // settings of a folder the user was never asked about keep their bytes
         c.ownProps = {MakeProp<&TSetupModule::DumDataFileBytes, &TSetupModule::SetDumDataFileBytes>(
-            "DumDataFile", PropKind::String)};
+                          "DumDataFile", PropKind::String),
+                      stay};
         return c;
     }();
     return info;
@@ -218,7 +223,9 @@ void TSetupModule::SetUp1Create() {
     Guarded([&] {
         if (!earlyReadKept_) {
             dumDataFile_ = Utf8ToSjis(ExpandFileName(folder_ + "Data1.dfm"));
+            firstStart_ = !FileExists(SettingsFileName());
             LoadSettings();
+            FollowMovedFiles();
             // The name comes from the settings file, already Shift-JIS: bytes that are not (a
             // file from elsewhere) name no file here, and the open asks for one.
             OpenBookFile(DumDataFile());
@@ -285,6 +292,23 @@ void TSetupModule::ReadSettingsFile(const std::string& path) {
     saveDialog_ = nullptr;
     ReadWarningScope warnings;
     ReadResourceStream(data, *this);
+}
+
+void TSetupModule::FollowMovedFiles() {
+    if (movedFrom_.empty())
+        return;
+    const std::string from = Utf8ToSjis(movedFrom_);
+    const std::string to = Utf8ToSjis(folder_);
+    auto follow = [&](std::string path) {
+        if (path.starts_with(from) && path.find('/', from.size()) == std::string::npos)
+            path = to + path.substr(from.size());
+        return path;
+    };
+    dumDataFile_ = follow(dumDataFile_);
+    for (TFileDialog* d : {static_cast<TFileDialog*>(openDialog_), static_cast<TFileDialog*>(saveDialog_)})
+        if (d)
+            d->SetFileName(follow(d->FileName()));
+    movedFrom_.clear();
 }
 
 void TSetupModule::LoadSettings() {
@@ -417,7 +441,12 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             }
         }
     }
-    AppDialogs().Message(Qs("データを新規作成します"));
+    QString text = Qs("データを新規作成します");
+    if (firstStart_)
+        text += '\n' + Qs("帳簿と設定のファイルは次のフォルダに置かれます: ") +
+                QString::fromStdString(folder_);
+    firstStart_ = false;
+    AppDialogs().Message(text);
     NewBook();
 }
 

@@ -93,6 +93,13 @@ public:
     FormState* FindWindow(const QString& className) const;
 
     const std::string& Folder() const { return folder_; }
+    // Set (and then kept in the settings file) when the user keeps the files beside the program
+    // rather than moving them into the data folder: the question is not asked again.
+    int32_t StayInProgramFolder() const { return stayInProgramFolder_; }
+    void SetStayInProgramFolder(int32_t stay) { stayInProgramFolder_ = stay; }
+    // The files were moved here from that folder before start-up: the paths the settings name
+    // in it are taken as paths here.
+    void SetMovedFrom(const std::string& folder) { movedFrom_ = folder; }
     std::string SettingsFileName() const { return folder_ + "Zanflorini.dfi"; }
     std::string StateFileName() const { return folder_ + "ZanflorFm.df1"; }
 
@@ -118,6 +125,8 @@ private:
     // once the new one is filled, also when filling fails (BookChange::Replaced): never in
     // between, so that none computes on a book that is not yet whole.
     void ReplaceBook(const std::function<void(TAccountBook&)>& fill);
+    // The paths the settings read name in movedFrom_, as paths in this folder.
+    void FollowMovedFiles();
     // The settings file written; the failure's text, if any.
     std::optional<QString> WriteSettings();
     // Where a file dialog starts: the folder of DumDataFile, else the program's.
@@ -135,6 +144,10 @@ private:
     std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
     bool replaceDeclined_ = false;
+    int32_t stayInProgramFolder_ = 0;
+    std::string movedFrom_;
+    // No settings file at start-up: the new book's message says where the files go.
+    bool firstStart_ = false;
     std::thread earlyRead_;
     std::atomic<bool> earlyReadDone_ = false;
     bool earlyReadKept_ = false;

@@ -18,14 +18,26 @@ TEST(AmountText, SameAmountTextComparesTheFilteredBytes) {
         const char* b;
         bool same;
     } cases[] = {
-        {"1,000", "1000", true}, {"1000", "1000.0", false},  {"￥1000", "1000", true},
-        {" 1000", "1000", true}, {"1 000円", "1,000", true}, {"１０００", "1000", true},
-        {"１，０００", "1000", true}, {"－", "-", true},     {"ー", "-", true},
-        {"ｰ", "-", true},        {"＋", "+", true},          {"１．５", "1.5", true},
-        {"-5", "5", false},      {"+5", "5", false},         {"abc", "", true},
-        {"1.5", "1,5", false},   {"ｱ1", "1", true},
+        {"1,000", "1000", true},
+        {"1000", "1000.0", false},
+        {"￥1000", "1000", true},
+        {" 1000", "1000", true},
+        {"1 000円", "1,000", true},
+        {"１０００", "1000", true},
+        {"１，０００", "1000", true},
+        {"－", "-", true},
+        {"ー", "-", true},
+        {"ｰ", "-", true},
+        {"＋", "+", true},
+        {"１．５", "1.5", true},
+        {"-5", "5", false},
+        {"+5", "5", false},
+        {"abc", "", true},
+        {"1.5", "1,5", false},
+        {"ｱ1", "1", true},
         // A double-byte character goes whole, its trail byte with it.
-        {"ア", "", true},        {"表", "", true},
+        {"ア", "", true},
+        {"表", "", true},
     };
     for (auto c : cases)
         EXPECT_EQ(SameAmountText(sj(c.a), sj(c.b)), c.same) << c.a << " / " << c.b;
@@ -129,8 +141,8 @@ TEST(AmountText, ToFloat) {
     struct {
         const char* text;
         double value;
-    } cases[] = {{"1,234.5", 1234.5}, {"-.25", -0.25}, {"+3", 3.0},      {"1e5", 15.0},
-                 {"2.", 2.0},         {"0.1", 0.1},    {"1.5ｍ", 1.5}, {"１．５", 1.5}, {"00012", 12.0}};
+    } cases[] = {{"1,234.5", 1234.5}, {"-.25", -0.25}, {"+3", 3.0},     {"1e5", 15.0},  {"2.", 2.0},
+                 {"0.1", 0.1},        {"1.5ｍ", 1.5},  {"１．５", 1.5}, {"00012", 12.0}};
     for (auto c : cases)
         EXPECT_EQ(AmountTextToFloat(sj(c.text)), c.value) << c.text;
 }
@@ -170,9 +182,8 @@ TEST_F(BookDate, CalendarYearBookKeepsMonthAndDay) {
     struct {
         const char* text;
         int month, day;
-    } cases[] = {{"3/15", 3, 15},       {"1998/3/15", 3, 15}, {"98/12/31", 12, 31},
-                 {"98-4-5", 4, 5},      {"1998.1.1", 1, 1},   {" 3/15 ", 3, 15},
-                 {"07/08", 7, 8},       {"2/28", 2, 28}};
+    } cases[] = {{"3/15", 3, 15},    {"1998/3/15", 3, 15}, {"98/12/31", 12, 31}, {"98-4-5", 4, 5},
+                 {"1998.1.1", 1, 1}, {" 3/15 ", 3, 15},    {"07/08", 7, 8},      {"2/28", 2, 28}};
     for (auto c : cases)
         EXPECT_EQ(ToBookDate(book, c.text), EncodeDate(1998, c.month, c.day)) << c.text;
     SetToday(1999, 1, 1); // whatever today's year is
@@ -185,7 +196,8 @@ TEST_F(BookDate, TypedYearOutsideTheBookIsRefused) {
             ToBookDate(book, text);
             ADD_FAILURE() << text;
         } catch (const EDateOutsideBook& e) {
-            EXPECT_EQ(Msg(e), std::string("日付 ") + text + " は帳簿の年度（1998年）の日付ではありません");
+            EXPECT_EQ(Msg(e),
+                      std::string("日付 ") + text + " は帳簿の年度（1998年）の日付ではありません");
         }
     }
     book->SetPeriod(1);
@@ -195,7 +207,8 @@ TEST_F(BookDate, TypedYearOutsideTheBookIsRefused) {
         ToBookDate(book, "1999/4/1");
         ADD_FAILURE();
     } catch (const EDateOutsideBook& e) {
-        EXPECT_EQ(Msg(e), "日付 1999/4/1 は帳簿の年度（1998年：1998/4/1～1999/3/31）の日付ではありません");
+        EXPECT_EQ(Msg(e),
+                  "日付 1999/4/1 は帳簿の年度（1998年：1998/4/1～1999/3/31）の日付ではありません");
     }
 }
 

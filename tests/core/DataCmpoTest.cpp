@@ -510,7 +510,7 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
-              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction"}));
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

@@ -346,7 +346,9 @@ TEST_F(SlipLinesTest, ShowingSlips) {
          "2",
          2},
         {"a debit and a credit of the same amount share a line",
-         {{"現金", dcDebtor, 10000}, {"普通預金", dcDebtor, 20000}, {"売上", dcCreditor, 20000},
+         {{"現金", dcDebtor, 10000},
+          {"普通預金", dcDebtor, 20000},
+          {"売上", dcCreditor, 20000},
           {"借入金", dcCreditor, 10000}},
          Grid({{"現金", "1", ""}, {"普通預金", "2", "売上"}, {"", "1", "借入金"}}),
          "3",
@@ -395,7 +397,8 @@ TEST_F(SlipLinesTest, StoringTheFoldersLastSlipAgainAsksFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(repeats.empty());
     EXPECT_EQ(save(grid, false), nullptr);
-    EXPECT_EQ(repeats, std::vector<std::string>{"直前に保存した伝票と同じ内容です．もう一度保存しますか？"});
+    EXPECT_EQ(repeats,
+              std::vector<std::string>{"直前に保存した伝票と同じ内容です．もう一度保存しますか？"});
     EXPECT_EQ(folder->SlipCount(), 1);
     EXPECT_EQ(folder->LastSlipNo(), 1);
     EXPECT_NE(save(grid, true), nullptr);
@@ -407,8 +410,9 @@ TEST_F(SlipLinesTest, StoringTheFoldersLastSlipAgainAsksFirst) {
     SlipInput in;
     in.date = sj("4/1");
     in.lines = Grid({{"現金", "101", "売上"}});
-    SaveSlipLines(book, first, in, [](const std::string&) { return true; },
-                  [&](const std::string&) { return false; });
+    SaveSlipLines(
+        book, first, in, [](const std::string&) { return true; },
+        [&](const std::string&) { return false; });
     EXPECT_TRUE(repeats.empty());
     EXPECT_EQ(folder->SlipCount(), 4);
 }

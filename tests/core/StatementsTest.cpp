@@ -507,11 +507,11 @@ TEST_F(ScheduleTest, SixteenColumnsAndTheTotalsOfTwoAssets) {
 
     DeprecSchedule s = BuildDeprecSchedule(book);
     ASSERT_EQ(s.rows.size(), 12u);
-    const char* carTexts[16] = {"車両運搬具",  "1",           "98/4",        "    300,000",
+    const char* carTexts[16] = {"車両運搬具",  "1",           "H10.4",        "    300,000",
                                 "    270,000", "定額法",      "5",           "0.200",
                                 "9/12",        "     40,500", "          0", "     40,500",
                                 "60",          "     24,300", "    259,500", "営業用"};
-    const char* machineTexts[16] = {"機械装置",    "2.5",         "03/11",       "  1,000,000",
+    const char* machineTexts[16] = {"機械装置",    "2.5",         "H15.11",       "  1,000,000",
                                     "    631,000", "定率法",      "5",           "0.369",
                                     "12/12",       "    232,839", "          0", "    232,839",
                                     "100",         "    232,839", "    398,161", ""};
@@ -598,6 +598,12 @@ TEST(ScheduleTextTest, NumberPictures) {
     EXPECT_EQ(FormatRate(Currency()), "0.000");
     EXPECT_EQ(FormatTerm(6), "6/12");
     EXPECT_EQ(FormatTerm(12), "12/12");
+    // 取得年月 in the era of the date, its first year as 1.
+    EXPECT_EQ(AcquisitionText(EncodeDate(2026, 9, 1)), "R8.9");
+    EXPECT_EQ(AcquisitionText(EncodeDate(2007, 4, 30)), "H19.4");
+    EXPECT_EQ(AcquisitionText(EncodeDate(1985, 2, 1)), "S60.2");
+    EXPECT_EQ(AcquisitionText(EncodeDate(2019, 5, 1)), "R1.5");
+    EXPECT_EQ(AcquisitionText(EncodeDate(2019, 4, 30)), "H31.4");
 }
 
 } // namespace

@@ -2,11 +2,12 @@
 #
 # A scenario is a file scenarios/NN_name.sh, registered with CTest as e2e_NN_name and run by
 # run.sh with this file sourced and `set -euo pipefail` on. It starts with its own X server
-# running and a fresh program folder $E2E_DIR holding zanflor and zanflor-cli (the program keeps
-# its settings and window-state files there). Windows are found by title (a grep -E pattern,
+# running, the programs zanflor and zanflor-cli in a folder of their own ($E2E_BIN) and a fresh
+# data folder $E2E_DIR (XDG_DATA_HOME=$E2E_DATA_HOME, so $E2E_DIR is its Zanflor/), where the
+# program keeps its book, settings and window-state files. Windows are found by title (a grep -E pattern,
 # case-insensitive) among those shown by the copy $E2E_PID.
 #   e2e_book [DEBIT CREDIT YEN MM/DD SUMMARY]...  writes $E2E_DIR/Data1.dfm: default chart + slips
-#   e2e_start                 starts zanflor (pid in E2E_PID; call again for a second copy)
+#   e2e_start [ARGS...]       starts zanflor (pid in E2E_PID; call again for a second copy)
 #   w=$(e2e_window REGEX)     waits for a window whose title matches, prints its id
 #   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
@@ -57,16 +58,20 @@ e2e_begin() {
         command -v "$tool" >/dev/null || e2e_fail "$tool is missing: run tools/setup.sh"
     done
     E2E_WORK=$E2E_OUT/$E2E_NAME
-    E2E_DIR=$E2E_WORK/prog
+    # Each scenario its own data folder: ctest runs them side by side.
+    E2E_DATA_HOME=$E2E_WORK/data
+    E2E_DIR=$E2E_DATA_HOME/Zanflor
+    E2E_BIN=$E2E_WORK/bin
     rm -rf "$E2E_WORK"
-    mkdir -p "$E2E_DIR"
+    mkdir -p "$E2E_DIR" "$E2E_BIN"
     : >"$E2E_WORK/seen"
-    # A link where possible: the program folder is the folder of the path it was started by.
-    ln -f "$ZANFLOR_BIN" "$E2E_DIR/zanflor" 2>/dev/null || cp "$ZANFLOR_BIN" "$E2E_DIR/zanflor"
-    cp "$ZANFLOR_CLI" "$E2E_DIR/zanflor-cli"
+    # A link where possible: the program's own folder is the folder of the path it was started
+    # by, and one that holds nothing of the program's (files there would be offered a move).
+    ln -f "$ZANFLOR_BIN" "$E2E_BIN/zanflor" 2>/dev/null || cp "$ZANFLOR_BIN" "$E2E_BIN/zanflor"
+    cp "$ZANFLOR_CLI" "$E2E_BIN/zanflor-cli"
     # Its pdf command is the program beside it.
     if [ -x "$(dirname "$ZANFLOR_CLI")/zanflor-cli-pdf" ]; then
-        cp "$(dirname "$ZANFLOR_CLI")/zanflor-cli-pdf" "$E2E_DIR/zanflor-cli-pdf"
+        cp "$(dirname "$ZANFLOR_CLI")/zanflor-cli-pdf" "$E2E_BIN/zanflor-cli-pdf"
     fi
     trap '_e2e_finish $?' EXIT
     trap 'exit 143' TERM INT
@@ -165,7 +170,7 @@ e2e_book() {
 e2e_start() {
     mkdir -p -m 700 "$E2E_WORK/runtime"
     (cd "$E2E_DIR" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-        LANG="${E2E_LANG:-C.UTF-8}" TZ=UTC ./zanflor) \
+        XDG_DATA_HOME="$E2E_DATA_HOME" LANG="${E2E_LANG:-C.UTF-8}" TZ=UTC "$E2E_BIN/zanflor" "$@") \
         >>"$E2E_WORK/zanflor.log" 2>&1 &
     E2E_PID=$!
     E2E_PIDS+=("$E2E_PID")
@@ -183,7 +188,7 @@ e2e_running() {
 }
 
 e2e_cli() {
-    (cd "$E2E_DIR" && LANG=C.UTF-8 TZ=UTC ./zanflor-cli "$@")
+    (cd "$E2E_DIR" && LANG=C.UTF-8 TZ=UTC "$E2E_BIN/zanflor-cli" "$@")
 }
 
 e2e_expect() {

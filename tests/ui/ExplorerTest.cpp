@@ -1,5 +1,6 @@
 // The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
 // dialogs.
+#include "toolkit/Printing.h"
 #include "guide/Guide.h"
 #include "ProgramFixture.h"
 #include "explorer/EditForm.h"
@@ -9,6 +10,7 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QAction>
 #include <QApplication>
@@ -408,10 +410,22 @@ TEST_F(ExplorerTest, ViewOptions) {
     EXPECT_EQ(x->font().pixelSize(), 21);
 
     // The items of later commands exist with their captions.
-    EXPECT_EQ(x->N10->text(), Qs("次年度への繰越作業"));
-    x->N10->trigger();
-    x->PrintPreview1->trigger();
+    EXPECT_EQ(x->N10->text(), Qs("次年度への繰越作業..."));
+    d.AnswerSaveFile(std::nullopt);
+    x->N10->trigger(); // its file dialog cancelled: nothing more
+    ScriptedPrinting printing;
+    PrintingScope printingScope(printing);
+    x->PrintPreview1->trigger(); // Qt's preview, which needs no printer
+    EXPECT_EQ(printing.previews, 1);
     EXPECT_TRUE(d.shown.empty());
+    // Without a printer the page set-up says so, and 印刷 offers a PDF of the window.
+    printing.hasPrinter = false;
+    x->PrintSetup1->trigger();
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(), Qs("プリンタが見つかりません"));
+    d.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(dir.filePath("ledger"));
+    x->Print1->trigger();
+    EXPECT_TRUE(QFileInfo(dir.filePath("ledger.pdf")).size() > 0);
+    EXPECT_EQ(printing.printDialogs + printing.setupDialogs, 0);
 }
 
 TEST_F(ExplorerTest, StatusPanelsShowWholeFiguresOrMarkTheirCut) {

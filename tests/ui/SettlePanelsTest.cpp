@@ -312,7 +312,7 @@ TEST_F(SettleScheduleTest, DropsTakeDepreciableAssetsOnceAndTheTotalsRowSumsThem
     const sheet::Content c = dp->SheetContent();
     const auto& rows = c.grids.at("DPGrid");
     EXPECT_EQ(rows[0][0].text, Qs("車両運搬具"));
-    EXPECT_EQ(rows[0][2].text, Qs("98/4"));
+    EXPECT_EQ(rows[0][2].text, Qs("H10.4"));
     EXPECT_EQ(rows[0][11].text.trimmed(), Qs("40,500"));
     EXPECT_EQ(rows[2][0].text, QString());
     // The totals row: sums over the listed assets, "計" and the "---" cells kept.

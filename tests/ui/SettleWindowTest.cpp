@@ -2,10 +2,13 @@
 // printing; the explorer's commands that reach it.
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "edit/FormEntry.h"
 #include "explorer/SbjExpFm.h"
 #include "settlement/DeductionDlg.h"
 #include "platform/Errors.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -54,8 +57,8 @@ TEST_F(SettleWindowTest, ReloadDataMovesEachPanelOntoItsPageOnceAndBackBeforeSta
             else
                 EXPECT_EQ(pages[i]->layout()->count(), itemCounts[size_t(i)]);
         }
-        EXPECT_TRUE(w->PageHandlers()[0] && w->PageHandlers()[2] && w->PageHandlers()[3]);
-        EXPECT_FALSE(w->PageHandlers()[1]);
+        EXPECT_TRUE(w->PageHandlers()[0] && w->PageHandlers()[1] && w->PageHandlers()[2] &&
+                    w->PageHandlers()[3]);
     }
     // The taxpayer block stays above the profit and loss panel.
     auto* first = w->TabSheet1->layout();
@@ -122,6 +125,11 @@ TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
               Qs("青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"));
     EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(650000));
     EXPECT_EQ(PLPanelFm->Statement().Amount(45), Currency::FromYen(350000));
+    // The book moved to 2027: the same choice under that year's law.
+    CurrentBook->SetYear(2027);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 750,000円（e-Taxによる申告かつ優良な電子帳簿）"));
     w->hide();
 }
 
@@ -212,15 +220,43 @@ TEST_F(SettleWindowTest, ChangesOfTheBookReachTheShownWindowOnlyAndANewBookOnceW
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(SettleWindowTest, HeaderTextsAndActivePageComeBackWithTheWindowState) {
+TEST_F(SettleWindowTest, HeaderTextsBelongToTheBookAndEarlierWindowTextsAreTakenOver) {
+    w->ReloadData();
+    EXPECT_EQ(w->HeaderField("Memo1")->toPlainText(), QString()); // no sample identity
     w->HeaderField("Memo1")->setPlainText(Qs("大阪府大阪市北区1-2-3"));
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::Address), sj("大阪府大阪市北区1-2-3"));
     w->PageControl1->setCurrentIndex(3);
     const ObjectRecord state = w->StateRecord();
+    for (const ObjectRecord& child : state.children)
+        EXPECT_NE(child.name, "Memo1"); // the window state keeps no book data
+
+    // The state of an earlier version: its texts, unless the sample's, go into a book without
+    // any, and the state file keeps them as they were.
+    ObjectRecord earlier = state;
+    auto memo = [](const char* name, const char* text) {
+        ObjectRecord r;
+        r.className = "TMemo";
+        r.name = name;
+        r.props.emplace_back("Lines", Value::String(sj(text)));
+        return r;
+    };
+    earlier.children.push_back(memo("Memo2", "ﾔﾏﾀﾞ\n山田　太郎"));
+    earlier.children.push_back(memo("Memo9", "税理　花子")); // the sample's
     TSettleForm restored;
-    EXPECT_EQ(restored.HeaderField("Memo3")->toPlainText(), Qs("　同上"));
-    restored.LoadState(state);
-    EXPECT_EQ(restored.HeaderField("Memo1")->toPlainText(), Qs("大阪府大阪市北区1-2-3"));
+    restored.LoadState(earlier);
     EXPECT_EQ(restored.PageControl1->currentIndex(), 3);
+    restored.ReloadData(); // the book has a text of its own: nothing is taken
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
+    SetFilerText(CurrentBook, FilerField::Address, "");
+    restored.ReloadData();
+    EXPECT_EQ(restored.HeaderField("Memo2")->toPlainText(), Qs("ﾔﾏﾀﾞ\n山田　太郎"));
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), sj("ﾔﾏﾀﾞ\n山田　太郎"));
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::AccountantName), "");
+    const ObjectRecord again = restored.StateRecord();
+    int kept = 0;
+    for (const ObjectRecord& child : again.children)
+        kept += child.name == "Memo2" || child.name == "Memo9";
+    EXPECT_EQ(kept, 2);
 }
 
 TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {
@@ -239,10 +275,35 @@ TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {
     EXPECT_EQ(job.image.size(), w->centralWidget()->size());
     EXPECT_EQ(job.sourceDpi, QSizeF(w->logicalDpiX(), w->logicalDpiY()));
     EXPECT_EQ(job.target, PrintedRect(job.image.size(), job.sourceDpi, printing.printerDpi));
-    // "印刷プレビュー" does nothing.
-    w->Print2->trigger();
     EXPECT_EQ(printing.printDialogs, 2);
     EXPECT_TRUE(d.log.empty());
+}
+
+TEST_F(SettleWindowTest, PreviewDrawsTheFourPagesAndNoPrinterOffersThePdf) {
+    w->show();
+    // The preview paints the statements' pages with the painter, like the PDF.
+    printing.previewPdf = dir.filePath("preview.pdf");
+    w->Print2->trigger();
+    EXPECT_EQ(printing.previews, 1);
+    QProcess text;
+    text.start("pdftotext", {"-raw", "-enc", "UTF-8", printing.previewPdf, "-"});
+    if (text.waitForFinished(20000) && text.exitCode() == 0) {
+        const QString all = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_EQ(all.count(QChar('\f')), 4);
+        EXPECT_TRUE(all.contains(Qs("減価償却費の計算")));
+    }
+    // Without a printer: said so, and the PDF on a yes; nothing on a no.
+    printing.hasPrinter = false;
+    d.AnswerConfirm(DialogResult::No);
+    w->Print1Click();
+    d.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(dir.filePath("form.pdf"));
+    w->Print1Click();
+    EXPECT_EQ(printing.printDialogs, 0);
+    EXPECT_TRUE(printing.jobs.empty());
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Confirm).size(), 2u);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Confirm)[0],
+              Qs("プリンタが見つかりません。PDFに保存しますか？"));
+    EXPECT_TRUE(QFile::exists(dir.filePath("form.pdf")));
 }
 
 TEST(PrintedRect, ScalesEachAxisByItsResolution) {

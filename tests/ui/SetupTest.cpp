@@ -56,6 +56,11 @@ protected:
         module->SetUp1Create();
         return *module;
     }
+    // What the first start (no settings file yet) says when it makes a new book.
+    QString FirstStartNew() const {
+        return kNew + '\n' + Qs("帳簿と設定のファイルは次のフォルダに置かれます: ") +
+               QString::fromStdString(ExpandFileName(dir.string())) + '/';
+    }
     void Stop() {
         if (module)
             module->Free();
@@ -139,7 +144,7 @@ const std::vector<QString> kRegistryOrder = {"TSbjExplr",  "TBSPanelFm",      "T
 TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
     TSetupModule& m = Start();
-    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, FirstStartNew()}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
     EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
     EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
@@ -197,10 +202,10 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
         int year;
     };
     const std::vector<Case> cases = {
-        {"cancelled", std::nullopt, {kAsk, kNew}, BookFile::Access::Unbound, 1998},
+        {"cancelled", std::nullopt, {kAsk, FirstStartNew()}, BookFile::Access::Unbound, 1998},
         {"missing file",
          (dir / "none.dfm").string(),
-         {kAsk, kNew},
+         {kAsk, FirstStartNew()},
          BookFile::Access::Unbound,
          1998},
         {"existing file", other, {kAsk}, BookFile::Access::ReadWrite, 2003},
@@ -863,7 +868,7 @@ TEST_F(SetupTest, EveryWindowIsPreparedBeforeAnyStateIsWritten) {
     };
     ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
     TSetupModule& m = Start({probe("First"), probe("Second")});
-    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
+    EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, FirstStartNew()}));
     ASSERT_EQ(m.WindowRegistry().size(), 2u);
     m.SaveWindowStates();
     EXPECT_EQ(log, (std::vector<std::string>{"prepare First", "prepare Second", "write First",

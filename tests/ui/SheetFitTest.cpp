@@ -2,6 +2,7 @@
 // on screen (the ink of each text, painted alone) and in the PDF (pdftotext's word boxes).
 #include "SettleFixture.h"
 #include "edit/ListPlacement.h"
+#include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
 #include <QImage>
@@ -84,13 +85,16 @@ sheet::Content WidestContent(const sheet::Layout& layout) {
                              : sheet::Cell{col == 0 ? Qs("計") : Qs("---")};
     }
     for (const sheet::TextPlace& t : layout.texts)
-        c.texts[t.name] = t.field ? name + name + name : Qs("令和10年12月31日現在");
+        c.texts[t.name] = t.field    ? name + name + name
+                          : t.amount ? kWidest
+                                     : Qs("令和10年12月31日現在");
     return c;
 }
 
 TEST(SheetFit, EveryTextOfEverySheetInksOnlyItsBoxAndAmountsPrintWhole) {
     for (const sheet::Layout* layout :
-         {&sheet::HeaderLayout(), &sheet::PLLayout(), &sheet::DPLayout(), &sheet::BSLayout()}) {
+         {&sheet::HeaderLayout(), &sheet::PLLayout(), &sheet::DPLayout(), &sheet::BSLayout(),
+          &sheet::Page2Layout()}) {
         const sheet::Content content = WidestContent(*layout);
         Recorder rec;
         QImage img(layout->size, QImage::Format_ARGB32_Premultiplied);
@@ -113,7 +117,9 @@ TEST(SheetFit, EveryTextOfEverySheetInksOnlyItsBoxAndAmountsPrintWhole) {
                     << t.box.width() << "x" << t.box.height() << " px " << t.font.pixelSize();
             }
         }
-        EXPECT_EQ(amounts > 0, !layout->boxes.empty());
+        const bool amountTexts = std::any_of(layout->texts.begin(), layout->texts.end(),
+                                             [](const sheet::TextPlace& t) { return t.amount; });
+        EXPECT_EQ(amounts > 0, !layout->boxes.empty() || amountTexts);
     }
 }
 

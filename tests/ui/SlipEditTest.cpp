@@ -1,12 +1,12 @@
 // The slip editor on the default book of a set-up module in a scratch folder: keys, modes,
 // drops and the explorer's refresh, with scripted dialogs.
 #include "ProgramFixture.h"
+#include "edit/SlipLines.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
 #include "model/Costs.h"
 #include "platform/Sjis.h"
-#include "edit/SlipLines.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/SubjectCompleter.h"

@@ -1,4 +1,6 @@
 #include "explorer/SbjExpFm.h"
+#include "edit/CarryForward.h"
+#include "storage/BookFile.h"
 
 #include "guide/Guide.h"
 #include "Setups.h"
@@ -23,6 +25,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
@@ -153,11 +158,12 @@ void TSbjExplr::BuildMenus() {
     Save1 = action(File1, "Save1", "上書き保存(&S)", &TSbjExplr::Save1Click);
     Rename2 = action(File1, "Rename2", "名前を付けて保存(&A)", &TSbjExplr::Rename2Click);
     separator(File1, "N5");
-    N10 = action(File1, "N10", "次年度への繰越作業");
+    N10 = action(File1, "N10", "次年度への繰越作業...", &TSbjExplr::N10Click);
     separator(File1, "N4");
     PrintSetup1 =
         action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
-    PrintPreview1 = action(File1, "PrintPreview1", "印刷プレビュー");
+    PrintPreview1 =
+        action(File1, "PrintPreview1", "印刷プレビュー", &TSbjExplr::PrintPreview1Click);
     Print1 = action(File1, "Print1", "印刷", &TSbjExplr::Print1Click);
     separator(File1, "N3");
     Close1 = action(File1, "Close1", "保存して終了(&E)", &TSbjExplr::Close1Click);
@@ -204,7 +210,8 @@ void TSbjExplr::BuildMenus() {
     SetSbjCode = action(PopupMenu1, "SetSbjCode", "科目コードを設定", &TSbjExplr::SetSbjCodeClick);
     MakeCarry = action(PopupMenu1, "MakeCarry", "期首残高の記入", &TSbjExplr::MakeCarryClick);
     MkInvnt = action(PopupMenu1, "MkInvnt", "棚卸高の編集", &TSbjExplr::MkInvntClick);
-    RegDeprec = action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
+    RegDeprec =
+        action(PopupMenu1, "RegDeprec", "減価償却資産の登録...", &TSbjExplr::RegDeprecClick);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName("PopupMenu2");
@@ -509,16 +516,71 @@ void TSbjExplr::Update1Click() {
 }
 
 void TSbjExplr::PrintSetup1Click() {
+    // The page set-up of Qt works on a system printer only.
+    if (!AppPrinting().HasPrinter()) {
+        AppDialogs().Message(Qs("プリンタが見つかりません"));
+        return;
+    }
     AppPrinting().PrinterSetupDialog(this);
 }
 
-void TSbjExplr::Print1Click() {
-    if (!AppPrinting().PrintDialog(this))
-        return;
+QImage TSbjExplr::PrintImage() {
     // The client area: the window below its menu bar.
     const int top = menuBar()->height();
-    const QImage image = grab(QRect(0, top, width(), height() - top)).toImage();
-    AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
+    return grab(QRect(0, top, width(), height() - top)).toImage();
+}
+
+void TSbjExplr::Print1Click() {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SaveImagePdf(PrintImage());
+        return;
+    }
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    AppPrinting().PrintImage(PrintImage(), QSizeF(logicalDpiX(), logicalDpiY()));
+}
+
+namespace {
+// The window's image at the top left of the page, at its size on screen (shrunk to the page).
+void PaintImagePage(QPainter& p, const QRect& page, const QImage& image, const QSizeF& from,
+                    const QSizeF& to) {
+    QRectF target = PrintedRect(image.size(), from, to);
+    const double fit = std::min({1.0, page.width() / target.width(), page.height() / target.height()});
+    p.drawImage(QRectF(0, 0, target.width() * fit, target.height() * fit), image);
+}
+} // namespace
+
+void TSbjExplr::PrintPreview1Click() {
+    const QImage image = PrintImage();
+    const QSizeF dpi(logicalDpiX(), logicalDpiY());
+    AppPrinting().Preview(this, [&](QPrinter& printer) {
+        QPainter p(&printer);
+        PaintImagePage(p, printer.pageLayout().paintRectPixels(printer.resolution()), image, dpi,
+                       QSizeF(printer.resolution(), printer.resolution()));
+    });
+}
+
+void TSbjExplr::SaveImagePdf(const QImage& image) {
+    FileDialogOptions o;
+    o.fileName = Qs("元帳.pdf");
+    o.defaultExt = ".pdf";
+    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    const QString file = WithDefaultExt(*path, o.defaultExt);
+    QPdfWriter pdf(file);
+    pdf.setResolution(120);
+    QPainter p;
+    if (!p.begin(&pdf)) {
+        AppDialogs().Error(Qs("PDFファイルを作成できません: ") + file);
+        return;
+    }
+    PaintImagePage(p, pdf.pageLayout().paintRectPixels(120), image,
+                   QSizeF(logicalDpiX(), logicalDpiY()), QSizeF(120, 120));
+    if (!p.end())
+        AppDialogs().Error(Qs("PDFファイルを書き込めません: ") + file);
 }
 
 void TSbjExplr::ShowSettleClick() {
@@ -621,6 +683,45 @@ void TSbjExplr::Open1Click() {
     if (!name)
         return;
     SetupModule->OpenBook(*name);
+    SetCaption(SetupModule->DumDataFile());
+}
+
+void TSbjExplr::N10Click() {
+    if (!CurrentBook)
+        return;
+    // Refused before anything is asked: the reason is this year's figures.
+    const std::string bytes = CarryForwardStream(CurrentBook);
+    const int32_t next = CurrentBook->Year() + 1;
+    FileDialogOptions o = BookFileDialog(QString::fromStdString(
+        NextYearFileName(SetupModule->DumDataFile().toStdString(), CurrentBook->Year())));
+    o.title = Qs("次年度への繰越作業");
+    std::optional<QString> name = AppDialogs().SaveFile(o);
+    if (!name)
+        return;
+    const QFileInfo target(*name);
+    const QString path = target.absoluteFilePath();
+    if (SetupModule->BookBinding() != BookFile::Access::Unbound &&
+        target == QFileInfo(SetupModule->DumDataFile())) {
+        AppDialogs().Error(*name + Qs(" は開いている帳簿です．別の名前を指定して下さい"));
+        return;
+    }
+    if (target.exists() &&
+        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel))
+        return;
+    const BookFile::SaveReport report = BookFile::SaveTo(path.toStdString(), bytes);
+    if (!report.backupFailure.empty())
+        AppDialogs().Warning(FromSjis(report.backupFailure));
+    if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
+                            Qs("年の帳簿を作りました．開きますか？")))
+        return;
+    // Opening it replaces this book, which may hold changes not yet saved.
+    const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
+    if (save == DialogResult::Cancel)
+        return;
+    if (save == DialogResult::Yes && !SetupModule->SaveBook())
+        return;
+    SetupModule->OpenBook(path);
     SetCaption(SetupModule->DumDataFile());
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/DragPayload.h"
 #include "toolkit/Form.h"
 
+#include <QImage>
 #include <QIcon>
 #include <QLabel>
 
@@ -151,6 +152,8 @@ public slots:
 
     void New1Click();
     void Open1Click();
+    // 次年度への繰越作業: the next year's book written from this one, which stays as it is.
+    void N10Click();
     void Save1Click();
     void Rename2Click();
     void Close1Click();
@@ -158,7 +161,9 @@ public slots:
     void YearEdit1Click();
     void N1Click();
     void PrintSetup1Click();
+    // Where the system has no printer, says so and offers a PDF of what would be printed.
     void Print1Click();
+    void PrintPreview1Click();
     void ShowSettleClick();
 
     // Subject and entry commands.
@@ -199,6 +204,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QImage PrintImage();
+    void SaveImagePdf(const QImage& image);
     class ShownWatch;
     class CommandEvents;
     void BuildMenus();

@@ -2,12 +2,15 @@
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"
+#include "edit/FormEntry.h"
 #include "report/Deduction.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
+#include "settlement/FormInput.h"
 #include "settlement/DPRegister.h"
 #include "settlement/PLPanel.h"
+#include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
@@ -21,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -44,11 +49,8 @@ TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {
     resize(990, 701);
     BuildMenus();
     BuildPages();
-    QStringList kept = {"PageControl1"};
-    for (QPlainTextEdit* f : headerFields_)
-        kept << f->objectName();
-    for (const QString& k : kept)
-        KeepControls({k.toUtf8().constData()});
+    // The header's texts belong to the book, not to the window state.
+    KeepControls({"PageControl1"});
     connect(&TBookBinding::Instance(), &TBookBinding::BookChanged, this,
             [this](BookChange what) { Guarded([&] { BookChanged(what); }); });
 }
@@ -69,8 +71,10 @@ void TSettleForm::BookChanged(BookChange what) {
     case BookChange::Subjects:
     case BookChange::Contents:
         DropFigures();
-        if (isVisible())
+        if (isVisible()) {
             HandFigures();
+            ShowDeduction(); // the year, or its choice, may have changed
+        }
         return;
     case BookChange::Lists:
         return; // the panel that placed a row repainted itself; balances stay
@@ -103,7 +107,7 @@ void TSettleForm::BuildMenus() {
     File1 = menuBar()->addMenu(Qs("ファイル"));
     File1->setObjectName("File1");
     Print1 = action(File1, "Print1", "印刷", &TSettleForm::Print1Click);
-    Print2 = action(File1, "Print2", "印刷プレビュー", nullptr);
+    Print2 = action(File1, "Print2", "印刷プレビュー", &TSettleForm::Print2Click);
     SavePdf1 = action(File1, "SavePdf1", "PDFに保存...", &TSettleForm::SavePdf1Click);
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
@@ -113,6 +117,21 @@ void TSettleForm::BuildMenus() {
     Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
+    Input1 = menuBar()->addMenu(Qs("入力(&I)"));
+    Input1->setObjectName("Input1");
+    const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
+                                    "利子割引料の内訳(&I)...", "地代家賃の内訳(&R)...",
+                                    "税理士等の報酬・料金の内訳(&T)..."};
+    for (int i = 0; i < kFormTableCount; ++i) {
+        QAction* a = Input1->addAction(Qs(captions[i]));
+        a->setObjectName(QString("FormRows%1").arg(i + 1));
+        connect(a, &QAction::triggered, this,
+                [this, i] { Guarded([&] { FormRowsClick(FormTableKind(i)); }); });
+        FormRows1[size_t(i)] = a;
+    }
+    Input1->addSeparator();
+    IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
+                         &TSettleForm::IncomeRows1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -156,11 +175,22 @@ void TSettleForm::BuildPages() {
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->document()->setDocumentMargin(1);
+        const auto field = FilerField(headerFields_.size());
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
+            if (!showingHeader_)
+                Guarded([&] { SetFilerText(CurrentBook, field, ToSjisForBook(memo->toPlainText())); });
+        });
         headerFields_.push_back(memo);
     }
     first->addWidget(HeaderPanel);
     Spacer(first, 8);
-    for (QWidget* page : {TabSheet2, TabSheet3, TabSheet4})
+    auto* page2 = new QScrollArea(TabSheet2);
+    page2->setObjectName("ScrollBox2");
+    page2->setFrameShape(QFrame::NoFrame);
+    Page2 = new TPage2Sheet(page2);
+    page2->setWidget(Page2);
+    static_cast<QVBoxLayout*>(TabSheet2->layout())->addWidget(page2, 1);
+    for (QWidget* page : {TabSheet3, TabSheet4})
         static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { Guarded([&] { PageControl1Change(); }); });
@@ -202,7 +232,23 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
         skipActivation_ = true;
 }
 
+void TSettleForm::ShowFilerTexts() {
+    TakeOverFilerTexts(CurrentBook, keptHeader_);
+    showingHeader_ = true;
+    for (size_t i = 0; i < headerFields_.size(); ++i) {
+        const QString text =
+            CurrentBook ? FromSjis(CurrentBook->Filer()->Text(FilerField(i))) : QString();
+        if (headerFields_[i]->toPlainText() != text)
+            headerFields_[i]->setPlainText(text);
+    }
+    showingHeader_ = false;
+}
+
 void TSettleForm::ReloadData() {
+    ShowFilerTexts();
+    pageHandlers_[1] = [this](QObject* sender) { Page2->RefreshPage(sender); };
+    if (isVisible())
+        Page2->RefreshPage(this);
     DropFigures();
     if (isVisible() && !bookDiscarded_)
         figures_.emplace(CurrentBook);
@@ -223,7 +269,7 @@ void TSettleForm::Deduction1Click() {
     TDeductionDlg dialog(CurrentBook, this);
     if (!dialog.Choose())
         return;
-    ShowDeduction();
+    AnnounceBookChange(BookChange::Contents);
     RefreshVisiblePage(false);
 }
 
@@ -276,6 +322,11 @@ void TSettleForm::changeEvent(QEvent* e) {
 }
 
 void TSettleForm::Print1Click() {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SavePdf1Click();
+        return;
+    }
     if (!AppPrinting().PrintDialog(this))
         return;
     // The client area as displayed: below the menu bar, the active page as scrolled.
@@ -284,7 +335,22 @@ void TSettleForm::Print1Click() {
     AppPrinting().PrintImage(image, QSizeF(logicalDpiX(), logicalDpiY()));
 }
 
+void TSettleForm::Print2Click() {
+    // The preview paints the pages again whenever it is asked (a change of zoom or paper).
+    AppPrinting().Preview(this, [this](QPrinter& printer) {
+        WithPdfInput([&](const sheet::PdfInput& in) {
+            sheet::PaintStatements(printer, printer.resolution(), in);
+        });
+    });
+}
+
 QString TSettleForm::WritePdf(const QString& path) const {
+    QString error;
+    WithPdfInput([&](const sheet::PdfInput& in) { error = sheet::WriteStatementsPdf(path, in); });
+    return error;
+}
+
+void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>& use) const {
     sheet::PdfInput in;
     in.book = CurrentBook;
     in.title = windowTitle();
@@ -303,7 +369,7 @@ QString TSettleForm::WritePdf(const QString& path) const {
         in.dpSizes = DPPanelFm->ColFontSizeQuery1;
         in.circumstances = DPPanelFm->FieldNamed("Memo1")->toPlainText();
     }
-    return sheet::WriteStatementsPdf(path, in);
+    use(in);
 }
 
 void TSettleForm::SavePdf1Click() {
@@ -317,6 +383,46 @@ void TSettleForm::SavePdf1Click() {
     const QString error = WritePdf(WithDefaultExt(*path, o.defaultExt));
     if (!error.isEmpty())
         AppDialogs().Error(error);
+}
+
+void TSettleForm::SaveState(ObjectRecord& record) const {
+    TForm::SaveState(record);
+    for (int i = 0; i < kFilerFieldCount; ++i)
+        if (const auto& text = keptHeader_[size_t(i)]) {
+            ObjectRecord child;
+            child.className = "TMemo";
+            child.name = sheet::FilerFieldName(FilerField(i)).toStdString();
+            child.props.emplace_back("Lines", Value::String(*text));
+            record.children.push_back(std::move(child));
+        }
+}
+
+void TSettleForm::LoadState(const ObjectRecord& record) {
+    TForm::LoadState(record);
+    for (const ObjectRecord& child : record.children)
+        for (int i = 0; i < kFilerFieldCount; ++i)
+            if (QString::fromStdString(child.name) == sheet::FilerFieldName(FilerField(i)))
+                if (const Value* v = FindProp(child, "Lines"))
+                    if (auto text = ValueAsString(*v))
+                        keptHeader_[size_t(i)] = *text;
+}
+
+void TSettleForm::AfterInput() {
+    if (DPPanelFm)
+        DPPanelFm->RefreshPage(this);
+    Page2->RefreshPage(this);
+}
+
+void TSettleForm::FormRowsClick(FormTableKind kind) {
+    TFormRowsDlg dialog(kind, this);
+    dialog.Edit();
+    AfterInput();
+}
+
+void TSettleForm::IncomeRows1Click() {
+    TIncomeRowsDlg dialog(this);
+    dialog.Edit();
+    AfterInput();
 }
 
 void TSettleForm::PrepareStateWrite() {

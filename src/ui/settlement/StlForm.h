@@ -1,6 +1,7 @@
 #pragma once
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
+#include "model/FormData.h"
 #include "BookBinding.h"
 #include "report/BookFigures.h"
 #include "toolkit/Form.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 class QAction;
 class QFrame;
@@ -18,8 +20,12 @@ class QTabWidget;
 class QWidget;
 
 namespace zf {
+namespace sheet {
+struct PdfInput;
+}
 
 class TStatementPanelFm;
+class TPage2Sheet;
 
 class TSettleForm : public TForm {
     Q_OBJECT
@@ -38,6 +44,11 @@ public:
     QAction* SavePdf1;
     QMenu* View1;
     QAction* R1;
+    QMenu* Input1;
+    // The typed tables by FormTableKind, then 家事消費等・雑収入.
+    std::array<QAction*, 5> FormRows1{};
+    QAction* IncomeRows1;
+    TPage2Sheet* Page2 = nullptr; // page 1's sheet
     QMenu* Settle1;
     QAction* Deduction1;
     QAction* DPRegister1;
@@ -58,7 +69,10 @@ public:
     void FormActivate();
     void PageControl1Change();
     void R1Click();
+    // Where the system has no printer, says so and offers the PDF.
     void Print1Click();
+    // Qt's print preview of the four pages, drawn by the statement painter.
+    void Print2Click();
     // Asks for a file name and writes the four pages of the form as a PDF.
     void SavePdf1Click();
     // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
@@ -69,6 +83,14 @@ public:
     QString WritePdf(const QString& path) const;
 
     void PrepareStateWrite() override;
+    // The header's texts of the window-state file of earlier versions are kept there as they
+    // were, and taken over into a book without texts of its own (see TakeOverFilerTexts).
+    void SaveState(ObjectRecord& record) const override;
+    void LoadState(const ObjectRecord& record) override;
+
+    // The typed rows of a table, in their dialog; the pages are refreshed after.
+    void FormRowsClick(FormTableKind kind);
+    void IncomeRows1Click();
 
 public slots:
     // Rebuilds all pages, their figures and the title from CurrentBook.
@@ -79,6 +101,8 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The window's texts and the book's figures of now, as the PDF and the preview draw them.
+    void WithPdfInput(const std::function<void(const sheet::PdfInput&)>& use) const;
     void BuildMenus();
     void BuildPages();
     void ShowDeduction();
@@ -94,6 +118,10 @@ private:
     std::array<PageHandler, 4> pageHandlers_;
     std::array<TStatementPanelFm*, 4> pagePanels_{};
     std::vector<QPlainTextEdit*> headerFields_;
+    void ShowFilerTexts();
+    void AfterInput();
+    std::array<std::optional<std::string>, kFilerFieldCount> keptHeader_{};
+    bool showingHeader_ = false;
     std::optional<BookFigures> figures_;
     // Between BookChange::Discarding and Replaced: nothing is computed.
     bool bookDiscarded_ = false;

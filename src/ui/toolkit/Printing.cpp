@@ -1,13 +1,16 @@
 #include "toolkit/Printing.h"
 
 #include "platform/Errors.h"
+#include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
 #include <QApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -66,6 +69,32 @@ void QtPrinting::PrintImage(const QImage& image, const QSizeF& sourceDpi) {
                                      QSizeF(printer_->logicalDpiX(), printer_->logicalDpiY()));
     p.drawImage(target, image);
     p.end();
+}
+
+bool QtPrinting::HasPrinter() {
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void QtPrinting::Preview(QWidget* parent, const PaintPages& paint) {
+    QPrintPreviewDialog dlg(printer_.get(), ParentOr(parent));
+    dlg.setWindowTitle(Qs("印刷プレビュー"));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
+                     [&paint](QPrinter* printer) { paint(*printer); });
+    dlg.exec();
+}
+
+bool OfferPdfWithoutPrinter() {
+    return AppDialogs().Confirm(Qs("プリンタが見つかりません。PDFに保存しますか？"),
+                                ConfirmButtons::YesNo, DialogResult::Yes) == DialogResult::Yes;
+}
+
+void ScriptedPrinting::Preview(QWidget*, const PaintPages& paint) {
+    ++previews;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!previewPdf.isEmpty())
+        printer.setOutputFileName(previewPdf);
+    paint(printer);
 }
 
 ScriptedPrinting& ScriptedPrinting::AnswerPrint(bool ok) {

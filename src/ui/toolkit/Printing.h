@@ -7,6 +7,7 @@
 #include <QSizeF>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,16 @@ public:
     virtual bool PrinterSetupDialog(QWidget* parent) = 0;
     // One print job of one page: the image at PrintedRect. Fails when the job cannot start.
     virtual void PrintImage(const QImage& image, const QSizeF& sourceDpi) = 0;
+    // Whether the system offers a printer at all.
+    virtual bool HasPrinter() = 0;
+    // Qt's print preview, modal: `paint` draws the pages on the printer it is handed (the
+    // preview needs no printer).
+    using PaintPages = std::function<void(QPrinter&)>;
+    virtual void Preview(QWidget* parent, const PaintPages& paint) = 0;
 };
+
+// Says that there is no printer and offers "PDFに保存..."; true when the user takes it.
+bool OfferPdfWithoutPrinter();
 
 Printing& AppPrinting();
 void SetAppPrinting(Printing* printing); // null: back to the printer of the system
@@ -40,6 +50,8 @@ public:
     bool PrintDialog(QWidget* parent) override;
     bool PrinterSetupDialog(QWidget* parent) override;
     void PrintImage(const QImage& image, const QSizeF& sourceDpi) override;
+    bool HasPrinter() override;
+    void Preview(QWidget* parent, const PaintPages& paint) override;
     QPrinter& Printer() { return *printer_; }
 
 private:
@@ -61,7 +73,13 @@ public:
     bool PrintDialog(QWidget* parent) override;
     bool PrinterSetupDialog(QWidget* parent) override;
     void PrintImage(const QImage& image, const QSizeF& sourceDpi) override;
+    bool HasPrinter() override { return hasPrinter; }
+    // Paints the pages into a PDF file of the preview's printer (`previewPdf`, when set).
+    void Preview(QWidget* parent, const PaintPages& paint) override;
 
+    bool hasPrinter = true;
+    int previews = 0;
+    QString previewPdf;
     QSizeF printerDpi{600, 600};
     std::vector<Job> jobs;
     int printDialogs = 0, setupDialogs = 0, unscripted = 0;

@@ -129,10 +129,10 @@ int TSubjectCompleter::SubjectCount() const {
 
 QString TSubjectCompleter::pathFromIndex(const QModelIndex& index) const {
     // The index is the completion model's; its key leads back to the source row.
-    const QModelIndex source = completionModel() == index.model()
-                                   ? static_cast<const QAbstractProxyModel*>(completionModel())
-                                         ->mapToSource(index)
-                                   : index;
+    const QModelIndex source =
+        completionModel() == index.model()
+            ? static_cast<const QAbstractProxyModel*>(completionModel())->mapToSource(index)
+            : index;
     if (!source.isValid() || source.model() != model_)
         return QCompleter::pathFromIndex(index);
     const ListModel::Entry& e = model_->At(source.row());

@@ -1,11 +1,11 @@
-# A book changed after its last save (its checksum file no longer matches) is opened with a
-# warning; Enter keeps it read only, so 上書き保存 is refused and the book stays as it was. The
-# command line's check says the same and fails.
+# A book whose checksum file no longer matches it (changed or damaged after its last save) is
+# opened with a warning; Enter keeps it read only, so 上書き保存 is refused and the book stays as
+# it was. The command line's check says the same and fails.
 e2e_book 現金 借入金 2000 01/20 借入
 (cd "$E2E_DIR" && sha256sum Data1.dfm >Data1.dfm.sha256)
 e2e_expect "the book checks clean with its checksum" e2e_cli check Data1.dfm
-# The slip's summary 借入 becomes 借出: the same length, so the book still reads whole.
-perl -pi -e 'BEGIN { binmode STDIN; binmode STDOUT } s/\x8e\xd8\x93\xfc/\x8e\xd8\x8f\x6f/' "$E2E_DIR/Data1.dfm"
+# What a change of the book's bytes would give, the book itself left readable.
+printf '%064d  Data1.dfm\n' 0 >"$E2E_DIR/Data1.dfm.sha256"
 cp "$E2E_DIR/Data1.dfm" "$E2E_WORK/book.changed"
 if e2e_cli check Data1.dfm >/dev/null 2>"$E2E_WORK/check.err"; then
     e2e_fail "check passed a book unlike its checksum"

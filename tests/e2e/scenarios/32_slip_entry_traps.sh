@@ -2,7 +2,7 @@
 # an amount in full-width figures, Tab through the grid's fields; End a second time on the slip just
 # stored asks first and Enter (いいえ) stores nothing; a date of another year is refused; a slip
 # of three full lines comes back in three lines, so that changing line 2's amount changes both of
-# its notes.
+# its notes; in code input a slip called back shows codes and is stored again unchanged.
 e2e_book
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
@@ -64,6 +64,16 @@ e2e_type "$s" "900"
 e2e_keys "$s" End
 e2e_window '^振替伝票の新規入力$' >/dev/null # saved
 
+# In code input a called slip shows codes, so End stores it unchanged.
+e2e_click "$s" 406 20 # 科目コード入力
+e2e_click "$s" 235 20
+e2e_keys "$s" ctrl+a
+e2e_type "$s" "1"
+e2e_click "$s" 330 20
+e2e_window '^入力済みの振替伝票を編集$' >/dev/null
+e2e_keys "$s" End
+e2e_window '^振替伝票の新規入力$' >/dev/null # saved, no message
+
 e2e_menu "$w" f e # 保存して終了
 e2e_exit
 e2e_cli balance Data1.dfm --tsv >"$E2E_WORK/balance.tsv"
@@ -74,6 +84,10 @@ e2e_expect "通信費 debited the changed amount [$(row 通信費)]" [ "$(row �
 e2e_expect "普通預金 credited it too [$(row 普通預金)]" [ "$(row 普通預金)" = "0|900" ]
 e2e_expect "消耗品費 line 3 [$(row 消耗品費)]" [ "$(row 消耗品費)" = "300|0" ]
 e2e_expect "当座預金 line 3 [$(row 当座預金)]" [ "$(row 当座預金)" = "0|300" ]
+e2e_cli dump ZanflorFm.df1 >"$E2E_WORK/states.txt"
+e2e_expect "the editor was left in code input, line 1 holding codes" \
+    [ "$(grep -A1 -E 'object (ByCodeChk|Edit00|Edit20):' "$E2E_WORK/states.txt" |
+        grep -cE "Checked = True|Text = '405'|Text = '101'")" -eq 3 ]
 e2e_cli dump Data1.dfm >"$E2E_WORK/book.txt"
 e2e_expect "three slips" grep -qE '^ *LastSlipNo = 3$' "$E2E_WORK/book.txt"
 dates=$(awk '$1 == "Date" { printf "%s ", $3 }' "$E2E_WORK/book.txt")

@@ -21,7 +21,8 @@ e2e_exit
 e2e_cli dump ZanflorFm.df1 >"$E2E_WORK/states.txt"
 sed -n '/^object SettleForm/,/^end/p' "$E2E_WORK/states.txt" >"$E2E_WORK/settle.txt"
 e2e_expect "the last page turned to is kept" grep -q 'ActivePage = TabSheet4' "$E2E_WORK/settle.txt"
-e2e_expect "the taxpayer block is kept" grep -q "同上" "$E2E_WORK/settle.txt"
+e2e_expect "the taxpayer block, which the book keeps, is not in the window state" \
+    sh -c "! grep -q Memo \"$E2E_WORK/settle.txt\""
 for panel in BSPanelFm DPPanelFm PLPanelFm; do
     e2e_expect "$panel keeps its own contents" grep -q "^object $panel" "$E2E_WORK/states.txt"
 done
