@@ -1,6 +1,6 @@
 // The settlement window on a book of 100,000 slips: ReloadData (target at most 100 ms), one
 // repaint of the balance sheet page and of the depreciation schedule page (at most 16 ms each),
-// and `zanflor-cli pdf` as a whole process (at most 1 s).
+// and `zanflor-cli pdf` as a whole process (at most 1 s), with 1,000 assets on the schedule.
 #include "BenchBooks.h"
 #include "UiBenchBook.h"
 #include "edit/ListPlacement.h"
@@ -17,7 +17,7 @@ namespace {
 
 using namespace zf;
 
-// The benchmarks' shared book of 100,000 slips over every leaf subject, with two depreciable
+// The benchmarks' shared book of 100,000 slips over every leaf subject, with 1,000 depreciable
 // assets on the schedule.
 void FillBigBook(int slips) {
     bench::FillBook(CurrentBook, slips);
@@ -32,6 +32,18 @@ void FillBigBook(int slips) {
         d->SetDeprecTerm(8);
         d->SetOccRatio(80);
         PlaceOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), asset, row++);
+    }
+    // And 998 more, so that the schedule runs over continuation pages.
+    TAcntSubject* fixed = FindSubject(root, sj("固定資産"));
+    for (int i = 0; row < 1000; ++i) {
+        auto* a = new TDeprecProperty(fixed);
+        a->SetSubjectName(sj("資産") + std::to_string(i + 1));
+        a->SetCarriedValue(Currency::FromYen(1000000 + 1000 * i));
+        a->Deprec()->SetAcValue(Currency::FromYen(1000000 + 1000 * i));
+        a->Deprec()->SetAcquisitionDate(EncodeDate(1990 + i % 8, 1 + i % 12, 1));
+        a->Deprec()->SetDurable(5 + i % 20);
+        a->Deprec()->SetDeprecTerm(12);
+        PlaceOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), a, row++);
     }
 }
 

@@ -194,8 +194,8 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
             auto line = [&](const std::string& payee, const std::string& item,
                             const FormRowValues& v) {
                 auto P = [&](Currency c) {
-                    const std::string t = A(c);
-                    return std::string(t.size() < 12 ? 12 - t.size() : 0, ' ') + t;
+                    const std::string text = A(c);
+                    return std::string(text.size() < 12 ? 12 - text.size() : 0, ' ') + text;
                 };
                 std::string cells;
                 if (kind == FormTableKind::Interest)

@@ -242,7 +242,7 @@ void AddDetailTables(Layout& l) {
     l.texts.back().color = kRed;
     TypedTable(l, "Fees", FormTableKind::Fees, {570, 356}, {221, 110, 110, 110}, kDetailRows, 32,
                20);
-    Title(l, QRect(570, below + 6, 280, 20), "年度中における特殊事情");
+    Title(l, QRect(570, below + 6, 280, 20), "本年中における特殊事情");
     Box(l, QRect(570, below + 26, 551, 72), QString());
     TextPlace memo;
     memo.name = U("Memo1");

@@ -12,7 +12,7 @@ inline constexpr int kDetailRows = 3;
 inline constexpr int kWageRows = 4;
 inline constexpr int kFamilyWageRows = 3;
 
-// The three breakdown tables and the frame of 年度中における特殊事情 on the schedule's page.
+// The three breakdown tables and the frame of 本年中における特殊事情 on the schedule's page.
 void AddDetailTables(Layout& layout);
 // Whether a text of the schedule's layout is one of theirs.
 bool IsDetailTableText(const QString& name);

@@ -372,19 +372,27 @@ void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Align
 }
 
 void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) {
+    // A grid is filled with the window colour before its cells: an unselected cell draws only
+    // its text (a PDF of many schedule pages would otherwise hold a rectangle for every cell).
+    if (!selected && cell.text.isEmpty())
+        return;
     p.save();
     p.setFont(Font(cell.fontPx));
     const QColor bg = selected ? kNavy : kWindow;
     p.setBrush(bg);
     p.setPen(selected ? QColor(Qt::white) : cell.color);
     if (cell.topOffset >= 0) {
-        p.fillRect(rect, bg);
+        if (selected)
+            p.fillRect(rect, bg);
         p.setClipRect(rect, Qt::IntersectClip);
         p.drawText(
             QPoint(rect.left() + 2, rect.top() + cell.topOffset + QFontMetrics(p.font()).ascent()),
             cell.text);
-    } else {
+    } else if (selected) {
         DrawCellText(p, rect, cell.text, cell.align, cell.fit);
+    } else {
+        DrawFittedText(p, rect, cell.text, p.font(), cell.fit,
+                       (cell.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     }
     p.restore();
 }
@@ -697,7 +705,9 @@ const Layout& DPScheduleLayout() {
         for (const Item& it : all.items)
             if (it.rect.bottom() < h)
                 part.items.push_back(it);
-        part.grids = all.grids;
+        for (const GridPlace& g : all.grids)
+            if (g.rect.bottom() < h)
+                part.grids.push_back(g);
         for (const BoxPlace& b : all.boxes)
             if (b.rect.bottom() < h)
                 part.boxes.push_back(b);

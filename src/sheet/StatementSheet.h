@@ -203,7 +203,7 @@ struct PdfInput {
     const PLStatement* statement = nullptr; // amounts of the profit and loss lines
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
-    QString circumstances; // "年度中における特殊事情"; empty: the design text
+    QString circumstances; // "本年中における特殊事情"; empty: the design text
     QString note;          // the first page's margin beside its caption (the deduction used)
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,

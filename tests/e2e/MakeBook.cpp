@@ -2,10 +2,14 @@
 // says) plus one slip per posting given on the command line. --sibling-entry adds, last in the
 // book, a reference list whose entry names the loss subject placed after it in the same list (the
 // shape of a damaged book whose teardown once used the subject after it was gone).
-//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [DEBIT CREDIT YEN MM/DD SUMMARY]...
+// --assets N places N depreciable assets (資産1 ...) on the depreciation schedule's rows.
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N]
+//                    [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
+#include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "model/Deprec.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/SharedFile.h"
@@ -43,9 +47,14 @@ int main(int argc, char** argv) {
     const bool siblingEntry = argc > first && std::string(argv[first]) == "--sibling-entry";
     if (siblingEntry)
         ++first;
+    int assets = 0;
+    if (argc >= first + 2 && std::strcmp(argv[first], "--assets") == 0) {
+        assets = std::atoi(argv[first + 1]);
+        first += 2;
+    }
     if (argc < 2 || (argc - first) % 5 != 0) {
         std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
-                             "[DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+                             "[--assets N] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
@@ -61,6 +70,17 @@ int main(int argc, char** argv) {
             slip->SetDate(EncodeDate(CurrentBook->Year(), month, day));
             slip->SetSummary(Utf8ToSjis(argv[i + 4]));
             SlipFolder(CurrentBook)->InsertSlip(slip);
+        }
+        for (int i = 0; i < assets; ++i) {
+            TSubjectRefList* schedule = EnsureRefList(CurrentBook, StatementList::DeprecAssets);
+            auto* a = new TDeprecProperty(Subject("固定資産"));
+            a->SetSubjectName(Utf8ToSjis("資産") + std::to_string(i + 1));
+            a->SetCarriedValue(Currency::FromYen(1200000 + 10000 * i));
+            a->Deprec()->SetAcValue(Currency::FromYen(1200000 + 10000 * i));
+            a->Deprec()->SetAcquisitionDate(EncodeDate(1990 + i % 8, 1 + i % 12, 1));
+            a->Deprec()->SetDurable(5 + i % 10);
+            a->Deprec()->SetDeprecTerm(12);
+            schedule->AddReference(a, 0, i);
         }
         if (siblingEntry) {
             auto* list = new TSubjectRefList(CurrentBook);

@@ -8,7 +8,10 @@
 #include "toolkit/DragPayload.h"
 #include "toolkit/Text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -145,6 +148,29 @@ TEST_F(InvEditTest, RefusedCountsChangeNothing) {
         EXPECT_TRUE(w->isVisible()) << c.what;
         EXPECT_EQ(w->CostSubject(), S("売上原価")) << c.what;
     }
+}
+
+TEST_F(InvEditTest, TheCostSubjectCompletesAndTheValueTakesFullWidthFigures) {
+    w->EditInventory(goods);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->CostSbjEdit->setFocus(); // leaving the date refills the fields
+    ASSERT_TRUE(w->CostSbjEdit->hasFocus());
+    w->InvValueEdit->setText(Qs("４２０，０００"));
+    w->CostSbjEdit->clear();
+    for (QChar c : Qs("原価")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w->CostSbjEdit, &press);
+    }
+    QAbstractItemView* list = w->CostSbjEdit->completer()->popup();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return); // takes 売上原価 and moves on as Enter does
+    EXPECT_EQ(w->CostSbjEdit->text(), Qs("売上原価"));
+    EXPECT_EQ(QApplication::focusWidget(), w->OkBtn);
+    w->OkBtn->click();
+    ASSERT_EQ(Slips(), 2);
+    EXPECT_EQ(goods->Balance(), Currency::FromYen(420000));
+    EXPECT_EQ(S("売上原価")->Balance(), Currency::FromYen(80000));
 }
 
 TEST_F(InvEditTest, KeysMoveThroughTheFieldsAndADateChangeRefills) {

@@ -102,8 +102,7 @@ TEST_F(SchedulePagesTest, ThePdfPrintsTheContinuationPagesWithTheRunningTotal) {
         GTEST_SKIP() << "pdftotext is not installed";
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (int r = 0; r < 30; ++r)
-        EXPECT_TRUE(text.contains(QRegularExpression(QString("資産%1\\b").arg(r))))
-            << r;
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("資産%1\\b").arg(r)))) << r;
     EXPECT_TRUE(text.contains(Qs("減価償却費の計算（続き） 3/3")));
     EXPECT_EQ(text.count(Qs("累計")), 2);
     // Page 5 of the PDF (the third of the schedule) ends with the sum of every asset.

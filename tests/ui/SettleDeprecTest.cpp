@@ -96,6 +96,14 @@ TEST_F(SettleDeprecTest, AmountsBeyondTwelveCharactersAreKeptWhole) {
     dlg.Edit3->setText("99,999,999,999,999,999");
     EXPECT_THROW(dlg.ReadDeprec(), EAmountTooLarge);
     EXPECT_EQ(dep->AcValue(), Currency::FromYen(30'000'000'000));
+    // Taken whole, a cost whose year's figure passes the 32-bit range gets that limit's message
+    // on recording, and nothing is posted.
+    d.shown.clear();
+    EXPECT_FALSE(Edit({[](TDPEditFm* w) { w->OkBtn->click(); },
+                       [](TDPEditFm* w) { w->CancelBtn->click(); }}));
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
+              std::vector<QString>{Qs("算術演算でオーバーフローしました")});
+    EXPECT_TRUE(DeprecSlips().empty());
 }
 
 TEST_F(SettleDeprecTest, RecordingPostsTheSlipAndClosesWithOk) {

@@ -48,7 +48,7 @@ TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent)
     DPGrid->DragDrop = [this](const QMimeData* m, const QPoint& at) { DPGridDragDrop(m, at); };
     for (int col = 0; col < kDeprecColumns; ++col)
         BoxTagged(100 + col)->OnPaint = [this](TPaintBox* b, QPainter& p) { PaintBoxPaint(b, p); };
-    // The page buttons sit at the right end of the title bar.
+    // The page buttons sit at the left end of the title bar, in sight without scrolling.
     auto button = [this](const char* name, const char* text, int x, int step) {
         auto* b = new QToolButton(Sheet);
         b->setObjectName(name);
@@ -58,11 +58,11 @@ TDPPanelFm::TDPPanelFm(QWidget* parent) : TStatementPanelFm("DPPanelFm", parent)
         connect(b, &QToolButton::clicked, this, [this, step] { SetPage(page_ + step); });
         return b;
     };
-    PrevPage1 = button("PrevPage1", "◀", 1020, -1);
-    NextPage1 = button("NextPage1", "▶", 1104, 1);
+    PrevPage1 = button("PrevPage1", "◀", 4, -1);
+    NextPage1 = button("NextPage1", "▶", 88, 1);
     PageLabel1 = new QLabel(Sheet);
     PageLabel1->setObjectName("PageLabel1");
-    PageLabel1->setGeometry(1046, 0, 56, 21);
+    PageLabel1->setGeometry(30, 0, 56, 21);
     PageLabel1->setAlignment(Qt::AlignCenter);
     PageLabel1->setFont(sheet::Font(13));
     QPalette pal = PageLabel1->palette();

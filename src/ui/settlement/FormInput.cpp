@@ -64,7 +64,7 @@ TFormRowsDlg::TFormRowsDlg(FormTableKind kind, QWidget* parent)
                     : QString());
             const FormColumn col = columns[size_t(c)].column;
             if (IsAmountColumn(col) || col == FormColumn::Age || col == FormColumn::Months)
-                item->setTextAlignment(int(Qt::AlignRight | Qt::AlignVCenter));
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (col == FormColumn::Total)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             RowsGrid->setItem(r, c, item);

@@ -53,7 +53,7 @@ e2e_cli statements Data1.dfm >"$E2E_WORK/statements.txt"
 e2e_cli balance Data1.dfm >"$E2E_WORK/balance.txt"
 # Declining balance, 20 years: 0.109 of the cost (no opening balance) for 9 of 12 months.
 e2e_expect "the schedule row shows 建物 with the typed parameters and their figures" \
-    grep -qE '^ +0 建物 +2 +98/1 +1,200,000 +1,200,000 定率法 +20 +0\.109 +9/12 +98,100 +0 +98,100 +80 +78,480 +1,101,900 shop$' \
+    grep -qE '^ +0 建物 +2 +H10\.1 +1,200,000 +1,200,000 定率法 +20 +0\.109 +9/12 +98,100 +0 +98,100 +80 +78,480 +1,101,900 shop$' \
     "$E2E_WORK/statements.txt"
 e2e_expect "the schedule holds that one asset" \
     [ "$(sed -n '/^減価償却費の計算/,/^ *計 /p' "$E2E_WORK/statements.txt" | wc -l)" -eq 3 ]
