@@ -113,6 +113,13 @@ if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
   message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
 endif()
 
+# Nor a book unlike its checksum file: written again it would pass as saved.
+file(COPY ${DATA}/changed.dfm ${DATA}/changed.dfm.sha256 DESTINATION ${damaged})
+golden_in(${damaged} resave-changed ${CLI} resave changed.dfm resaved.dfm)
+if(EXISTS ${damaged}/resaved.dfm)
+  message(SEND_ERROR "resave wrote a book unlike its checksum")
+endif()
+
 # new and resave never write a book that another process holds (flock(1) holds it while the
 # command runs): a clear refusal, exit 1, the file as it was.
 set(held ${WORK}/held)
