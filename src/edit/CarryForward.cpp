@@ -171,6 +171,11 @@ public:
             value = int64_t(12);
             return true;
         }
+        // A special (割増) depreciation is the year's own: the next year starts without one.
+        if (std::strcmp(name, "SpecialDeprecValue") == 0 && obj.Is<TDepreciation>()) {
+            value = Currency();
+            return true;
+        }
         return false;
     }
 

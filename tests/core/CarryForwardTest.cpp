@@ -36,6 +36,7 @@ protected:
         asset->Deprec()->SetAcquisitionDate(EncodeDate(1998, 4, 1));
         asset->Deprec()->SetDeprecTerm(9);
         asset->Deprec()->SetOccRatio(60);
+        asset->Deprec()->SetSpecialDeprecValue(Currency::FromYen(1000));
         Post(4, 1, asset, S("現金"), 300000);
         deprecSlip = RecordDeprec(book, asset);
         book->SetBlueDeduction(1);
@@ -107,8 +108,9 @@ TEST_F(CarryForwardTest, OpeningColumnsAreTheClosingOnesFigureByFigure) {
     // The inventory opens at the count, the asset at its closing book value for a full year.
     EXPECT_EQ(S("商品（製品）")->OpeningBalance(), Currency::FromYen(40000));
     auto* asset = static_cast<TDeprecProperty*>(S("工具器具備品"));
-    EXPECT_EQ(asset->CarriedValue(), Currency::FromYen(259500));
+    EXPECT_EQ(asset->CarriedValue(), Currency::FromYen(259500 - 1000));
     EXPECT_EQ(asset->Deprec()->DeprecTerm(), 12);
+    EXPECT_EQ(asset->Deprec()->SpecialDeprecValue(), Currency()); // the year's own
     EXPECT_EQ(asset->Deprec()->AcValue(), Currency::FromYen(300000));
     EXPECT_EQ(asset->Deprec()->OccRatio(), 60);
     EXPECT_EQ(book->BlueDeduction(), 1);
