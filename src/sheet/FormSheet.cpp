@@ -1,5 +1,6 @@
 #include "sheet/FormSheet.h"
 
+#include "sheet/SheetText.h"
 #include "platform/Sjis.h"
 
 #include <numeric>
@@ -7,14 +8,6 @@
 namespace zf::sheet {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QString FromSj(const std::string& s) {
-    return QString::fromStdString(SjisToUtf8(s));
-}
 
 Item& Box(Layout& l, QRect r, const QString& text, int px = 13, bool border = true) {
     Item it;

@@ -1,5 +1,6 @@
 #include "sheet/StatementSheet.h"
 
+#include "sheet/SheetText.h"
 #include "sheet/FormSheet.h"
 
 #include "model/AcntCls.h"
@@ -18,14 +19,6 @@
 namespace zf::sheet {
 
 namespace {
-
-QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QString FromSj(const std::string& s) {
-    return QString::fromStdString(SjisToUtf8(s));
-}
 
 Qt::Alignment AlignOf(CellAlign a) {
     switch (a) {
