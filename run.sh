@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Zanflor.
+# Installs what is missing, builds, and starts Zanflor; its arguments (--data-dir DIR) go to it.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
@@ -8,6 +8,9 @@ zanflor_build build
 if [ -x build/src/app/zanflor ]; then
     exec build/src/app/zanflor "$@"
 fi
-# Until the windows exist: write the default book and show its balances.
-build/src/cli/zanflor-cli new build/Data1.dfm
-exec build/src/cli/zanflor-cli balance build/Data1.dfm
+# Without the windows: the default book in the data folder (never the build tree), its balances.
+data=${XDG_DATA_HOME:-$HOME/.local/share}/Zanflor
+if [ "${1:-}" = --data-dir ] && [ -n "${2:-}" ]; then data=$2; fi
+mkdir -p "$data"
+[ -e "$data/Data1.dfm" ] || build/src/cli/zanflor-cli new "$data/Data1.dfm"
+exec build/src/cli/zanflor-cli balance "$data/Data1.dfm"

@@ -14,3 +14,16 @@ for cmd in check balance; do
         END { printf "%-8s median %.2f s, fastest %.2f s, max RSS %d MB (%d runs)\n",
                      cmd, t[int((n + 1) / 2)], t[1], m / 1024, n }'
 done
+# carry writes the next year's book into a scratch folder (a book that can be carried:
+# MakeBenchBook 100000 FILE 1000 recorded).
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+out=()
+for _ in $(seq "$runs"); do
+    rm -f "$scratch"/next.dfm*
+    out+=("$( { /usr/bin/time -f "%e %M" "$cli" carry "$book" "$scratch/next.dfm" >/dev/null; } 2>&1 | tail -1)")
+done
+printf '%s\n' "${out[@]}" | sort -n | awk -v n="$runs" '
+    { t[NR] = $1; if ($2 > m) m = $2 }
+    END { printf "carry    median %.2f s, fastest %.2f s, max RSS %d MB (%d runs)\n",
+                 t[int((n + 1) / 2)], t[1], m / 1024, n }'

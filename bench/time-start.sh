@@ -29,7 +29,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 for _ in $(seq "$runs"); do
     rm -f "$dir"/*.dfi "$dir"/*.df1
     t0=$(date +%s%N)
-    "$dir/zanflor" 2>/dev/null &
+    "$dir/zanflor" --data-dir "$dir" 2>/dev/null &
     pid=$!
     w=
     deadline=$(($(date +%s) + timeout))

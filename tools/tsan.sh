@@ -29,7 +29,10 @@ rm -f "$dir/large-again.dfm"
 "$dir/src/cli/zanflor-cli" resave "$book" "$dir/large-again.dfm" >/dev/null
 cmp "$book" "$dir/large-again.dfm"
 
-# Left out: the two tests that start pdftotext through QProcess, whose fork trips a check of
-# clang 14's ThreadSanitizer runtime itself (ForkAfter, before the child runs anything of ours).
+# Left out: the tests that start pdftotext through QProcess, whose fork trips a check of clang
+# 14's ThreadSanitizer runtime itself (ForkAfter, before the child runs anything of ours); a new
+# test of that kind joins this list.
+forking='SettlePdfTest\.SavesEveryCaption|SheetFitPdfTest\.|SchedulePagesTest\.ThePdfPrints'
+forking+='|SettleWindowTest\.PreviewDrawsTheFourPages'
 (cd "$dir" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -R '^ui\.' \
-    -E 'SettlePdfTest\.SavesEveryCaption|SheetFitPdfTest\.')
+    -E "$forking")

@@ -349,6 +349,10 @@ int Run(int argc, char** argv) {
         return Check(argv[2]);
     if (cmd == "resave" && argc == 4) {
         TAccountBook* book = ReadBook(argv[2]);
+        // Written again, a changed or damaged book would carry a fresh checksum and pass as saved.
+        if (checksumMismatch)
+            throw CliError{std::string(argv[3]) + " は書き込みません（" + argv[2] +
+                           " がチェックサムと一致しません）"};
         Save(argv[3], WriteResourceStream(*book));
         return 0;
     }

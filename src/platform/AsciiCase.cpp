@@ -10,19 +10,4 @@ std::string AsciiLower(std::string_view s) {
     return out;
 }
 
-namespace detail {
-bool SameTextFolded(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-} // namespace detail
-
 } // namespace zf

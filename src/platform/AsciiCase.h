@@ -36,7 +36,18 @@ inline uint64_t LowerAsciiWord(uint64_t w) {
     return w | (upper >> 2);
 }
 // Equal lengths assumed; ASCII case ignored.
-bool SameTextFolded(std::string_view a, std::string_view b);
+inline bool SameTextFolded(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 } // namespace detail
 
 // The same bytes.

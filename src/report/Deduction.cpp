@@ -99,10 +99,16 @@ std::string DeductionNote(const YearDeduction& d) {
         return std::string();
     std::string note = sj("青色申告特別控除額 ") + Yen(d.cap) + sj("（") + d.label + sj("）");
     if (!d.chosen) {
-        note += sj("：控除額が選ばれていません．e-Taxなら") + Yen(d.eTax);
-        if (d.electronic > d.eTax)
-            note += sj("，優良な電子帳簿も備えれば") + Yen(d.electronic);
-        note += sj("まで控除できます");
+        note += sj("：控除額が選ばれていません");
+        // What filing otherwise would add, where the year's law allows more than the default.
+        if (d.eTax > d.cap) {
+            note += sj("．e-Taxなら") + Yen(d.eTax);
+            if (d.electronic > d.eTax)
+                note += sj("，優良な電子帳簿も備えれば") + Yen(d.electronic);
+            note += sj("まで控除できます");
+        } else if (d.electronic > d.cap) {
+            note += sj("．e-Taxで優良な電子帳簿も備えれば") + Yen(d.electronic) + sj("まで控除できます");
+        }
     }
     return note;
 }

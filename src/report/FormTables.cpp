@@ -6,7 +6,6 @@
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
-#include <typeinfo>
 #include <unordered_map>
 
 namespace zf {
@@ -118,9 +117,9 @@ MonthlySales ComputeMonthlySales(const TAccountBook* book) {
                 continue;
             int month = 0;
             for (const TDataComponent* referrer : slip->Referrers()) {
-                if (typeid(*referrer) != typeid(TAllotNote))
+                const auto* note = As<TAllotNote>(referrer);
+                if (!note)
                     continue;
-                const auto* note = static_cast<const TAllotNote*>(referrer);
                 auto it = walk.bucketOf.find(note->Owner());
                 if (it == walk.bucketOf.end())
                     continue;

@@ -53,6 +53,21 @@ golden(statements-bad-option statements statements.dfm --csv)
 golden(statements-loss-2026 statements statements-loss-2026.dfm)
 golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
+# carry: the next year's book of a kept year, its statements read back; refused, writing
+# nothing, for a statement that cannot be computed, a file that exists, the book itself.
+set(carry ${WORK}/carry)
+file(REMOVE_RECURSE ${carry})
+file(MAKE_DIRECTORY ${carry})
+file(COPY ${DATA}/statements.dfm ${DATA}/statements-mismatch.dfm DESTINATION ${carry})
+golden_in(${carry} carry ${CLI} carry statements.dfm next.dfm)
+golden_in(${carry} carry-statements ${CLI} statements next.dfm)
+golden_in(${carry} carry-refused ${CLI} carry statements-mismatch.dfm never.dfm)
+golden_in(${carry} carry-exists ${CLI} carry statements-mismatch.dfm next.dfm)
+golden_in(${carry} carry-itself ${CLI} carry statements.dfm ./statements.dfm)
+if(EXISTS ${carry}/never.dfm)
+  message(SEND_ERROR "a refused carry wrote a book")
+endif()
+
 # resave reproduces a conforming file byte for byte; new writes a book that checks clean.
 execute_process(COMMAND ${CLI} resave ${DATA}/small.dfm ${WORK}/small-resaved.dfm RESULT_VARIABLE rc)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${WORK}/small-resaved.dfm
@@ -96,6 +111,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/zeroed.dfm ${d
 file(GLOB left RELATIVE ${damaged} ${damaged}/* ${damaged}/.*)
 if(rc EQUAL 0 OR differs OR NOT left STREQUAL "zeroed.dfm")
   message(SEND_ERROR "resave of a damaged book: rc ${rc}, changed ${differs}, files '${left}'")
+endif()
+
+# Nor a book unlike its checksum file: written again it would pass as saved.
+file(COPY ${DATA}/changed.dfm ${DATA}/changed.dfm.sha256 DESTINATION ${damaged})
+golden_in(${damaged} resave-changed ${CLI} resave changed.dfm resaved.dfm)
+if(EXISTS ${damaged}/resaved.dfm)
+  message(SEND_ERROR "resave wrote a book unlike its checksum")
 endif()
 
 # new and resave never write a book that another process holds (flock(1) holds it while the

@@ -327,7 +327,8 @@ void TSbjExplr::MakeCarryClick() {
     if (!shownSubject_)
         return;
     if (auto* capital = As<TAcntPrivateCapital>(shownSubject_)) {
-        if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します")))
+        // It replaces the typed opening balance: Enter keeps it.
+        if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します"), DialogResult::Cancel))
             return;
         RecomputePrivateCapital(CurrentBook, capital);
         AnnounceBookChange(BookChange::Contents);
