@@ -248,17 +248,14 @@ TEST_F(SettleWindowTest, HeaderTextsBelongToTheBookAndEarlierWindowTextsAreTaken
             n += child.name == "Memo2" || child.name == "Memo9";
         return n;
     };
-    {
-        TSettleForm restored;
-        restored.LoadState(earlier); // the book has a text of its own: nothing is taken
-        EXPECT_EQ(restored.PageControl1->currentIndex(), 3);
-        SetFilerText(CurrentBook, FilerField::Address, "");
-        restored.ReloadData();
-        EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
-        EXPECT_EQ(kept(restored.StateRecord()), 0);
-    }
     TSettleForm restored;
-    restored.LoadState(earlier);
+    restored.LoadState(earlier); // the book has a text of its own: nothing is taken
+    EXPECT_EQ(restored.PageControl1->currentIndex(), 3);
+    SetFilerText(CurrentBook, FilerField::Address, "");
+    restored.ReloadData();
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
+    EXPECT_EQ(kept(restored.StateRecord()), 0);
+    restored.LoadState(earlier); // as at a start with this book
     restored.ReloadData();
     EXPECT_EQ(restored.HeaderField("Memo2")->toPlainText(), Qs("ﾔﾏﾀﾞ\n山田　太郎"));
     EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), sj("ﾔﾏﾀﾞ\n山田　太郎"));
