@@ -56,16 +56,18 @@ int RegisterDeprecAsset(TAccountBook* book, TAcntSubject* subject) {
         return -1;
     if (!subject->Is<TDeprecProperty>())
         throw Exception(subject->SubjectName() + sj("は減価償却資産ではありません"));
-    for (int row = 0; row < kDeprecRows; ++row)
-        if (list->SubjectAt(0, row) == subject)
-            return row;
-    for (int row = 0; row < kDeprecRows; ++row)
-        if (!list->SubjectAt(0, row)) {
-            PlaceAssetOnRow(list, subject, row);
-            return row;
-        }
-    throw Exception(sj("減価償却費の計算の") + std::to_string(kDeprecRows) +
-                    sj("行はすべて使われています．使わない行を削除して下さい"));
+    if (const int i = IndexOfSubject(list, subject); i >= 0)
+        return list->Entry(i)->Row();
+    const std::vector<int> starts = DeprecPageStarts(list);
+    for (int start : starts)
+        for (int row = start; row < start + kDeprecRows; ++row)
+            if (!list->SubjectAt(0, row)) {
+                PlaceAssetOnRow(list, subject, row);
+                return row;
+            }
+    const int row = starts.back() + kDeprecRows;
+    PlaceAssetOnRow(list, subject, row);
+    return row;
 }
 
 namespace {

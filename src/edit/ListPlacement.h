@@ -24,9 +24,9 @@ void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
 // The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
 // for a subject that is not a depreciable asset, also changing nothing.
 void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
-// "減価償却資産の登録...": the schedule's row of a depreciable asset, the asset placed on the first
-// empty row when it is on none. Fails with "<name>は減価償却資産ではありません", or when every row
-// is taken, changing nothing.
+// "減価償却資産の登録...": the schedule's list row of a depreciable asset, the asset placed on the
+// first empty row of the schedule's pages when it is on none (on a page after the last when they
+// are full). Fails with "<name>は減価償却資産ではありません", changing nothing.
 int RegisterDeprecAsset(TAccountBook* book, TAcntSubject* subject);
 // The depreciable assets of the ledger, in tree order, that the schedule does not show.
 std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book);

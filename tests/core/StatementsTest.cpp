@@ -390,7 +390,7 @@ TEST_F(DropTest, ScheduleTakesDepreciableAssetsOnly) {
     EXPECT_EQ(l->SubjectAt(0, 2), S("建物"));
 }
 
-TEST_F(DropTest, RegistrationTakesTheFirstEmptyRowOnce) {
+TEST_F(DropTest, RegistrationTakesTheFirstEmptyRowOfAnyPageOnce) {
     TSubjectRefList* l = List(StatementList::DeprecAssets);
     PlaceAssetOnRow(l, S("建物"), 0);
     EXPECT_EQ(RegisterDeprecAsset(book, S("車両運搬具")), 1);
@@ -400,15 +400,21 @@ TEST_F(DropTest, RegistrationTakesTheFirstEmptyRowOnce) {
     const std::vector<TDeprecProperty*> unplaced = UnplacedDeprecAssets(book);
     EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("建物")), 0);
     EXPECT_EQ(std::count(unplaced.begin(), unplaced.end(), S("工具器具備品")), 1);
-    // Every row taken: refused, nothing moves.
-    for (int row = 2; row < kDeprecRows; ++row) {
-        auto* asset = new TDeprecProperty(S("建物"));
-        asset->SetSubjectName(sj("資産") + std::to_string(row));
-        PlaceAssetOnRow(l, asset, row);
-    }
-    EXPECT_THROW(RegisterDeprecAsset(book, S("工具器具備品")), Exception);
-    EXPECT_EQ(IndexOfSubject(l, S("工具器具備品")), -1);
-    EXPECT_EQ(l->EntryCount(), kDeprecRows);
+    // The first page full: the first free row of a later page, the page after the last when
+    // every page is full; rows between pages belong to none.
+    auto asset = [&](int n) {
+        auto* a = new TDeprecProperty(S("建物"));
+        a->SetSubjectName(sj("資産") + std::to_string(n));
+        return a;
+    };
+    for (int row = 2; row < kDeprecRows; ++row)
+        PlaceAssetOnRow(l, asset(row), row);
+    PlaceAssetOnRow(l, asset(25), 2 * kDeprecRows + 1);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("工具器具備品")), 2 * kDeprecRows);
+    EXPECT_EQ(RegisterDeprecAsset(book, S("工具器具備品")), 2 * kDeprecRows);
+    for (int row = 2 * kDeprecRows + 2; row < 3 * kDeprecRows; ++row)
+        PlaceAssetOnRow(l, asset(row), row);
+    EXPECT_EQ(RegisterDeprecAsset(book, asset(99)), 3 * kDeprecRows);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,13 @@
 // The schedule beyond its twelve rows: continuation pages on screen, in the PDF and in the totals.
+#include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "settlement/DPEdit.h"
+#include "settlement/DPRegister.h"
 #include "edit/ListPlacement.h"
 #include "sheet/StatementSheet.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -86,6 +91,39 @@ TEST_F(SchedulePagesTest, EveryAssetIsOnAPageAndTheTotalsCountThemAll) {
     DPPanelFm->DPGridDragDrop(Drag(extra).get(), RowPoint(DPPanelFm->DPGrid, 2));
     EXPECT_EQ(list->SubjectAt(0, 100008 + 2), extra);
     EXPECT_EQ(DPPanelFm->PageCount(), 6);
+}
+
+TEST_F(SchedulePagesTest, RegistrationFillsTheContinuationPagesAndShowsThePageItUsed) {
+    std::vector<int> rows;
+    for (int r = 0; r < kDeprecRows; ++r)
+        rows.push_back(r);
+    rows.push_back(13);
+    PlaceAssets(rows);
+    TSubjectRefList* list = FindStatementList(CurrentBook, StatementList::DeprecAssets);
+    SettleForm->show();
+    SettleForm->PageControl1->setCurrentIndex(2);
+    // Chooses the new asset of that name, then leaves its parameters as they are.
+    auto choose = [&](const char* name) {
+        auto* a = new TDeprecProperty(S("固定資産"));
+        a->SetSubjectName(sj(name));
+        WhenModal<TDPAssetDlg>([name](TDPAssetDlg* dlg) {
+            WhenModal<TDPEditFm>([](TDPEditFm* e) { e->CancelBtnClick(); });
+            dlg->ListBox1->setCurrentItem(dlg->ListBox1->findItems(Qs(name), Qt::MatchExactly)[0]);
+            dlg->OKBtn->click();
+        });
+        return a;
+    };
+    TAcntSubject* first = choose("資産の一");
+    SettleForm->DPRegister1Click(); // the first page full: the second page's first free row
+    EXPECT_EQ(list->SubjectAt(0, 12), first);
+    EXPECT_EQ(DPPanelFm->Page(), 1);
+    // A double click on an empty row of the shown page places the asset there.
+    TAcntSubject* second = choose("資産の二");
+    DPPanelFm->DPGrid->SelectRows(3, 3);
+    DPPanelFm->DPGridDblClick();
+    EXPECT_EQ(list->SubjectAt(0, 15), second);
+    EXPECT_EQ(list->SubjectAt(0, 3), S("資産3"));
+    EXPECT_EQ(ShownNames(), (QStringList{Qs("資産の一"), Qs("資産13"), Qs("資産の二")}));
 }
 
 TEST_F(SchedulePagesTest, ThePdfPrintsTheContinuationPagesWithTheRunningTotal) {

@@ -1,8 +1,11 @@
 // The filer's typed rows through the settlement window's dialogs, page 2 on its tab and the
 // rent check on page 3.
+#include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "BookBinding.h"
 #include "edit/FormEntry.h"
 #include "settlement/FormInput.h"
+#include "toolkit/SubjectCompleter.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -67,6 +70,54 @@ TEST_F(SettleFormInputTest, IncomeRowsTakeRevenueSubjectsByNameAndPageTwoShowsTh
     EXPECT_EQ(page2.texts.at(Qs("Month.4.0")), Qs("80,000")); // May, without 雑収入
     EXPECT_EQ(page2.texts.at(Qs("Month.13.0")), Qs("3,000"));
     EXPECT_EQ(page2.texts.at(Qs("Month.14.0")), Qs("83,000"));
+}
+
+TEST_F(SettleFormInputTest, TheMenusDialogsAnnounceWhatTheyStoreAndPagesTwoAndThreeShowIt) {
+    auto* misc = new TAcntProfit(S("収入"));
+    misc->SetSubjectName(sj("雑収入"));
+    Post(S("現金"), misc, 3000, 5);
+    SettleForm->show();
+    SettleForm->ReloadData();
+    int contents = 0;
+    const QMetaObject::Connection heard =
+        QObject::connect(&TBookBinding::Instance(), &TBookBinding::BookChanged,
+                [&](BookChange what) { contents += what == BookChange::Contents; });
+
+    WhenModal<TFormRowsDlg>([](TFormRowsDlg* dlg) { dlg->reject(); });
+    SettleForm->FormRowsClick(FormTableKind::Rent);
+    EXPECT_EQ(contents, 0); // cancelled: nothing changed
+    WhenModal<TFormRowsDlg>([](TFormRowsDlg* dlg) {
+        Type(dlg->RowsGrid, 0, 0, "大家不動産");
+        Type(dlg->RowsGrid, 0, 3, "900000");
+        dlg->OkBtnClick();
+    });
+    SettleForm->FormRowsClick(FormTableKind::Rent);
+    EXPECT_EQ(contents, 1);
+    EXPECT_EQ(DPPanelFm->LabelNamed("Rent.0.0")->text(), Qs("大家不動産"));
+
+    WhenModal<TIncomeRowsDlg>([](TIncomeRowsDlg* dlg) {
+        dlg->MiscEdit->setText(Qs("雑収入"));
+        dlg->OkBtnClick();
+    });
+    SettleForm->IncomeRows1Click();
+    EXPECT_EQ(contents, 2);
+    EXPECT_EQ(SettleForm->Page2->SheetContent().texts.at(Qs("Month.13.0")), Qs("3,000"));
+    QObject::disconnect(heard);
+}
+
+TEST_F(SettleFormInputTest, IncomeSubjectFieldsCompleteTheNameBeingTyped) {
+    TIncomeRowsDlg dialog;
+    for (QLineEdit* field : {dialog.HouseholdEdit, dialog.MiscEdit}) {
+        auto* completer = qobject_cast<TSubjectCompleter*>(field->completer());
+        ASSERT_NE(completer, nullptr);
+        completer->setWidget(field);
+        completer->Refresh();
+        field->setText(Qs("家事消費、商品の売"));
+        completer->setCompletionPrefix(field->text());
+        ASSERT_EQ(completer->completionCount(), 1);
+        EXPECT_EQ(completer->pathFromIndex(completer->currentIndex()),
+                  Qs("家事消費、商品の売上"));
+    }
 }
 
 } // namespace

@@ -230,8 +230,8 @@ TEST_F(SettleWindowTest, HeaderTextsBelongToTheBookAndEarlierWindowTextsAreTaken
     for (const ObjectRecord& child : state.children)
         EXPECT_NE(child.name, "Memo1"); // the window state keeps no book data
 
-    // The state of an earlier version: its texts, unless the sample's, go into a book without
-    // any, and the state file keeps them as they were.
+    // The state of an earlier version: its texts, unless the sample's, go once into the book
+    // open when it is read, if that book has none; then they are forgotten.
     ObjectRecord earlier = state;
     auto memo = [](const char* name, const char* text) {
         ObjectRecord r;
@@ -242,21 +242,29 @@ TEST_F(SettleWindowTest, HeaderTextsBelongToTheBookAndEarlierWindowTextsAreTaken
     };
     earlier.children.push_back(memo("Memo2", "ﾔﾏﾀﾞ\n山田　太郎"));
     earlier.children.push_back(memo("Memo9", "税理　花子")); // the sample's
+    auto kept = [](const ObjectRecord& record) {
+        int n = 0;
+        for (const ObjectRecord& child : record.children)
+            n += child.name == "Memo2" || child.name == "Memo9";
+        return n;
+    };
     TSettleForm restored;
-    restored.LoadState(earlier);
+    restored.LoadState(earlier); // the book has a text of its own: nothing is taken
     EXPECT_EQ(restored.PageControl1->currentIndex(), 3);
-    restored.ReloadData(); // the book has a text of its own: nothing is taken
-    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
     SetFilerText(CurrentBook, FilerField::Address, "");
+    restored.ReloadData();
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
+    EXPECT_EQ(kept(restored.StateRecord()), 0);
+    restored.LoadState(earlier); // as at a start with this book
     restored.ReloadData();
     EXPECT_EQ(restored.HeaderField("Memo2")->toPlainText(), Qs("ﾔﾏﾀﾞ\n山田　太郎"));
     EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), sj("ﾔﾏﾀﾞ\n山田　太郎"));
     EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::AccountantName), "");
-    const ObjectRecord again = restored.StateRecord();
-    int kept = 0;
-    for (const ObjectRecord& child : again.children)
-        kept += child.name == "Memo2" || child.name == "Memo9";
-    EXPECT_EQ(kept, 2);
+    SetFilerText(CurrentBook, FilerField::FilerName, ""); // as a new book
+    restored.ReloadData();
+    EXPECT_EQ(restored.HeaderField("Memo2")->toPlainText(), QString());
+    EXPECT_EQ(CurrentBook->Filer()->Text(FilerField::FilerName), "");
+    EXPECT_EQ(kept(restored.StateRecord()), 0);
 }
 
 TEST_F(SettleWindowTest, PrintSendsTheVisibleClientAreaScaledByResolution) {

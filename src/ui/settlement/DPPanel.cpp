@@ -9,6 +9,8 @@
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -94,6 +96,13 @@ void TDPPanelFm::SetPage(int page) {
     rowsValid_ = false;
     ShowPageLabel();
     RepaintDescendants(Panel1);
+}
+
+void TDPPanelFm::ShowListRow(int row) {
+    FiguresChanged();
+    const std::vector<int>& starts = Schedule().pageStarts;
+    const auto page = std::find(starts.begin(), starts.end(), row / kDeprecRows * kDeprecRows);
+    SetPage(int(page - starts.begin()));
 }
 
 void TDPPanelFm::ShowPageLabel() {
@@ -198,12 +207,12 @@ void TDPPanelFm::DPGridDblClick() {
     const int row = DPGrid->Selection().top;
     if (!list || row < 0 || row >= kDeprecRows)
         return;
-    if (list->SubjectAt(0, row)) {
+    if (list->SubjectAt(0, PageStart() + row)) {
         Edit1Click();
         return;
     }
     if (TDeprecProperty* asset = ChooseDeprecAsset(this))
-        RegisterDeprecAsset(this, asset, row);
+        RegisterDeprecAsset(this, asset, PageStart() + row);
 }
 
 void TDPPanelFm::Delete1Click() {

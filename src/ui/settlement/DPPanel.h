@@ -36,6 +36,8 @@ public:
     void SetPage(int page);
     // The list row of the shown page's first grid row.
     int PageStart();
+    // Turns to the page that holds that list row.
+    void ShowListRow(int row);
 
     void RefreshPage(QObject* sender) override;
     sheet::Content SheetContent() const override;

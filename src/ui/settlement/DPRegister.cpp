@@ -6,6 +6,7 @@
 #include "model/Deprec.h"
 #include "platform/Sjis.h"
 #include "settlement/DPEdit.h"
+#include "settlement/DPPanel.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -78,7 +79,9 @@ void RegisterDeprecAsset(QWidget* parent, TAcntSubject* asset, int row) {
     if (row >= 0)
         PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), asset, row);
     else
-        RegisterDeprecAsset(CurrentBook, asset);
+        row = RegisterDeprecAsset(CurrentBook, asset);
+    if (DPPanelFm)
+        DPPanelFm->ShowListRow(row);
     // The schedule shows the row whether the dialog then records or not.
     AnnounceBookChange(BookChange::Contents);
     TDPEditFm dialog(parent);

@@ -6,6 +6,7 @@
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/SubjectCompleter.h"
 #include "toolkit/Text.h"
 
 #include <QFormLayout>
@@ -24,6 +25,29 @@ namespace zf {
 
 namespace {
 constexpr int kBlankRows = 5;
+
+// The field holds several names: the one being typed, after the last separator, completes, and
+// the chosen name replaces only it.
+class TNameListCompleter : public TSubjectCompleter {
+public:
+    using TSubjectCompleter::TSubjectCompleter;
+    QStringList splitPath(const QString& path) const override {
+        return {path.mid(SeparatorEnd(path)).trimmed()};
+    }
+    QString pathFromIndex(const QModelIndex& index) const override {
+        const auto* field = qobject_cast<const QLineEdit*>(widget());
+        const QString text = field ? field->text() : QString();
+        return text.left(SeparatorEnd(text)) + TSubjectCompleter::pathFromIndex(index);
+    }
+
+private:
+    static qsizetype SeparatorEnd(const QString& text) {
+        qsizetype end = 0;
+        for (const QString& sep : {Qs("、"), Qs("，"), QString(",")})
+            end = std::max(end, text.lastIndexOf(sep) + 1);
+        return end;
+    }
+};
 
 void AddButtons(QDialog* dialog, QVBoxLayout* layout, QPushButton*& ok, QPushButton*& cancel) {
     auto* row = new QHBoxLayout;
@@ -124,6 +148,9 @@ TIncomeRowsDlg::TIncomeRowsDlg(QWidget* parent) : TDialogForm("IncomeRowsDlg", p
     HouseholdEdit->setObjectName("HouseholdEdit");
     MiscEdit = new QLineEdit(names(IncomeRow::Miscellaneous), this);
     MiscEdit->setObjectName("MiscEdit");
+    auto* completer = new TNameListCompleter([] { return CurrentBook; }, this);
+    completer->Attach(HouseholdEdit);
+    completer->Attach(MiscEdit);
     form->addRow(Qs("家事消費等(&H)"), HouseholdEdit);
     form->addRow(Qs("雑収入(&M)"), MiscEdit);
     layout->addWidget(new QLabel(Qs("収入の科目の名前を「、」で区切って書きます"), this));

@@ -233,7 +233,6 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
 }
 
 void TSettleForm::ShowFilerTexts() {
-    TakeOverFilerTexts(CurrentBook, keptHeader_);
     showingHeader_ = true;
     for (size_t i = 0; i < headerFields_.size(); ++i) {
         const QString text =
@@ -385,29 +384,22 @@ void TSettleForm::SavePdf1Click() {
         AppDialogs().Error(error);
 }
 
-void TSettleForm::SaveState(ObjectRecord& record) const {
-    TForm::SaveState(record);
-    for (int i = 0; i < kFilerFieldCount; ++i)
-        if (const auto& text = keptHeader_[size_t(i)]) {
-            ObjectRecord child;
-            child.className = "TMemo";
-            child.name = sheet::FilerFieldName(FilerField(i)).toStdString();
-            child.props.emplace_back("Lines", Value::String(*text));
-            record.children.push_back(std::move(child));
-        }
-}
-
 void TSettleForm::LoadState(const ObjectRecord& record) {
     TForm::LoadState(record);
+    std::array<std::optional<std::string>, kFilerFieldCount> kept{};
     for (const ObjectRecord& child : record.children)
         for (int i = 0; i < kFilerFieldCount; ++i)
             if (QString::fromStdString(child.name) == sheet::FilerFieldName(FilerField(i)))
                 if (const Value* v = FindProp(child, "Lines"))
                     if (auto text = ValueAsString(*v))
-                        keptHeader_[size_t(i)] = *text;
+                        kept[size_t(i)] = *text;
+    // Only into the book open at start: a book made or opened later starts without texts.
+    TakeOverFilerTexts(CurrentBook, kept);
 }
 
 void TSettleForm::AfterInput() {
+    AnnounceBookChange(BookChange::Contents);
+    // Pages 2 and 3 show what was typed, beside the figures the announcement recomputes.
     if (DPPanelFm)
         DPPanelFm->RefreshPage(this);
     Page2->RefreshPage(this);
@@ -415,14 +407,14 @@ void TSettleForm::AfterInput() {
 
 void TSettleForm::FormRowsClick(FormTableKind kind) {
     TFormRowsDlg dialog(kind, this);
-    dialog.Edit();
-    AfterInput();
+    if (dialog.Edit())
+        AfterInput();
 }
 
 void TSettleForm::IncomeRows1Click() {
     TIncomeRowsDlg dialog(this);
-    dialog.Edit();
-    AfterInput();
+    if (dialog.Edit())
+        AfterInput();
 }
 
 void TSettleForm::PrepareStateWrite() {

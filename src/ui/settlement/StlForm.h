@@ -83,9 +83,8 @@ public:
     QString WritePdf(const QString& path) const;
 
     void PrepareStateWrite() override;
-    // The header's texts of the window-state file of earlier versions are kept there as they
-    // were, and taken over into a book without texts of its own (see TakeOverFilerTexts).
-    void SaveState(ObjectRecord& record) const override;
+    // The header's texts of the window-state file of earlier versions are taken over into the
+    // book open at start if it has none of its own (see TakeOverFilerTexts), then forgotten.
     void LoadState(const ObjectRecord& record) override;
 
     // The typed rows of a table, in their dialog; the pages are refreshed after.
@@ -120,7 +119,6 @@ private:
     std::vector<QPlainTextEdit*> headerFields_;
     void ShowFilerTexts();
     void AfterInput();
-    std::array<std::optional<std::string>, kFilerFieldCount> keptHeader_{};
     bool showingHeader_ = false;
     std::optional<BookFigures> figures_;
     // Between BookChange::Discarding and Replaced: nothing is computed.
