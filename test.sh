@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source tools/setup.sh
 zanflor_install_missing
+tools/format-check.sh
 zanflor_build build -DZANFLOR_WERROR=ON
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
 (cd build && ctest --output-on-failure -j "$(nproc)")

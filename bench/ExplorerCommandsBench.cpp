@@ -3,8 +3,8 @@
 // Targets: deleting one entry's slip from the list, moving one entry to another subject by a drop
 // on the tree, and changing a subject's code each take at most 100 ms.
 #include "UiBenchBook.h"
-#include "explorer/SubjectTree.h"
 #include "edit/SubjectCommands.h"
+#include "explorer/SubjectTree.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>

@@ -1,11 +1,11 @@
 // The three statements of the 100,000-slip book: computing the profit and loss lines, the
 // balance sheet and the depreciation schedule (target 20 ms together), and the whole
 // `zanflor-cli statements` process on that book as a file (target 0.4 s).
+#include "edit/ListPlacement.h"
 #include "model/BookYear.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
 #include "platform/Sjis.h"
-#include "edit/ListPlacement.h"
 #include "report/Statements.h"
 #include "storage/BookStream.h"
 

@@ -26,7 +26,6 @@ std::string Trimmed(const std::string& text) {
     return begin == std::string::npos ? std::string() : text.substr(begin);
 }
 
-
 // A typed text on one line: its line breaks as " / ".
 std::string OneLine(const std::string& text) {
     std::string out;
@@ -41,10 +40,16 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-const char* const kFilerCaptions[kFilerFieldCount] = {
-    "住所",     "フリガナ・氏名", "事業所所在地", "電話番号",           "業種名",
-    "屋号",     "加入団体名",     "依頼税理士等 事務所所在地", "依頼税理士等 氏名",
-    "依頼税理士等 電話番号"};
+const char* const kFilerCaptions[kFilerFieldCount] = {"住所",
+                                                      "フリガナ・氏名",
+                                                      "事業所所在地",
+                                                      "電話番号",
+                                                      "業種名",
+                                                      "屋号",
+                                                      "加入団体名",
+                                                      "依頼税理士等 事務所所在地",
+                                                      "依頼税理士等 氏名",
+                                                      "依頼税理士等 電話番号"};
 
 void PrintFiler(const TAccountBook* book, bool tsv) {
     for (int i = 0; i < kFilerFieldCount; ++i) {
@@ -92,8 +97,7 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
             std::printf("p2-month\t%d\t%s\t%s\n", i + 1, A(m.sales[size_t(i)]).c_str(),
                         A(m.purchases[size_t(i)]).c_str());
         if (computed) {
-            std::printf("p2-row\t%s\t%s\n", SjisToUtf8(household).c_str(),
-                        A(m.household).c_str());
+            std::printf("p2-row\t%s\t%s\n", SjisToUtf8(household).c_str(), A(m.household).c_str());
             std::printf("p2-row\t%s\t%s\n", SjisToUtf8(misc).c_str(), A(m.miscellaneous).c_str());
             std::printf("p2-total\t\t%s\t%s\n", A(m.SalesTotal()).c_str(),
                         A(m.PurchaseTotal()).c_str());
@@ -133,18 +137,19 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
         }
     } else {
         if (computed) {
-        std::printf("\n%s\n", SjisToUtf8(sj("月別売上(収入)金額及び仕入金額")).c_str());
-        std::printf("  %s %s %s\n", PadSjis("", 10).c_str(),
-                    PadSjis(sj("売上(収入)金額"), 15, true).c_str(),
-                    PadSjis(sj("仕入金額"), 15, true).c_str());
-        for (int i = 0; i < 12; ++i)
-            std::printf("  %s %15s %15s\n",
-                        PadSjis((i < 9 ? " " : "") + std::to_string(i + 1) + sj("月"), 10).c_str(),
-                        A(m.sales[size_t(i)]).c_str(), A(m.purchases[size_t(i)]).c_str());
-        std::printf("  %s %15s\n", PadSjis(household, 10).c_str(), A(m.household).c_str());
-        std::printf("  %s %15s\n", PadSjis(misc, 10).c_str(), A(m.miscellaneous).c_str());
-        std::printf("  %s %15s %15s\n", PadSjis(total, 10).c_str(), A(m.SalesTotal()).c_str(),
-                    A(m.PurchaseTotal()).c_str());
+            std::printf("\n%s\n", SjisToUtf8(sj("月別売上(収入)金額及び仕入金額")).c_str());
+            std::printf("  %s %s %s\n", PadSjis("", 10).c_str(),
+                        PadSjis(sj("売上(収入)金額"), 15, true).c_str(),
+                        PadSjis(sj("仕入金額"), 15, true).c_str());
+            for (int i = 0; i < 12; ++i)
+                std::printf(
+                    "  %s %15s %15s\n",
+                    PadSjis((i < 9 ? " " : "") + std::to_string(i + 1) + sj("月"), 10).c_str(),
+                    A(m.sales[size_t(i)]).c_str(), A(m.purchases[size_t(i)]).c_str());
+            std::printf("  %s %15s\n", PadSjis(household, 10).c_str(), A(m.household).c_str());
+            std::printf("  %s %15s\n", PadSjis(misc, 10).c_str(), A(m.miscellaneous).c_str());
+            std::printf("  %s %15s %15s\n", PadSjis(total, 10).c_str(), A(m.SalesTotal()).c_str(),
+                        A(m.PurchaseTotal()).c_str());
         }
         for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
             std::printf("\n%s\n", SjisToUtf8(FormTableName(w->kind)).c_str());
@@ -152,17 +157,21 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
                 std::string who = r.payee;
                 if (!r.relation.empty())
                     who += " (" + r.relation + ")";
-                std::printf("  %s %3s %2s %12s %12s %12s %10s\n",
-                            PadSjis(OneLine(who), 24).c_str(), Months(r.age).c_str(),
-                            Months(r.months).c_str(), A(r.amount).c_str(), A(r.bonus).c_str(),
-                            A(r.amount + r.bonus).c_str(), A(r.withholding).c_str());
+                std::printf("  %s %3s %2s %12s %12s %12s %10s\n", PadSjis(OneLine(who), 24).c_str(),
+                            Months(r.age).c_str(), Months(r.months).c_str(), A(r.amount).c_str(),
+                            A(r.bonus).c_str(), A(r.amount + r.bonus).c_str(),
+                            A(r.withholding).c_str());
             }
             std::printf("  %s     %2s %12s %12s %12s %10s\n", PadSjis(total, 24).c_str(),
                         Months(w->months).c_str(), A(w->amount).c_str(), A(w->bonus).c_str(),
                         A(w->Total()).c_str(), A(w->withholding).c_str());
             if (w->pageLine)
-                std::printf("  %s %12s\n", PadSjis(sj("損益計算書の ") + sj(
-                    w->kind == FormTableKind::FamilyWages ? "専従者給与" : "給料賃金"), 56).c_str(),
+                std::printf("  %s %12s\n",
+                            PadSjis(sj("損益計算書の ") + sj(w->kind == FormTableKind::FamilyWages
+                                                                 ? "専従者給与"
+                                                                 : "給料賃金"),
+                                    56)
+                                .c_str(),
                             A(*w->pageLine).c_str());
         }
         const BadDebtTable& b = p2.badDebt;
@@ -276,12 +285,11 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
             std::printf("pl\t%d\t%s\t%s\n", line, SjisToUtf8(r.caption).c_str(),
                         FormatYenGrouped(r.amount).c_str());
         if (!deductionNote.empty())
-            std::printf("pl-deduction\t%s\t%s\t%s\t%s\t%s\n",
-                        deduction.chosen ? "chosen" : "not-chosen",
-                        FormatYenGrouped(deduction.cap).c_str(),
-                        SjisToUtf8(deduction.label).c_str(),
-                        FormatYenGrouped(deduction.eTax).c_str(),
-                        FormatYenGrouped(deduction.electronic).c_str());
+            std::printf(
+                "pl-deduction\t%s\t%s\t%s\t%s\t%s\n", deduction.chosen ? "chosen" : "not-chosen",
+                FormatYenGrouped(deduction.cap).c_str(), SjisToUtf8(deduction.label).c_str(),
+                FormatYenGrouped(deduction.eTax).c_str(),
+                FormatYenGrouped(deduction.electronic).c_str());
         if (lossYear)
             std::printf("pl-loss\t%s\n", FormatYenGrouped(pl.Amount(45)).c_str());
         auto sheetRows = [](const char* side, const std::vector<StatementRow>& rows) {

@@ -1,15 +1,15 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
+#include "StatementsText.h"
 #include "edit/CarryForward.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
-#include "platform/Pool.h"
 #include "platform/MappedFile.h"
+#include "platform/Pool.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
-#include "StatementsText.h"
 #ifdef ZANFLOR_CLI_PDF
 #include "PdfCommand.h"
 #endif

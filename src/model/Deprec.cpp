@@ -88,7 +88,8 @@ void CollectSmall(const TAcntSubject* s, int year, std::vector<const TDeprecProp
 
 // Of the assets in ledger order, those whose cost keeps each acquisition year's running total
 // within the limit; one that would pass it is left out and the next may still fit.
-std::vector<const TDeprecProperty*> WithinYearTotals(const std::vector<const TDeprecProperty*>& all) {
+std::vector<const TDeprecProperty*>
+WithinYearTotals(const std::vector<const TDeprecProperty*>& all) {
     std::vector<const TDeprecProperty*> within;
     std::vector<std::pair<int, Currency>> totals; // by acquisition year
     const Currency limit = Currency::FromYen(kSmallAssetsYearLimitYen);
@@ -254,8 +255,8 @@ void TDepreciation::CheckModeCost() const {
         throw EDeprecRefused(sj("一括償却資産の取得価額は10万円以上20万円未満です"));
     if (mode_ == dmSmallAmount && !SmallCostFits(*this))
         throw EDeprecRefused(acquisitionDate_ >= SmallLimitRaised()
-                            ? sj("少額減価償却資産の取得価額は40万円未満です")
-                            : sj("少額減価償却資産の取得価額は30万円未満です"));
+                                 ? sj("少額減価償却資産の取得価額は40万円未満です")
+                                 : sj("少額減価償却資産の取得価額は30万円未満です"));
 }
 
 // The five-year spread: an old-law asset of a book from 2008 whose value before this year's
@@ -281,7 +282,8 @@ Currency TDepreciation::DeprecRate() const {
     const TDeprecMode mode = mode_ == dmSmallAmount ? dmLinear : mode_;
     if (LawOfYear() == Law::From2007) {
         if (mode == dmExp)
-            throw EDeprecRefused(sj("平成19年4月1日以後に取得した資産の定率法には対応していません"));
+            throw EDeprecRefused(
+                sj("平成19年4月1日以後に取得した資産の定率法には対応していません"));
         const Currency rate = LinearRate2007(durable_);
         return mode == dmLinear ? rate : Currency();
     }

@@ -10,10 +10,16 @@
 
 namespace zf {
 
-// dmLumpSum: 一括償却資産, a third of the cost in each of three years; dmSmallAmount: 少額減価償却資産,
-// the whole cost in the year of purchase. New values only ever go at the end: the stream stores
-// the name, and a book that uses none of them keeps its bytes.
-enum TDeprecMode : uint8_t { dmLinear = 0, dmExp = 1, dmUser = 2, dmLumpSum = 3, dmSmallAmount = 4 };
+// dmLumpSum: 一括償却資産, a third of the cost in each of three years; dmSmallAmount:
+// 少額減価償却資産, the whole cost in the year of purchase. New values only ever go at the end: the
+// stream stores the name, and a book that uses none of them keeps its bytes.
+enum TDeprecMode : uint8_t {
+    dmLinear = 0,
+    dmExp = 1,
+    dmUser = 2,
+    dmLumpSum = 3,
+    dmSmallAmount = 4
+};
 inline constexpr int kDeprecModeCount = 5;
 const EnumInfo& DeprecModeEnum();
 // The schedule labels (Shift-JIS), indexed by the mode.

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
-#include <thread>
 #include <sys/mman.h>
+#include <thread>
 
 namespace zf {
 

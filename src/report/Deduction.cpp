@@ -107,7 +107,8 @@ std::string DeductionNote(const YearDeduction& d) {
                 note += sj("，優良な電子帳簿も備えれば") + Yen(d.electronic);
             note += sj("まで控除できます");
         } else if (d.electronic > d.cap) {
-            note += sj("．e-Taxで優良な電子帳簿も備えれば") + Yen(d.electronic) + sj("まで控除できます");
+            note += sj("．e-Taxで優良な電子帳簿も備えれば") + Yen(d.electronic) +
+                    sj("まで控除できます");
         }
     }
     return note;

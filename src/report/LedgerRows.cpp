@@ -54,8 +54,7 @@ struct EntryKey {
 
 SubjectFigures FiguresOf(const TAcntSubject* s, std::vector<SubjectFigures>* children) {
     auto noteFigures = [](const TAllotNote* n) {
-        return SubjectFigures{n->OpeningBalance(), n->DebitTotal(), n->CreditTotal(),
-                              n->Balance()};
+        return SubjectFigures{n->OpeningBalance(), n->DebitTotal(), n->CreditTotal(), n->Balance()};
     };
     if (const TAllotNote* n = s->AsNote())
         return noteFigures(n);

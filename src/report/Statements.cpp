@@ -124,9 +124,8 @@ std::vector<std::string> DoubleCountWarnings(const TAccountBook* book) {
             const Placed& b = placed[k];
             if (a.subject == b.subject || IsAbove(a.subject, b.subject) ||
                 IsAbove(b.subject, a.subject))
-                warnings.push_back(a.subject->SubjectName() + sj("（") +
-                                   StatementListName(a.list) + sj("）と") +
-                                   b.subject->SubjectName() + sj("（") +
+                warnings.push_back(a.subject->SubjectName() + sj("（") + StatementListName(a.list) +
+                                   sj("）と") + b.subject->SubjectName() + sj("（") +
                                    StatementListName(b.list) +
                                    sj("）の金額が損益計算書で二度数えられています"));
         }
@@ -638,8 +637,8 @@ DeprecSchedule BuildDeprecSchedule(const TAccountBook* book, const BookFigures& 
     for (int start : s.pageStarts) {
         for (int row = start; row < start + kDeprecRows; ++row) {
             auto it = at.find(row);
-            s.rows.push_back(BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures,
-                                            &smallWithin));
+            s.rows.push_back(
+                BuildDeprecRow(it != at.end() ? it->second : nullptr, row, &figures, &smallWithin));
         }
         s.runningTotals.push_back(DeprecTotalsTexts(s.rows));
     }

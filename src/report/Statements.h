@@ -40,7 +40,6 @@ TSubjectRefList* FindStatementList(const TAccountBook* book, StatementList list)
 // debit for Assets and credit for DebtsCapital; nothing for RawMaterial or a none subject.
 bool ListAccepts(StatementList list, const TAcntSubject* subject);
 
-
 // Each amount counted once: the profit and loss sums the lists Expense0, Expense1, Reversal and
 // Provision, and a subject's balance holds its children's. The refusal of a placement of the
 // subject on (list, row) that would count an amount twice there (the subject, a subject above it
@@ -203,8 +202,8 @@ std::array<std::string, kDeprecColumns> DeprecTotalsTexts(const std::vector<Depr
 // 12k + 11, k > 0), in row order; blocks without one are left out, so a stray high row number
 // costs one page, not thousands.
 struct DeprecSchedule {
-    std::vector<DeprecRow> rows;  // kDeprecRows rows for each page, page by page
-    std::vector<int> pageStarts;  // the list row of each page's first row; 0 first
+    std::vector<DeprecRow> rows; // kDeprecRows rows for each page, page by page
+    std::vector<int> pageStarts; // the list row of each page's first row; 0 first
     // Over every asset of every page: the form's 計 on the first page.
     std::array<std::string, kDeprecColumns> totals{};
     // For each page, the running total through that page (the last page's equals `totals`).

@@ -1,7 +1,7 @@
 #include "sheet/FormSheet.h"
 
-#include "sheet/SheetText.h"
 #include "platform/Sjis.h"
+#include "sheet/SheetText.h"
 
 #include <numeric>
 

@@ -1,7 +1,7 @@
 #include "sheet/StatementSheet.h"
 
-#include "sheet/SheetText.h"
 #include "sheet/FormSheet.h"
+#include "sheet/SheetText.h"
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"
@@ -219,11 +219,32 @@ Layout MakeBS() {
     GridPlace& c = b.Grid("GridC", {743, 44}, {177, 94}, 26, 21, 17, StatementList::RawMaterial);
     c.acceptsDrops = false;
     // The form's lines of the computation, numbered; the grid shows no figures.
-    const char* costLines[26] = {"期首原材料棚卸高", "原材料仕入高", "小　計", "期末原材料棚卸高",
-                                 "差引原材料費", "労務費", "外注工賃", "電力費", "水道光熱費",
-                                 "修繕費", "減価償却費", "", "", "", "", "", "", "", "",
-                                 "雑　費", "計", "総製造費", "期首半製品・仕掛品棚卸高", "小　計",
-                                 "期末半製品・仕掛品棚卸高", "製品製造原価"};
+    const char* costLines[26] = {"期首原材料棚卸高",
+                                 "原材料仕入高",
+                                 "小　計",
+                                 "期末原材料棚卸高",
+                                 "差引原材料費",
+                                 "労務費",
+                                 "外注工賃",
+                                 "電力費",
+                                 "水道光熱費",
+                                 "修繕費",
+                                 "減価償却費",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "",
+                                 "雑　費",
+                                 "計",
+                                 "総製造費",
+                                 "期首半製品・仕掛品棚卸高",
+                                 "小　計",
+                                 "期末半製品・仕掛品棚卸高",
+                                 "製品製造原価"};
     const GridPlace grid = c;
     for (int r = 0; r < grid.rows; ++r) {
         const QRect cell = CellRect(grid, 0, r).translated(grid.rect.topLeft());
@@ -361,7 +382,8 @@ const Layout& HeaderLayout() {
 void DrawCellText(QPainter& p, const QRect& cell, const QString& text, Qt::Alignment align,
                   Fit fit) {
     p.fillRect(cell, p.brush());
-    DrawFittedText(p, cell, text, p.font(), fit, (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    DrawFittedText(p, cell, text, p.font(), fit,
+                   (align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 }
 
 void PaintCell(QPainter& p, const QRect& rect, const Cell& cell, bool selected) {
@@ -610,9 +632,9 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
     }
     c.text = FromSj(row.text[size_t(col)]);
     c.align = AlignOf(DeprecColumnAlign(col));
-    c.fit = DeprecColumnIsAmount(col) ? Fit::Amount
+    c.fit = DeprecColumnIsAmount(col)               ? Fit::Amount
             : col == 0 || col == kDeprecColumns - 1 ? Fit::Wrap
-                                                     : Fit::Line;
+                                                    : Fit::Line;
     return c;
 }
 
@@ -759,8 +781,7 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     // The sheets' units are pixels at 120 per inch, whatever the device's resolution.
     const double unit = resolution / 120.0;
     p.scale(unit, unit);
-    const QRect page(QPoint(0, 0),
-                     device.pageLayout().paintRectPixels(120).size());
+    const QRect page(QPoint(0, 0), device.pageLayout().paintRectPixels(120).size());
     QPagedPaintDevice& pdf = device;
     PLStatement none;
     const PLStatement& statement = in.statement ? *in.statement : none;
@@ -778,8 +799,8 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
         DrawFittedText(p, QRect(0, 24, page.width(), 22), caption, Font(15), Fit::Line,
                        Qt::AlignLeft | Qt::AlignVCenter, 0);
         if (firstPage && !in.note.isEmpty())
-            DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note,
-                           Font(13), Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
+            DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note, Font(13),
+                           Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
         firstPage = false;
         int width = 0, height = 0;
         for (const auto& s : sheets) {

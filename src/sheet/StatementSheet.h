@@ -85,7 +85,7 @@ struct TextPlace {
     int fontPx = 15;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
-    bool field = false; // a multi-line free-text box
+    bool field = false;  // a multi-line free-text box
     bool amount = false; // an amount: whole or "****", never cut
 };
 

@@ -46,8 +46,7 @@ void ReadComponentStream(std::string_view data, TComponent& root,
 // Skips a resource header (checked: FF 0A 00), then reads the component stream, which must end
 // exactly at the length the header states. Bytes beyond that length are told as a warning (to the
 // root's HandleReadError) after the read.
-void ReadResourceStream(std::string_view data, TComponent& root,
-                        const ReadProgress& progress = {});
+void ReadResourceStream(std::string_view data, TComponent& root, const ReadProgress& progress = {});
 
 // Reads a mapped file as a resource stream (or, when bare is set, a bare stream if it starts with
 // "TPF0"); progress as above (the caller lets the pages go). A damaged stream throws

@@ -157,10 +157,10 @@ struct ResourceHeader {
 };
 
 // Reads stream bytes without trusting them: every read checks what remains first and throws
-// EStreamDamaged("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") at the end of the data when the data ends early; no length read from the data
-// sizes an allocation before those bytes are known to be there. A malformed structure (bad header
-// or signature, unknown tag, nesting deeper than kMaxNesting) throws EReadError("不正なｽﾄﾘｰﾑ
-// ﾌｫｰﾏｯﾄ").
+// EStreamDamaged("ｽﾄﾘｰﾑからの読み込みｴﾗｰ") at the end of the data when the data ends early; no
+// length read from the data sizes an allocation before those bytes are known to be there. A
+// malformed structure (bad header or signature, unknown tag, nesting deeper than kMaxNesting)
+// throws EReadError("不正なｽﾄﾘｰﾑ ﾌｫｰﾏｯﾄ").
 class ValueReader {
 public:
     static constexpr int kMaxNesting = 64;

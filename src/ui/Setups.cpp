@@ -130,10 +130,11 @@ QString ErrorText(std::exception_ptr e) {
 const ClassInfo& TSetupModule::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c("TSetupModule", &TComponent::StaticClass());
-        PropInfo stay = MakeProp<&TSetupModule::StayInProgramFolder,
-                                 &TSetupModule::SetStayInProgramFolder>("StayInProgramFolder",
-                                                                        PropKind::Integer);
-        stay.skipWhenZero = true; // settings of a folder the user was never asked about keep their bytes
+        PropInfo stay =
+            MakeProp<&TSetupModule::StayInProgramFolder, &TSetupModule::SetStayInProgramFolder>(
+                "StayInProgramFolder", PropKind::Integer);
+        stay.skipWhenZero =
+            true; // settings of a folder the user was never asked about keep their bytes
         c.ownProps = {MakeProp<&TSetupModule::DumDataFileBytes, &TSetupModule::SetDumDataFileBytes>(
                           "DumDataFile", PropKind::String),
                       stay};
@@ -305,7 +306,8 @@ void TSetupModule::FollowMovedFiles() {
         return path;
     };
     dumDataFile_ = follow(dumDataFile_);
-    for (TFileDialog* d : {static_cast<TFileDialog*>(openDialog_), static_cast<TFileDialog*>(saveDialog_)})
+    for (TFileDialog* d :
+         {static_cast<TFileDialog*>(openDialog_), static_cast<TFileDialog*>(saveDialog_)})
         if (d)
             d->SetFileName(follow(d->FileName()));
     movedFrom_.clear();
@@ -387,7 +389,8 @@ void TSetupModule::ReadBoundBook() {
         AppDialogs().Warning(text);
         return;
     }
-    if (!AppDialogs().YesNo(text + '\n' + Qs("読み出し専用で開きます．このまま変更できるように開きますか？"),
+    if (!AppDialogs().YesNo(text + '\n' +
+                                Qs("読み出し専用で開きます．このまま変更できるように開きますか？"),
                             DialogResult::No))
         bookStream_.KeepReadOnly();
 }

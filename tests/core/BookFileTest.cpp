@@ -129,7 +129,7 @@ TEST_F(BookFileTest, SaveToRefusesABookAnotherProcessHoldsAndSaysSo) {
         names.insert(e.path().filename().string());
     // Nothing half written left: the books, their checksums and the replaced one's backup.
     EXPECT_EQ(names, (std::set<std::string>{"backup", "Data1.dfm", "Data1.dfm.sha256", "fresh.dfm",
-                                             "fresh.dfm.sha256"}));
+                                            "fresh.dfm.sha256"}));
 }
 
 TEST_F(BookFileTest, AFileChangedSinceItWasReadIsNoticed) {

@@ -52,7 +52,9 @@ TEST(MappedFile, EmptyMissingAndFolder) {
 }
 
 int signalsSeen = 0;
-void CountSignal(int, siginfo_t*, void*) { ++signalsSeen; }
+void CountSignal(int, siginfo_t*, void*) {
+    ++signalsSeen;
+}
 
 // Another program cuts the file short under the mapping: the pages past its new end read as
 // zeros instead of ending the process, the mapping says it no longer shows the file, and a
@@ -63,7 +65,8 @@ TEST(MappedFile, AFileCutShortReadsAsZerosAndIsNoticed) {
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     Write(dir.Path() / "cut", std::string(4 * page, 'x'));
 
-    struct sigaction mine {}, before {}, after {};
+    struct sigaction mine {
+    }, before{}, after{};
     mine.sa_sigaction = CountSignal;
     mine.sa_flags = SA_SIGINFO;
     sigemptyset(&mine.sa_mask);

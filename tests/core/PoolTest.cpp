@@ -1,5 +1,5 @@
-#include "model/AcntCls.h"
 #include "platform/Pool.h"
+#include "model/AcntCls.h"
 
 #include <gtest/gtest.h>
 

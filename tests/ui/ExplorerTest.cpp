@@ -1,20 +1,19 @@
 // The ledger explorer on the default book of a set-up module in a scratch folder, with scripted
 // dialogs.
-#include "toolkit/Printing.h"
-#include "guide/Guide.h"
 #include "ProgramFixture.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
+#include "guide/Guide.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
+#include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
-#include <QFileInfo>
-#include <QTextBrowser>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFrame>
@@ -29,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The schedule beyond its twelve rows: continuation pages on screen, in the PDF and in the totals.
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
+#include "edit/ListPlacement.h"
 #include "settlement/DPEdit.h"
 #include "settlement/DPRegister.h"
-#include "edit/ListPlacement.h"
 #include "sheet/StatementSheet.h"
 
 #include <QListWidget>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 

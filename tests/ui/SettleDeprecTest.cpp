@@ -99,8 +99,8 @@ TEST_F(SettleDeprecTest, AmountsBeyondTwelveCharactersAreKeptWhole) {
     // Taken whole, a cost whose year's figure passes the 32-bit range gets that limit's message
     // on recording, and nothing is posted.
     d.shown.clear();
-    EXPECT_FALSE(Edit({[](TDPEditFm* w) { w->OkBtn->click(); },
-                       [](TDPEditFm* w) { w->CancelBtn->click(); }}));
+    EXPECT_FALSE(Edit(
+        {[](TDPEditFm* w) { w->OkBtn->click(); }, [](TDPEditFm* w) { w->CancelBtn->click(); }}));
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error),
               std::vector<QString>{Qs("算術演算でオーバーフローしました")});
     EXPECT_TRUE(DeprecSlips().empty());

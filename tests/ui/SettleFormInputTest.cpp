@@ -1,8 +1,8 @@
 // The filer's typed rows through the settlement window's dialogs, page 2 on its tab and the
 // rent check on page 3.
+#include "BookBinding.h"
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
-#include "BookBinding.h"
 #include "edit/FormEntry.h"
 #include "settlement/FormInput.h"
 #include "toolkit/SubjectCompleter.h"
@@ -81,7 +81,7 @@ TEST_F(SettleFormInputTest, TheMenusDialogsAnnounceWhatTheyStoreAndPagesTwoAndTh
     int contents = 0;
     const QMetaObject::Connection heard =
         QObject::connect(&TBookBinding::Instance(), &TBookBinding::BookChanged,
-                [&](BookChange what) { contents += what == BookChange::Contents; });
+                         [&](BookChange what) { contents += what == BookChange::Contents; });
 
     WhenModal<TFormRowsDlg>([](TFormRowsDlg* dlg) { dlg->reject(); });
     SettleForm->FormRowsClick(FormTableKind::Rent);
@@ -115,8 +115,7 @@ TEST_F(SettleFormInputTest, IncomeSubjectFieldsCompleteTheNameBeingTyped) {
         field->setText(Qs("家事消費、商品の売"));
         completer->setCompletionPrefix(field->text());
         ASSERT_EQ(completer->completionCount(), 1);
-        EXPECT_EQ(completer->pathFromIndex(completer->currentIndex()),
-                  Qs("家事消費、商品の売上"));
+        EXPECT_EQ(completer->pathFromIndex(completer->currentIndex()), Qs("家事消費、商品の売上"));
     }
 }
 

@@ -77,8 +77,9 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
     EXPECT_EQ(At(StatementList::Expense1, 14), Qs("雑費"));
 
     // On Grid1 it would count twice while Grid2 holds it.
-    EXPECT_EQ(ErrorOf([&] { pl->GridDragDrop(pl->Grid1, zappi.get(), RowPoint(pl->Grid1, 0)); }),
-              Qs("雑費は経費項目リスト1に既にあります．同じ金額を二度数えることになるため置けません"));
+    EXPECT_EQ(
+        ErrorOf([&] { pl->GridDragDrop(pl->Grid1, zappi.get(), RowPoint(pl->Grid1, 0)); }),
+        Qs("雑費は経費項目リスト1に既にあります．同じ金額を二度数えることになるため置けません"));
     EXPECT_EQ(At(StatementList::Expense0, 0), Qs("租税公課"));
     ClearRow(List(StatementList::Expense1), 14);
 
@@ -97,9 +98,10 @@ TEST_F(SettlePanelsTest, ProfitAndLossDropReplacesTheRowAndRefusesASubjectAlread
     // A book that already counts an amount twice is warned of when the statement is computed.
     List(StatementList::Expense1)->AddReference(S("荷造運賃"), 0, 10);
     pl->RefreshPage(nullptr);
-    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Warning),
-              std::vector<QString>{Qs("荷造運賃（経費項目リスト0）と荷造運賃（経費項目リスト1）の金額が"
-                                      "損益計算書で二度数えられています")});
+    EXPECT_EQ(
+        d.ShownOf(ScriptedDialogs::Kind::Warning),
+        std::vector<QString>{Qs("荷造運賃（経費項目リスト0）と荷造運賃（経費項目リスト1）の金額が"
+                                "損益計算書で二度数えられています")});
 }
 
 TEST_F(SettlePanelsTest, ProfitAndLossDeleteRemovesTheSelectedRowsOnly) {

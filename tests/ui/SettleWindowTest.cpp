@@ -4,18 +4,18 @@
 #include "SettleFixture.h"
 #include "edit/FormEntry.h"
 #include "explorer/SbjExpFm.h"
-#include "settlement/DeductionDlg.h"
 #include "platform/Errors.h"
+#include "settlement/DeductionDlg.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -98,9 +98,10 @@ TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
     CurrentBook->SetYear(2026);
     Post(S("現金"), S("商品の売上"), 1000000);
     w->show();
-    EXPECT_EQ(w->DeductionLabel->text(),
-              Qs("青色申告特別控除額 550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．"
-                 "e-Taxなら650,000円まで控除できます"));
+    EXPECT_EQ(
+        w->DeductionLabel->text(),
+        Qs("青色申告特別控除額 550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．"
+           "e-Taxなら650,000円まで控除できます"));
     EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(550000));
 
     auto answer = [](int pick, bool ok) {

@@ -4,12 +4,12 @@
 #include "entry/InvEdit.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
-#include "settlement/StlForm.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
 #include "platform/DateTime.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
+#include "settlement/StlForm.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
@@ -472,9 +472,12 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
     std::string zeroed = good;
     std::fill(zeroed.end() - 100, zeroed.end(), '\0');
     const std::vector<Case> cases = {
-        {"garbage", "not a window stream"}, {"cut short", good.substr(0, good.size() - 3)},
-        {"seven windows", seven},           {"nine windows", good + streams[7]},
-        {"another order", swapped},         {"empty", ""},
+        {"garbage", "not a window stream"},
+        {"cut short", good.substr(0, good.size() - 3)},
+        {"seven windows", seven},
+        {"nine windows", good + streams[7]},
+        {"another order", swapped},
+        {"empty", ""},
         {"zeroed tail", zeroed},
     };
     for (const Case& c : cases) {
@@ -989,9 +992,10 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     BookFile::SaveTo(dataFile, BookBytes(2011));
     const std::string changed = BookBytes(2012);
     Put(dataFile, changed); // behind the program's back
-    const QString asked = QString::fromStdString(dataFile) +
-                          Qs(" は最後の保存の後に変更されたか壊れています（チェックサムが一致しま"
-                             "せん）\n読み出し専用で開きます．このまま変更できるように開きますか？");
+    const QString asked =
+        QString::fromStdString(dataFile) +
+        Qs(" は最後の保存の後に変更されたか壊れています（チェックサムが一致しま"
+           "せん）\n読み出し専用で開きます．このまま変更できるように開きますか？");
     ScriptedDialogs& d = Script().AnswerConfirmDefault();
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{asked}));

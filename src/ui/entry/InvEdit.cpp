@@ -1,9 +1,9 @@
 #include "entry/InvEdit.h"
 
 #include "BookBinding.h"
+#include "edit/InventoryCount.h"
 #include "model/BookText.h"
 #include "model/Costs.h"
-#include "edit/InventoryCount.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/SubjectCompleter.h"
@@ -160,7 +160,8 @@ void TInvEditFm::EditInventory(TAcntSubject* subject) {
         return;
     Rewatch(asset_, asset);
     asset_ = asset;
-    TAcntSubject* cost = DefaultCostSubject(CurrentBook, asset); // its message ends the command: not shown
+    TAcntSubject* cost =
+        DefaultCostSubject(CurrentBook, asset); // its message ends the command: not shown
     Rewatch(costSubject_, cost);
     costSubject_ = cost;
     setWindowTitle(FromSjis(asset->SubjectName()) + Qs(" の棚卸を実施"));

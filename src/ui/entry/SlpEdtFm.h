@@ -1,8 +1,8 @@
 #pragma once
 // The transfer slip editor: a date, a summary, the slip number and eight lines of debit subject,
 // amount and credit subject; saves a new slip or the slip being edited.
-#include "model/AcntCls.h"
 #include "edit/SlipLines.h"
+#include "model/AcntCls.h"
 #include "toolkit/Form.h"
 
 #include <array>

@@ -2,17 +2,17 @@
 // key in the list, in-place naming in the tree, and drag and drop onto the tree. The decisions
 // are the core's (edit/SubjectCommands); these handlers read the views, call it and announce
 // what changed.
+#include "edit/SubjectCommands.h"
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SbjExpFm.h"
 #include "explorer/SbjMake.h"
 #include "explorer/SubjectTree.h"
-#include "settlement/DPRegister.h"
 #include "model/AcntCls.h"
 #include "model/Deprec.h"
-#include "edit/SubjectCommands.h"
 #include "platform/Sjis.h"
+#include "settlement/DPRegister.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 

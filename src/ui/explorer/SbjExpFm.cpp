@@ -2,11 +2,11 @@
 #include "edit/CarryForward.h"
 #include "storage/BookFile.h"
 
-#include "guide/Guide.h"
 #include "Setups.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
+#include "guide/Guide.h"
 #include "model/AcntCls.h"
 #include "model/BookYear.h"
 #include "toolkit/Dialogs.h"
@@ -28,7 +28,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -546,7 +545,8 @@ namespace {
 void PaintImagePage(QPainter& p, const QRect& page, const QImage& image, const QSizeF& from,
                     const QSizeF& to) {
     QRectF target = PrintedRect(image.size(), from, to);
-    const double fit = std::min({1.0, page.width() / target.width(), page.height() / target.height()});
+    const double fit =
+        std::min({1.0, page.width() / target.width(), page.height() / target.height()});
     p.drawImage(QRectF(0, 0, target.width() * fit, target.height() * fit), image);
 }
 } // namespace
@@ -705,9 +705,8 @@ void TSbjExplr::N10Click() {
         AppDialogs().Error(*name + Qs(" は開いている帳簿です．別の名前を指定して下さい"));
         return;
     }
-    if (target.exists() &&
-        !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
-                               DialogResult::Cancel))
+    if (target.exists() && !AppDialogs().OkCancel(*name + Qs(" は既に存在します．上書きしますか？"),
+                                                  DialogResult::Cancel))
         return;
     const BookFile::SaveReport report = BookFile::SaveTo(path.toStdString(), bytes);
     if (!report.backupFailure.empty())

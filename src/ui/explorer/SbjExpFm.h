@@ -7,8 +7,8 @@
 #include "toolkit/DragPayload.h"
 #include "toolkit/Form.h"
 
-#include <QImage>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 
 #include <memory>

@@ -4,8 +4,8 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
-#include "sheet/FormSheet.h"
 #include "settlement/DPRegister.h"
+#include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 

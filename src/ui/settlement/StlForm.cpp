@@ -1,14 +1,14 @@
 #include "settlement/StlForm.h"
 
+#include "edit/FormEntry.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
-#include "edit/FormEntry.h"
 #include "report/Deduction.h"
 #include "settlement/BSPanel.h"
-#include "settlement/DeductionDlg.h"
 #include "settlement/DPPanel.h"
-#include "settlement/FormInput.h"
 #include "settlement/DPRegister.h"
+#include "settlement/DeductionDlg.h"
+#include "settlement/FormInput.h"
 #include "settlement/PLPanel.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
@@ -114,7 +114,8 @@ void TSettleForm::BuildMenus() {
     R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
     Settle1 = menuBar()->addMenu(Qs("決算"));
     Settle1->setObjectName("Settle1");
-    Deduction1 = action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
+    Deduction1 =
+        action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
@@ -178,7 +179,8 @@ void TSettleForm::BuildPages() {
         const auto field = FilerField(headerFields_.size());
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
             if (!showingHeader_)
-                Guarded([&] { SetFilerText(CurrentBook, field, ToSjisForBook(memo->toPlainText())); });
+                Guarded(
+                    [&] { SetFilerText(CurrentBook, field, ToSjisForBook(memo->toPlainText())); });
         });
         headerFields_.push_back(memo);
     }

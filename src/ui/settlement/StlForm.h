@@ -1,8 +1,8 @@
 #pragma once
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
-#include "model/FormData.h"
 #include "BookBinding.h"
+#include "model/FormData.h"
 #include "report/BookFigures.h"
 #include "toolkit/Form.h"
 

@@ -147,7 +147,8 @@ DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons,
     }
     if (!HasButton(buttons, defaultButton))
         throw std::logic_error("Confirm: the default is not one of the buttons");
-    switch (QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set, def)) {
+    switch (
+        QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set, def)) {
     case QMessageBox::Yes:
         return DialogResult::Yes;
     case QMessageBox::No:
