@@ -39,8 +39,8 @@ zf::TAccountBook* StatementBook() {
     return book;
 }
 
-void ComputeStatements(benchmark::State& state) {
-    zf::TAccountBook* book = StatementBook();
+// The three statements of the book, from one pass of figures, each iteration; the book goes after.
+void RunStatements(benchmark::State& state, zf::TAccountBook* book) {
     zf::PLStatement pl;
     for (auto _ : state) {
         const zf::BookFigures figures(book);
@@ -53,6 +53,11 @@ void ComputeStatements(benchmark::State& state) {
         benchmark::DoNotOptimize(dp.totals[14].data());
     }
     zf::ReplaceCurrentBook();
+}
+
+void ComputeStatements(benchmark::State& state) {
+    zf::TAccountBook* book = StatementBook();
+    RunStatements(state, book);
 }
 BENCHMARK(ComputeStatements)->Unit(benchmark::kMillisecond);
 
@@ -83,18 +88,7 @@ zf::TAccountBook* ThousandAssetBook(int year) {
 
 void ComputeStatementsThousandAssets(benchmark::State& state) {
     zf::TAccountBook* book = ThousandAssetBook(int(state.range(0)));
-    zf::PLStatement pl;
-    for (auto _ : state) {
-        const zf::BookFigures figures(book);
-        if (!pl.ComputeStatement(book, figures).empty())
-            state.SkipWithError("a named subject is missing");
-        zf::BalanceSheet bs = zf::BuildBalanceSheet(book, figures);
-        zf::DeprecSchedule dp = zf::BuildDeprecSchedule(book, figures);
-        benchmark::DoNotOptimize(pl.Amount(45));
-        benchmark::DoNotOptimize(bs.totals.rightClosing);
-        benchmark::DoNotOptimize(dp.totals[14].data());
-    }
-    zf::ReplaceCurrentBook();
+    RunStatements(state, book);
 }
 BENCHMARK(ComputeStatementsThousandAssets)->Arg(1998)->Arg(2026)->Unit(benchmark::kMillisecond);
 

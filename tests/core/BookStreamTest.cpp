@@ -16,6 +16,8 @@
 namespace zf {
 namespace {
 
+using test::AnyLoading;
+
 using namespace std::string_literals;
 using test::Yen;
 
@@ -53,15 +55,6 @@ int CountClass(const TComponent* c, const ClassInfo& cls) {
     for (int i = 0; i < c->ComponentCount(); ++i)
         n += CountClass(c->Components(i), cls);
     return n;
-}
-
-bool AnyLoading(const TComponent* c) {
-    if (c->IsLoading())
-        return true;
-    for (int i = 0; i < c->ComponentCount(); ++i)
-        if (AnyLoading(c->Components(i)))
-            return true;
-    return false;
 }
 
 // Captures the warnings of a read (UTF-8) instead of printing them.

@@ -21,6 +21,8 @@
 namespace zf {
 namespace {
 
+using test::AnyLoading;
+
 const size_t kPage = size_t(::sysconf(_SC_PAGESIZE));
 
 // A data file of `slips` slips on a small chart.
@@ -42,15 +44,6 @@ size_t HeaderSize(const std::string& file) {
 int SlipsOf(const TAccountBook* book) {
     const TSlipFolder* folder = SlipFolder(book);
     return folder ? folder->SlipCount() : 0;
-}
-
-bool AnyLoading(const TComponent* c) {
-    if (c->IsLoading())
-        return true;
-    for (int i = 0; i < c->ComponentCount(); ++i)
-        if (AnyLoading(c->Components(i)))
-            return true;
-    return false;
 }
 
 class StreamEnd : public ::testing::Test {

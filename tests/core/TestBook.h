@@ -12,6 +12,16 @@ inline Currency Yen(int64_t yen) {
     return Currency::FromYen(yen);
 }
 
+// Whether a read left a component of the tree still loading.
+inline bool AnyLoading(const TComponent* c) {
+    if (c->IsLoading())
+        return true;
+    for (int i = 0; i < c->ComponentCount(); ++i)
+        if (AnyLoading(c->Components(i)))
+            return true;
+    return false;
+}
+
 struct TestBook {
     TAccountBook* book;
     TAcntLedger* ledger;
