@@ -3,6 +3,7 @@
 #include "edit/CarryForward.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/DateTime.h"
 #include "platform/MappedFile.h"
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
@@ -34,10 +35,11 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | "
-                     "dump FILE | balance FILE [--tsv]"
-                     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK NEXT.dfm"
-                     "\n";
+const char* kUsage =
+    "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
+    "dump FILE | balance FILE [--tsv]"
+    " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK NEXT.dfm"
+    "\n";
 
 struct CliError {
     std::string utf8;
@@ -337,13 +339,27 @@ int RunPdfProgram(char** argv) {
 
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "new" && argc == 3) {
-        Save(argv[2], WriteResourceStream(*NewDefaultBook(NewBookYear())));
-        return 0;
-    }
-    if (cmd == "new" && argc == 5 && std::strcmp(argv[2], "--year") == 0) {
-        Save(argv[4], WriteResourceStream(*NewDefaultBook(NewYearArgument(argv[3]))));
-        return 0;
+    if (cmd == "new") {
+        // [--year N] [--freelance] FILE, options in any order; without --year, today's year.
+        const char* file = nullptr;
+        const char* year = nullptr;
+        bool freelance = false, usable = true;
+        for (int i = 2; i < argc && usable; ++i) {
+            if (std::strcmp(argv[i], "--year") == 0 && i + 1 < argc && !year)
+                year = argv[++i];
+            else if (std::strcmp(argv[i], "--freelance") == 0 && !freelance)
+                freelance = true;
+            else if (!file && argv[i][0] != '-')
+                file = argv[i];
+            else
+                usable = false;
+        }
+        if (usable && file) {
+            const ChartKind chart = freelance ? ChartKind::Freelance : ChartKind::Standard;
+            const int y = year ? NewYearArgument(year) : NewBookYear();
+            Save(file, WriteResourceStream(*NewDefaultBook(y, chart)));
+            return 0;
+        }
     }
     if (cmd == "check" && argc == 3)
         return Check(argv[2]);
@@ -381,6 +397,11 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string pinError;
+    if (!PinTodayFromEnvironment(pinError)) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", pinError.c_str());
+        return 2;
+    }
     ConfigureProcessHeap();
     InitModel();
     // Warnings of a read go to standard error as they occur.

@@ -4,6 +4,7 @@
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/DateTime.h"
 #include "platform/Sjis.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
@@ -450,12 +451,27 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 QString::fromStdString(folder_);
     firstStart_ = false;
     AppDialogs().Message(text);
-    NewBook();
+    // There must be a book: a cancelled question leaves the default one of this year.
+    if (!AskNewBook())
+        NewBook();
 }
 
 void TSetupModule::NewBook() {
     CloseBookFile();
     ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
+}
+
+bool TSetupModule::AskNewBook() {
+    NewBookQuestion q;
+    q.years = OfferedBookYears(Today());
+    q.refusal = [](int year) { return FromSjis(RefusedBookYear(year)); };
+    const std::optional<NewBookAnswer> a = AppDialogs().AskNewBook(q);
+    if (!a)
+        return false;
+    const ChartKind chart = a->freelance ? ChartKind::Freelance : ChartKind::Standard;
+    CloseBookFile();
+    ReplaceBook([&](TAccountBook& book) { BuildDefaultBook(&book, a->year, chart); });
+    return true;
 }
 
 void TSetupModule::BindBookFile(const QString& fileName) {

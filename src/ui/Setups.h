@@ -57,7 +57,10 @@ public:
     // replacement of CurrentBook, also one that fails halfway, is announced (BookChange::Replaced)
     // once the new book is as whole as it gets.
     virtual void OpenBook(const QString& fileName);
+    // The default book of the clock's year, without a question.
     virtual void NewBook();
+    // Asks the new book's year and chart, then makes it; false (nothing changed) when cancelled.
+    bool AskNewBook();
     virtual void CloseBookFile();
     virtual void BindBookFile(const QString& fileName);
     // True when the book was written; false when the save dialog or a question about replacing

@@ -674,8 +674,8 @@ void TSbjExplr::PrepareOrderlyEnd() {
 // Book, file and year commands
 
 void TSbjExplr::New1Click() {
-    SetupModule->NewBook();
-    SetCaption(Qs("新規作成"));
+    if (SetupModule->AskNewBook())
+        SetCaption(Qs("新規作成"));
 }
 
 void TSbjExplr::Open1Click() {
