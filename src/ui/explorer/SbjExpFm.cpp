@@ -726,7 +726,9 @@ void TSbjExplr::N10Click() {
 }
 
 void TSbjExplr::Save1Click() {
-    SetupModule->SaveBook();
+    // An open backup is saved under another name, which the caption then shows.
+    if (SetupModule->SaveBook())
+        SetCaption(SetupModule->DumDataFile());
 }
 
 void TSbjExplr::Rename2Click() {
