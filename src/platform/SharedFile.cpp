@@ -99,7 +99,6 @@ std::string TemporaryStem(std::string_view fileName, size_t nameMax) {
     return "." + std::string(fileName.substr(0, keep)) + hash;
 }
 
-
 // The pid of a temporary name of that stem, or nothing when the name is not one.
 std::optional<long> TemporaryPid(std::string_view name, std::string_view stem) {
     if (name.size() <= stem.size() + 1 || name.substr(0, stem.size()) != stem ||
@@ -124,7 +123,6 @@ std::optional<long> TemporaryPid(std::string_view name, std::string_view stem) {
         return std::nullopt;
     return pid;
 }
-
 
 // An open folder, for the *at calls and the flush after a rename.
 class FolderHandle {
@@ -236,8 +234,8 @@ bool RenameExclusive(int folderFd, const std::string& from, const std::string& t
 
 // Answers false when `exclusive` and a file of the name was there (nothing changed).
 bool RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpName,
-                     const std::string& target, const std::string& path,
-                     const ReplaceSteps& steps, bool exclusive = false) {
+                     const std::string& target, const std::string& path, const ReplaceSteps& steps,
+                     bool exclusive = false) {
     const std::string base = BaseName(target);
     try {
         if (steps.beforeRename)
@@ -247,9 +245,9 @@ bool RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpN
         ::unlinkat(folder.Fd(), tmpName.c_str(), 0);
         throw;
     }
-    const bool renamed = exclusive
-                             ? RenameExclusive(folder.Fd(), tmpName, base)
-                             : ::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), base.c_str()) == 0;
+    const bool renamed =
+        exclusive ? RenameExclusive(folder.Fd(), tmpName, base)
+                  : ::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), base.c_str()) == 0;
     if (!renamed) {
         const int err = errno;
         ::close(fd);
@@ -504,8 +502,7 @@ bool SaverRuns(long pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-std::vector<TemporaryFile> TemporariesOf(int folderFd, std::string_view fileName,
-                                         size_t nameMax) {
+std::vector<TemporaryFile> TemporariesOf(int folderFd, std::string_view fileName, size_t nameMax) {
     std::vector<TemporaryFile> found;
     const int listFd = ::dup(folderFd);
     if (listFd < 0)

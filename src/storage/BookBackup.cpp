@@ -220,7 +220,8 @@ bool ParseBackupName(std::string_view name, const BackupKey& key, std::string* s
     if (name.size() < stem.size() + 16 + ext.size() || name.substr(0, stem.size()) != stem ||
         name[stem.size()] != '.' || name.substr(name.size() - ext.size()) != ext)
         return false;
-    std::string_view rest = name.substr(stem.size() + 1, name.size() - stem.size() - 1 - ext.size());
+    std::string_view rest =
+        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - ext.size());
     if (!IsStamp(rest.substr(0, 15)))
         return false;
     int number = 1;
@@ -311,8 +312,8 @@ std::string MakeBackup(int folderFd, const std::string& target,
         // Not one of a pruned backup of that name: it would state another version.
         (void)::unlinkat(backupFd.Get(), (made + ".sha256").c_str(), 0);
     } else if (!WriteBackupChecksum(backupFd.Get(), made, *statedHash, nameMax) && sumFailure) {
-        *sumFailure = Utf8ToSjis(folder + made) + sj(" のチェックサムを書けません: ") +
-                      std::strerror(errno);
+        *sumFailure =
+            Utf8ToSjis(folder + made) + sj(" のチェックサムを書けません: ") + std::strerror(errno);
     }
     return folder + made;
 }

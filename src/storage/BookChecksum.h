@@ -12,8 +12,8 @@
 #include "platform/SharedFile.h"
 
 #include <atomic>
-#include <functional>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

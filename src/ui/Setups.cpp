@@ -510,8 +510,9 @@ void TSetupModule::BindBookFile(const QString& fileName) {
 }
 
 bool TSetupModule::SaveBackupAs() {
-    if (!AppDialogs().YesNo(QString::fromStdString(bookStream_.Path()) +
-                            Qs(" はバックアップのため上書き保存できません．名前を付けて保存しますか？"))) {
+    if (!AppDialogs().YesNo(
+            QString::fromStdString(bookStream_.Path()) +
+            Qs(" はバックアップのため上書き保存できません．名前を付けて保存しますか？"))) {
         replaceDeclined_ = true;
         return false;
     }
@@ -532,7 +533,8 @@ bool TSetupModule::SaveBackupAs() {
 
 bool TSetupModule::SaveBook() {
     replaceDeclined_ = false;
-    if (bookStream_.Mode() == BookFile::Access::ReadOnly && IsBackupPath(FollowLinks(bookStream_.Path())))
+    if (bookStream_.Mode() == BookFile::Access::ReadOnly &&
+        IsBackupPath(FollowLinks(bookStream_.Path())))
         return SaveBackupAs();
     if (bookStream_.Bound()) {
         // A read-only binding refuses the save below, whatever the answer would be.

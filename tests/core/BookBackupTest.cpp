@@ -10,13 +10,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace zf;
 namespace fs = std::filesystem;
@@ -101,8 +101,9 @@ TEST(BookBackupNames, StemStampSuffixAndWhatPruningTakesForOne) {
     EXPECT_FALSE(ParseBackupName("Data1.20261226-093000.dfm", BackupKeyOf("Data1")));
 
     // What is opened read-only as a backup.
-    for (const char* path : {"/a/backup/Data1.20261226-093000.dfm", "/a/backup/x.y.20261226-093000-2",
-                             "/a/backup/Data1.20261226-093000.20261226-100000.dfm"})
+    for (const char* path :
+         {"/a/backup/Data1.20261226-093000.dfm", "/a/backup/x.y.20261226-093000-2",
+          "/a/backup/Data1.20261226-093000.20261226-100000.dfm"})
         EXPECT_TRUE(IsBackupPath(path)) << path;
     for (const char* path : {"/a/b/Data1.20261226-093000.dfm", "/a/backup/Data1.dfm",
                              "/a/backup/Data1.20261226-093000-1.dfm", "/a/backup/.20261226-093000",
@@ -321,8 +322,8 @@ TEST_F(BookBackupTest, LongNamesSaveWithTheirChecksumsAndBackups) {
             EXPECT_EQ(Get(book), "version 3") << what;
             const std::string sum = ChecksumPath(book);
             EXPECT_EQ(Get(sum), ChecksumLine(Sha256Hex("version 3"), name)) << what;
-            const std::string cmd = "cd '" + dir.string() + "' && sha256sum --status -c '" +
-                                    BaseName(sum) + "'";
+            const std::string cmd =
+                "cd '" + dir.string() + "' && sha256sum --status -c '" + BaseName(sum) + "'";
             EXPECT_EQ(std::system(cmd.c_str()), 0) << what;
             std::vector<std::string> backups;
             for (const std::string& n : Names(dir / "backup"))
