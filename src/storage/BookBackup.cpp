@@ -327,7 +327,8 @@ int PruneBackups(const std::string& target, int keep) {
     DIR* d = ::opendir(folder.c_str());
     if (!d)
         return 0;
-    const BackupKey key = BackupKeyOf(BaseName(target), NameMaxOf(folder));
+    const size_t nameMax = NameMaxOf(folder);
+    const BackupKey key = BackupKeyOf(BaseName(target), nameMax);
     struct Entry {
         std::string stamp;
         int n;
@@ -361,7 +362,12 @@ int PruneBackups(const std::string& target, int keep) {
                 continue;
             if (::unlinkat(dfd, found[i].name.c_str(), 0) == 0) {
                 ++removed;
-                (void)::unlinkat(dfd, (found[i].name + ".sha256").c_str(), 0);
+                const std::string sum = found[i].name + ".sha256";
+                (void)::unlinkat(dfd, sum.c_str(), 0);
+                // And what a save killed while writing that checksum left.
+                for (const TemporaryFile& t : TemporariesOf(dfd, sum, nameMax))
+                    if (!SaverRuns(t.pid))
+                        (void)::unlinkat(dfd, t.name.c_str(), 0);
             }
         }
     }
