@@ -47,11 +47,13 @@ struct CliError {
 
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
-// A replaced file that could not be kept as a backup is said; the save goes on.
+// A replaced file that could not be kept as a backup, or a checksum file that could not be
+// written, is said; the save goes on.
 void Save(const char* path, const std::string& bytes) {
     const BookFile::SaveReport report = BookFile::SaveTo(path, bytes);
-    if (!report.backupFailure.empty())
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
+    for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
+        if (!warning->empty())
+            std::fprintf(stderr, "warning: %s\n", SjisToUtf8(*warning).c_str());
 }
 
 // The file mapped, not copied: the reader views its bytes while it reads.
@@ -98,8 +100,9 @@ std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile
 }
 
 void CompareChecksum(const char* path, ChecksumReader* checksum) {
-    // Without the book's lock: a save's temporary is left to the program to settle.
-    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
+    // A save's temporary left beside the book is settled when nobody holds the book's lock, so
+    // that sha256sum agrees as soon as the book was read.
+    if (checksum && checksum->ResultSettlingWhenFree() == ChecksumReader::Outcome::Mismatch) {
         checksumMismatch = true;
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());

@@ -121,6 +121,10 @@ private:
     bool ReadQuietly();
     // OpenBook without the check of the name.
     void OpenBookFile(const QString& fileName);
+    // A backup opened and read read-only, said; false (unbound) when it could not be read.
+    bool OpenBackupFile(const std::string& path);
+    // SaveBook of an open backup: offers the save under another name.
+    bool SaveBackupAs();
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
     // Discards CurrentBook and fills a new one. The windows are told before the old book goes
@@ -147,6 +151,8 @@ private:
     std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
     bool replaceDeclined_ = false;
+    // The data file's name before BindBookFile, until the save that follows it.
+    std::string nameBeforeBind_;
     int32_t stayInProgramFolder_ = 0;
     std::string movedFrom_;
     // No settings file at start-up: the new book's message says where the files go.

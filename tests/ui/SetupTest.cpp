@@ -1090,3 +1090,65 @@ TEST_F(SetupTest, TheStartRemovesWhatKilledSavesOfTheProgramsFilesLeft) {
     for (const fs::path& p : live)
         EXPECT_TRUE(fs::exists(p)) << p;
 }
+
+TEST_F(SetupTest, AnOpenedBackupIsReadOnlyAndItsSaveIsOfferedUnderAnotherName) {
+    const std::string bytes = BookBytes(2005);
+    Put(dataFile, bytes);
+    Script();
+    TSetupModule& m = Start();
+    ASSERT_TRUE(m.SaveBook());
+    std::string backup;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir / "backup"))
+        if (e.path().extension() == ".dfm")
+            backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+
+    ScriptedDialogs& d = Script();
+    m.OpenBook(QString::fromStdString(backup));
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).size(), 1u);
+    EXPECT_TRUE(d.shown[0].contains(Qs("はバックアップです．読み出し専用で開きます")))
+        << d.shown[0].toStdString();
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
+    EXPECT_EQ(CurrentBook->Year(), 2005);
+
+    // 上書き保存 declined, then taken under another name.
+    CurrentBook->SetYear(2006);
+    Script().AnswerConfirm(DialogResult::No);
+    EXPECT_FALSE(m.SaveBook());
+    EXPECT_TRUE(m.ReplaceDeclined());
+    const std::string restored = (dir / "restored.dfm").string();
+    ScriptedDialogs& e = Script();
+    e.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(QString::fromStdString(restored));
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(e.Done());
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Exclusive);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(restored));
+    EXPECT_EQ(Read(restored), WriteResourceStream(*CurrentBook));
+    EXPECT_EQ(Read(backup), bytes);
+
+    // Nor is a backup's name taken by a save as.
+    ScriptedDialogs& f = Script();
+    EXPECT_FALSE(Guarded([&] { m.BindBookFile(QString::fromStdString(backup)); }));
+    EXPECT_EQ(f.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(restored));
+    EXPECT_EQ(Read(backup), bytes);
+}
+
+TEST_F(SetupTest, AFailedSaveAsLeavesNoEmptyFileAndTheNameBefore) {
+    Put(dataFile, BookBytes(2005));
+    Script();
+    TSetupModule& m = Start();
+    const std::string other = (dir / "other.dfm").string();
+    SetFileWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    ScriptedDialogs& d = Script();
+    m.BindBookFile(QString::fromStdString(other));
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    SetFileWriteForTesting(nullptr);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
+}
