@@ -1,6 +1,7 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "StatementsText.h"
 #include "edit/CarryForward.h"
+#include "import/ImportPreview.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/DateTime.h"
@@ -39,6 +40,8 @@ const char* kUsage =
     "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
     "dump FILE | balance FILE [--tsv]"
     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
+    " | import BOOK FILE.csv --account NAME [--rules RULES.tsv] [--encoding cp932|utf-8]"
+    " [--columns date=1,text=2,out=3,in=4,balance=5] [--dry-run]"
     "\n";
 
 struct CliError {
@@ -345,6 +348,173 @@ int RunPdfProgram(char** argv) {
 }
 #endif
 
+// import's input that cannot be used (exit 2), unlike rows that cannot be stored (exit 1).
+struct ImportInputError {
+    std::string utf8;
+};
+
+std::string ReadWholeFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ImportInputError{std::string("cannot open ") + path};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw ImportInputError{std::string("cannot read ") + path};
+    return bytes.str();
+}
+
+std::string SlashDate(TDateTime d) {
+    int y = 0, m = 0, day = 0;
+    DecodeDate(d, y, m, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", y, m, day);
+    return text;
+}
+
+struct ImportArgs {
+    const char* book = nullptr;
+    const char* file = nullptr;
+    const char* account = nullptr;
+    const char* rules = nullptr;
+    StatementOptions options;
+    bool dryRun = false;
+};
+
+std::optional<ImportArgs> ParseImportArgs(int argc, char** argv) {
+    ImportArgs a;
+    bool encoding = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool valued = i + 1 < argc;
+        if (arg == "--account" && valued && !a.account) {
+            a.account = argv[++i];
+        } else if (arg == "--rules" && valued && !a.rules) {
+            a.rules = argv[++i];
+        } else if (arg == "--encoding" && valued && !encoding) {
+            const std::string e = argv[++i];
+            if (e != "cp932" && e != "utf-8")
+                return std::nullopt;
+            a.options.encoding = e == "cp932" ? StatementEncoding::Cp932 : StatementEncoding::Utf8;
+            encoding = true;
+        } else if (arg == "--columns" && valued && !a.options.columns) {
+            a.options.columns = ParseColumnsOption(argv[++i]);
+            if (!a.options.columns)
+                return std::nullopt;
+        } else if (arg == "--dry-run" && !a.dryRun) {
+            a.dryRun = true;
+        } else if (arg[0] != '-' && !a.book) {
+            a.book = argv[i];
+        } else if (arg[0] != '-' && !a.file) {
+            a.file = argv[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!a.book || !a.file || !a.account)
+        return std::nullopt;
+    return a;
+}
+
+const char* OutcomeText(RowState state, bool stored) {
+    switch (state) {
+    case RowState::New: return stored ? "stored" : "new";
+    case RowState::Duplicate: return "duplicate";
+    case RowState::NoSubject: return "no rule";
+    case RowState::Unreadable: return "unreadable";
+    }
+    return "";
+}
+
+// A statement's rows into the book as slips on the account: each row's outcome, a summary line,
+// and the book saved once every row not a duplicate can be stored.
+int Import(const ImportArgs& a) {
+    const std::string csv = ReadWholeFile(a.file);
+    std::optional<std::vector<ImportRule>> rules;
+    if (a.rules) {
+        try {
+            rules = ParseRules(RulesFileText(ReadWholeFile(a.rules)));
+        } catch (const EImportRulesError& e) {
+            throw ImportInputError{std::string(a.rules) + ": " + SjisToUtf8(e.Message())};
+        }
+    }
+    TAccountBook* book = ReadBook(a.book);
+    if (checksumMismatch && !a.dryRun)
+        throw ImportInputError{std::string(a.book) + " changed since its last save: nothing imported"};
+    const TAcntLedger* ledger = Ledger(book);
+    const std::string accountName = Utf8ToSjis(a.account);
+    TAcntSubject* account = ledger ? FindSubject(ledger, accountName) : nullptr;
+    if (!account && ledger)
+        account = FindSubjectByCode(ledger, a.account);
+    if (!account || account == ledger)
+        throw ImportInputError{std::string("no subject ") + a.account + " in " + a.book};
+    if (!rules)
+        rules = BookRules(book);
+    if (const std::string refused = CheckRuleSubjects(book, *rules); !refused.empty())
+        throw ImportInputError{SjisToUtf8(refused)};
+    StatementOptions options = a.options;
+    options.yearOfMonthDay = book->Year();
+    Statement statement;
+    try {
+        statement = ReadStatement(csv, options);
+    } catch (const EStatementError& e) {
+        throw ImportInputError{std::string(a.file) + ": " + SjisToUtf8(e.Message())};
+    }
+    const ImportPreview preview =
+        BuildImportPreview(book, statement, account, std::move(*rules));
+
+    std::vector<int> failed;
+    for (const ImportRow& row : preview.rows)
+        if (row.State() == RowState::NoSubject || row.State() == RowState::Unreadable)
+            failed.push_back(row.source.line);
+    StoredRows stored;
+    if (failed.empty() && !a.dryRun) {
+        stored = StoreImport(book, preview);
+        if (stored.count > 0)
+            Save(a.book, WriteResourceStream(*book));
+    }
+    for (const ImportRow& row : preview.rows) {
+        const RowState state = row.State();
+        std::string line = std::to_string(row.source.line) + "\t";
+        if (row.source.readable)
+            line += SlashDate(row.source.date) + "\t" + FormatYenGrouped(row.source.amount);
+        else
+            line += "\t";
+        line += std::string("\t") + OutcomeText(state, stored.count > 0) + "\t";
+        if (state == RowState::Unreadable)
+            line += SjisToUtf8(row.problem.empty() ? row.source.reason : row.problem);
+        else
+            line += SjisToUtf8(row.subject + "\t" + row.summary);
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("%zu rows: %d %s, %d duplicate, %d no rule, %d unreadable\n", preview.rows.size(),
+                preview.Count(RowState::New), stored.count > 0 ? "stored" : "new",
+                preview.Count(RowState::Duplicate), preview.Count(RowState::NoSubject),
+                preview.Count(RowState::Unreadable));
+    if (preview.balance)
+        std::printf("balance on %s: statement %s, book %s, difference %s\n",
+                    SlashDate(preview.balance->date).c_str(),
+                    FormatYenGrouped(preview.balance->statement).c_str(),
+                    FormatYenGrouped(preview.balance->book).c_str(),
+                    FormatYenGrouped(preview.balance->Difference()).c_str());
+    if (!failed.empty()) {
+        std::string lines;
+        for (int n : failed)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(n);
+        std::fflush(stdout);
+        std::fprintf(stderr, "zanflor-cli: nothing written: %zu rows cannot be stored (lines %s)\n",
+                     failed.size(), lines.c_str());
+        return 1;
+    }
+    if (a.dryRun)
+        std::printf("dry run: nothing written\n");
+    else if (stored.count > 0)
+        std::printf("import %d: %d slips stored in %s\n", int(stored.importNo), stored.count, a.book);
+    else
+        std::printf("nothing to store\n");
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
     if (cmd == "new") {
@@ -386,6 +556,20 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+    if (cmd == "import") {
+        const std::optional<ImportArgs> args = ParseImportArgs(argc, argv);
+        if (args) {
+            try {
+                return Import(*args);
+            } catch (const ImportInputError& e) {
+                std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+                return 2;
+            } catch (const CliError& e) { // the book cannot be read
+                std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+                return 2;
+            }
+        }
+    }
     if (cmd == "carry" && (argc == 3 || argc == 4))
         return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
     if (cmd == "pdf" && argc == 4) {
