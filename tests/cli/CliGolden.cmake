@@ -174,3 +174,39 @@ if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "backup;small.
    OR NOT kept OR differs)
   message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
 endif()
+
+# import: April's statement tried, stored, and tried again (all duplicates); May's, which overlaps
+# it, has a row without a rule and one that cannot be read, so nothing is written; a card's
+# statement in CP932 with its columns given; input that cannot be used.
+set(imp ${WORK}/import)
+file(REMOVE_RECURSE ${imp})
+file(MAKE_DIRECTORY ${imp})
+file(COPY ${DATA}/import/ DESTINATION ${imp})
+execute_process(COMMAND ${CLI} new --year 2026 book.dfm WORKING_DIRECTORY ${imp})
+set(bank import book.dfm bank-april.csv --account 普通預金 --rules rules.tsv)
+golden_in(${imp} import-dry-run ${CLI} ${bank} --dry-run)
+golden_in(${imp} import-april ${CLI} ${bank})
+golden_in(${imp} import-april-again ${CLI} ${bank})
+file(COPY_FILE ${imp}/book.dfm ${imp}/before-may.dfm)
+golden_in(${imp} import-may-refused ${CLI} import book.dfm bank-may.csv --account 普通預金
+          --rules rules.tsv)
+file(SHA256 ${imp}/book.dfm after)
+file(SHA256 ${imp}/before-may.dfm before)
+if(NOT after STREQUAL before)
+  message(SEND_ERROR "a refused import wrote the book")
+endif()
+golden_in(${imp} import-card ${CLI} import book.dfm card.tsv --account 未払金 --rules card-rules.tsv
+          --encoding cp932 --columns date=1,text=2,out=3)
+golden_in(${imp} import-check ${CLI} check book.dfm)
+golden_in(${imp} import-missing-file ${CLI} import book.dfm none.csv --account 普通預金)
+golden_in(${imp} import-missing-book ${CLI} import none.dfm bank-april.csv --account 普通預金)
+golden_in(${imp} import-not-a-table ${CLI} import book.dfm not-a-table.csv --account 普通預金)
+golden_in(${imp} import-no-account ${CLI} import book.dfm bank-april.csv --account 口座)
+golden_in(${imp} import-bad-rules ${CLI} import book.dfm bank-april.csv --account 普通預金
+          --rules rules-bad.tsv)
+golden_in(${imp} import-rule-subject ${CLI} import book.dfm bank-may.csv --account 普通預金
+          --rules rules-missing.tsv)
+golden_in(${imp} import-bad-columns ${CLI} import book.dfm card.tsv --account 未払金
+          --columns date=1,text=2)
+golden_in(${imp} import-bad-encoding ${CLI} import book.dfm card.tsv --account 未払金
+          --encoding sjis)
