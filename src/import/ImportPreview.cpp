@@ -10,7 +10,7 @@ namespace zf {
 namespace {
 
 // The account's side of a row's slip: money in is a debit of the account.
-TDrCr AccountSide(const StatementRow& row) {
+TDrCr AccountSide(const StatementEntry& row) {
     return row.amount > Currency() ? dcDebtor : dcCreditor;
 }
 
@@ -60,7 +60,7 @@ void CheckBalance(ImportPreview& p) {
     bool ascending = true;
     std::optional<TDateTime> firstDate;
     for (size_t i = 0; i < p.rows.size(); ++i) {
-        const StatementRow& r = p.rows[i].source;
+        const StatementEntry& r = p.rows[i].source;
         if (!r.readable)
             continue;
         if (firstDate && r.date < *firstDate)
@@ -119,7 +119,7 @@ ImportPreview BuildImportPreview(const TAccountBook* book, const Statement& stat
     p.rules = std::move(rules);
     p.rows.reserve(statement.rows.size());
     const TDateTime first = book->StartDate(), last = book->EndDate();
-    for (const StatementRow& source : statement.rows) {
+    for (const StatementEntry& source : statement.rows) {
         ImportRow row;
         row.source = source;
         if (source.readable && (source.date < first || source.date > last))

@@ -18,7 +18,7 @@ enum class RowState { New, Duplicate, Unreadable, NoSubject };
 enum class ChoiceSource { None, Rule, Memory, User };
 
 struct ImportRow {
-    StatementRow source;
+    StatementEntry source;
     std::string subject; // the counter subject's name; empty: none chosen
     TAcntSubject* counter = nullptr; // the subject of that name; null: none, or not the book's
     std::string summary;

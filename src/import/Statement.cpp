@@ -422,7 +422,7 @@ Statement ReadStatement(std::string_view bytes, const StatementOptions& options)
             ++st.skippedLines;
             continue;
         }
-        StatementRow row;
+        StatementEntry row;
         row.line = int(i) + 1;
         std::string reason;
         const int needed = std::max({c.date, c.text, c.amount, c.deposit, c.withdrawal, c.balance,
@@ -482,7 +482,7 @@ Statement ReadStatement(std::string_view bytes, const StatementOptions& options)
         at = nl == std::string::npos ? sjis.size() : nl + 1;
         return part;
     };
-    for (StatementRow& row : st.rows) {
+    for (StatementEntry& row : st.rows) {
         row.text = next();
         row.memo = next();
         row.reason = next();

@@ -40,7 +40,7 @@ struct StatementOptions {
     int yearOfMonthDay = 0; // the year of a date given as month/day only; 0: such a date fails
 };
 
-struct StatementRow {
+struct StatementEntry {
     int line = 0;           // line of the file, from 1
     bool readable = false;  // false: `reason` says why, and the row is never stored
     std::string reason;     // Shift-JIS
@@ -59,7 +59,7 @@ struct Statement {
     bool columnsGuessed = false;
     int headerLine = 0; // line of the header, from 1; 0 when none was found
     std::vector<std::string> headerNames; // Shift-JIS
-    std::vector<StatementRow> rows;
+    std::vector<StatementEntry> rows;
     int skippedLines = 0; // above the table and below it
 };
 

@@ -124,7 +124,7 @@ TEST(StatementRead, Files) {
         EXPECT_EQ(st.encoding, c.encoding);
         ASSERT_EQ(st.rows.size(), c.rows.size());
         for (size_t i = 0; i < c.rows.size(); ++i) {
-            const StatementRow& got = st.rows[i];
+            const StatementEntry& got = st.rows[i];
             const RowWant& want = c.rows[i];
             SCOPED_TRACE(want.line);
             EXPECT_EQ(got.line, want.line);
