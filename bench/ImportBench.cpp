@@ -14,7 +14,7 @@ namespace {
 using namespace zf;
 
 constexpr const char* kPayees[] = {"ｶ)ｻﾝﾌﾟﾙ ｼﾖｳｼﾞ", "NTTﾄﾞｺﾓ", "ﾔﾁﾝ ｵｵﾔｻﾝ", "ﾃﾞﾝｷﾘﾖｳｷﾝ",
-                                   "ｶﾞｽﾘﾖｳｷﾝ",     "ｽｲﾄﾞｳ",   "ATM",       "ﾌﾘｺﾐ ﾃｽｳﾘﾖｳ"};
+                                   "ｶﾞｽﾘﾖｳｷﾝ",      "ｽｲﾄﾞｳ",   "ATM",       "ﾌﾘｺﾐ ﾃｽｳﾘﾖｳ"};
 
 // Rows of 1998 in date order, one in ten without a rule; the UTF-8 or CP932 bytes.
 std::string StatementOf(int rows, bool cp932) {
@@ -28,8 +28,9 @@ std::string StatementOf(int rows, bool cp932) {
         balance += in ? yen : -yen;
         char line[160];
         std::snprintf(line, sizeof line, "%d/%02d/%02d,%s %d,%s,%s,\"%lld\",\n", y, m, d,
-                      i % 10 == 9 ? "ﾌﾒｲ" : kPayees[i % 8], i % 50, in ? "" : std::to_string(yen).c_str(),
-                      in ? std::to_string(yen).c_str() : "", static_cast<long long>(balance));
+                      i % 10 == 9 ? "ﾌﾒｲ" : kPayees[i % 8], i % 50,
+                      in ? "" : std::to_string(yen).c_str(), in ? std::to_string(yen).c_str() : "",
+                      static_cast<long long>(balance));
         csv += line;
     }
     return cp932 ? Utf8ToSjis(csv) : csv;
@@ -39,7 +40,8 @@ std::vector<ImportRule> Rules() {
     std::vector<ImportRule> rules;
     for (int i = 0; i < 30; ++i) // rules that never match come first, as a long list has them
         rules.push_back({sj("ﾐｯﾁｬｸ") + std::to_string(i), sj("雑費"), "", ""});
-    for (const char* p : {"サンプル", "ドコモ", "ヤチン", "デンキ", "ガス", "スイドウ", "ATM", "テスウリヨウ"})
+    for (const char* p :
+         {"サンプル", "ドコモ", "ヤチン", "デンキ", "ガス", "スイドウ", "ATM", "テスウリヨウ"})
         rules.push_back({sj(p), sj("雑費"), "", ""});
     return rules;
 }

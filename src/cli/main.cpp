@@ -418,10 +418,14 @@ std::optional<ImportArgs> ParseImportArgs(int argc, char** argv) {
 
 const char* OutcomeText(RowState state, bool stored) {
     switch (state) {
-    case RowState::New: return stored ? "stored" : "new";
-    case RowState::Duplicate: return "duplicate";
-    case RowState::NoSubject: return "no rule";
-    case RowState::Unreadable: return "unreadable";
+    case RowState::New:
+        return stored ? "stored" : "new";
+    case RowState::Duplicate:
+        return "duplicate";
+    case RowState::NoSubject:
+        return "no rule";
+    case RowState::Unreadable:
+        return "unreadable";
     }
     return "";
 }
@@ -440,7 +444,8 @@ int Import(const ImportArgs& a) {
     }
     TAccountBook* book = ReadBook(a.book);
     if (checksumMismatch && !a.dryRun)
-        throw ImportInputError{std::string(a.book) + " changed since its last save: nothing imported"};
+        throw ImportInputError{std::string(a.book) +
+                               " changed since its last save: nothing imported"};
     const TAcntLedger* ledger = Ledger(book);
     const std::string accountName = Utf8ToSjis(a.account);
     TAcntSubject* account = ledger ? FindSubject(ledger, accountName) : nullptr;
@@ -460,8 +465,7 @@ int Import(const ImportArgs& a) {
     } catch (const EStatementError& e) {
         throw ImportInputError{std::string(a.file) + ": " + SjisToUtf8(e.Message())};
     }
-    const ImportPreview preview =
-        BuildImportPreview(book, statement, account, std::move(*rules));
+    const ImportPreview preview = BuildImportPreview(book, statement, account, std::move(*rules));
 
     std::vector<int> failed;
     for (const ImportRow& row : preview.rows)
@@ -509,7 +513,8 @@ int Import(const ImportArgs& a) {
     if (a.dryRun)
         std::printf("dry run: nothing written\n");
     else if (stored.count > 0)
-        std::printf("import %d: %d slips stored in %s\n", int(stored.importNo), stored.count, a.book);
+        std::printf("import %d: %d slips stored in %s\n", int(stored.importNo), stored.count,
+                    a.book);
     else
         std::printf("nothing to store\n");
     return 0;

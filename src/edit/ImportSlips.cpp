@@ -95,7 +95,8 @@ int32_t StoreImportedSlips(TAccountBook* book, const std::vector<ImportedSlip>& 
         slip->SetDate(s.date);
         slip->SetSummary(s.summary);
         slip->SetImportNo(importNo);
-        for (auto [subject, side] : {std::pair{s.debit, dcDebtor}, std::pair{s.credit, dcCreditor}}) {
+        for (auto [subject, side] :
+             {std::pair{s.debit, dcDebtor}, std::pair{s.credit, dcCreditor}}) {
             auto* note = new TAllotNote(subject);
             note->SetSlip(slip);
             note->SetDrCr(side);

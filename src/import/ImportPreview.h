@@ -19,7 +19,7 @@ enum class ChoiceSource { None, Rule, Memory, User };
 
 struct ImportRow {
     StatementEntry source;
-    std::string subject; // the counter subject's name; empty: none chosen
+    std::string subject;             // the counter subject's name; empty: none chosen
     TAcntSubject* counter = nullptr; // the subject of that name; null: none, or not the book's
     std::string summary;
     std::string partner; // the 取引先, from a rule

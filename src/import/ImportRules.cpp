@@ -43,8 +43,9 @@ std::vector<ImportRule> ParseRules(std::string_view text) {
         r.summary = f.size() > 2 ? std::string(f[2]) : std::string();
         r.partner = f.size() > 3 ? std::string(f[3]) : std::string();
         if (r.pattern.empty() || r.subject.empty() || f.size() > 4)
-            throw EImportRulesError(sj("規則の") + std::to_string(lineNo) +
-                                    sj("行目は「文字列<TAB>科目[<TAB>摘要[<TAB>取引先]]」ではありません"));
+            throw EImportRulesError(
+                sj("規則の") + std::to_string(lineNo) +
+                sj("行目は「文字列<TAB>科目[<TAB>摘要[<TAB>取引先]]」ではありません"));
         rules.push_back(std::move(r));
     }
     return rules;

@@ -12,8 +12,13 @@ namespace {
 bool ValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || (extra == 1 && b < 0xC2) || i + size_t(extra) >= s.size() + (extra ? 0 : 1))
+        const int extra = b < 0x80         ? 0
+                          : (b >> 5) == 6  ? 1
+                          : (b >> 4) == 14 ? 2
+                          : (b >> 3) == 30 ? 3
+                                           : -1;
+        if (extra < 0 || (extra == 1 && b < 0xC2) ||
+            i + size_t(extra) >= s.size() + (extra ? 0 : 1))
             return false;
         for (int k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(s[i + size_t(k)]) & 0xC0) != 0x80)
@@ -60,18 +65,24 @@ struct HeaderName {
 // The first name a cell contains decides; earlier names guard later ones (入出金 before 出金,
 // 支払日 before 支払).
 constexpr HeaderName kHeaderNames[] = {
-    {"支払日", Role::Ignore},       {"支払区分", Role::Ignore},   {"支払方法", Role::Ignore},
-    {"支払回数", Role::Ignore},     {"入出金", Role::Amount},     {"残高", Role::Balance},
-    {"お預入れ", Role::Deposit},    {"お預け入れ", Role::Deposit}, {"お預り", Role::Deposit},
-    {"お預かり", Role::Deposit},    {"預入", Role::Deposit},      {"入金", Role::Deposit},
-    {"お引出し", Role::Withdrawal}, {"お引き出し", Role::Withdrawal}, {"引出", Role::Withdrawal},
-    {"出金", Role::Withdrawal},     {"支払", Role::Withdrawal},   {"利用金額", Role::Withdrawal},
-    {"利用額", Role::Withdrawal},   {"日付", Role::Date},         {"年月日", Role::Date},
-    {"取引日", Role::Date},         {"利用日", Role::Date},       {"日時", Role::Date},
-    {"DATE", Role::Date},           {"摘要", Role::Text},         {"内容", Role::Text},
-    {"利用店", Role::Text},         {"利用先", Role::Text},       {"店名", Role::Text},
-    {"明細", Role::Text},           {"取引先", Role::Text},       {"DESCRIPTION", Role::Text},
-    {"金額", Role::Amount},         {"AMOUNT", Role::Amount},     {"メモ", Role::Memo},
+    {"支払日", Role::Ignore},       {"支払区分", Role::Ignore},
+    {"支払方法", Role::Ignore},     {"支払回数", Role::Ignore},
+    {"入出金", Role::Amount},       {"残高", Role::Balance},
+    {"お預入れ", Role::Deposit},    {"お預け入れ", Role::Deposit},
+    {"お預り", Role::Deposit},      {"お預かり", Role::Deposit},
+    {"預入", Role::Deposit},        {"入金", Role::Deposit},
+    {"お引出し", Role::Withdrawal}, {"お引き出し", Role::Withdrawal},
+    {"引出", Role::Withdrawal},     {"出金", Role::Withdrawal},
+    {"支払", Role::Withdrawal},     {"利用金額", Role::Withdrawal},
+    {"利用額", Role::Withdrawal},   {"日付", Role::Date},
+    {"年月日", Role::Date},         {"取引日", Role::Date},
+    {"利用日", Role::Date},         {"日時", Role::Date},
+    {"DATE", Role::Date},           {"摘要", Role::Text},
+    {"内容", Role::Text},           {"利用店", Role::Text},
+    {"利用先", Role::Text},         {"店名", Role::Text},
+    {"明細", Role::Text},           {"取引先", Role::Text},
+    {"DESCRIPTION", Role::Text},    {"金額", Role::Amount},
+    {"AMOUNT", Role::Amount},       {"メモ", Role::Memo},
     {"備考", Role::Memo},           {"MEMO", Role::Memo},
 };
 
@@ -96,14 +107,29 @@ StatementColumns GuessColumns(const std::vector<std::string>& cells) {
     for (size_t i = 0; i < cells.size(); ++i) {
         int* slot = nullptr;
         switch (RoleOfHeader(cells[i])) {
-        case Role::Date: slot = &c.date; break;
-        case Role::Text: slot = &c.text; break;
-        case Role::Amount: slot = &c.amount; break;
-        case Role::Deposit: slot = &c.deposit; break;
-        case Role::Withdrawal: slot = &c.withdrawal; break;
-        case Role::Balance: slot = &c.balance; break;
-        case Role::Memo: slot = &c.memo; break;
-        default: break;
+        case Role::Date:
+            slot = &c.date;
+            break;
+        case Role::Text:
+            slot = &c.text;
+            break;
+        case Role::Amount:
+            slot = &c.amount;
+            break;
+        case Role::Deposit:
+            slot = &c.deposit;
+            break;
+        case Role::Withdrawal:
+            slot = &c.withdrawal;
+            break;
+        case Role::Balance:
+            slot = &c.balance;
+            break;
+        case Role::Memo:
+            slot = &c.memo;
+            break;
+        default:
+            break;
         }
         if (slot && *slot < 0)
             *slot = int(i);
@@ -128,8 +154,11 @@ struct Era {
     char letter;
     int firstYear;
 };
-constexpr Era kEras[] = {{"明治", 'M', 1868}, {"大正", 'T', 1912}, {"昭和", 'S', 1926},
-                         {"平成", 'H', 1989}, {"令和", 'R', 2019}};
+constexpr Era kEras[] = {{"明治", 'M', 1868},
+                         {"大正", 'T', 1912},
+                         {"昭和", 'S', 1926},
+                         {"平成", 'H', 1989},
+                         {"令和", 'R', 2019}};
 
 std::optional<TDateTime> Encode(int y, int m, int d) {
     TDateTime out = 0;
@@ -185,8 +214,8 @@ std::optional<StatementColumns> ParseColumnsOption(std::string_view text) {
 std::string ColumnsOptionText(const StatementColumns& c) {
     std::string out;
     const std::pair<const char*, int> items[] = {
-        {"date", c.date},       {"text", c.text},         {"amount", c.amount}, {"out", c.withdrawal},
-        {"in", c.deposit},      {"balance", c.balance},   {"memo", c.memo}};
+        {"date", c.date},  {"text", c.text},       {"amount", c.amount}, {"out", c.withdrawal},
+        {"in", c.deposit}, {"balance", c.balance}, {"memo", c.memo}};
     for (const auto& [name, column] : items)
         if (column >= 0)
             out += (out.empty() ? "" : ",") + std::string(name) + "=" + std::to_string(column + 1);
@@ -357,7 +386,8 @@ Statement ReadStatement(std::string_view bytes, const StatementOptions& options)
     st.encoding =
         options.encoding == StatementEncoding::Auto ? DetectEncoding(bytes) : options.encoding;
     if (bytes.find('\0') != std::string_view::npos)
-        throw EStatementError(sj("表（CSV）のファイルではありません（文字でないバイトがあります）"));
+        throw EStatementError(
+            sj("表（CSV）のファイルではありません（文字でないバイトがあります）"));
     std::string text;
     if (st.encoding == StatementEncoding::Utf8) {
         if (StartsWith(bytes, kBom))
@@ -372,7 +402,8 @@ Statement ReadStatement(std::string_view bytes, const StatementOptions& options)
     for (const auto& cells : lines)
         table = table || cells.size() >= 2;
     if (!table)
-        throw EStatementError(sj("表（CSV）のファイルではありません（区切りのある行がありません）"));
+        throw EStatementError(
+            sj("表（CSV）のファイルではありません（区切りのある行がありません）"));
 
     auto dated = [&](const std::vector<std::string>& cells, const StatementColumns& c) {
         return ReadStatementDate(Cell(cells, c.date), options.era, options.yearOfMonthDay)
@@ -425,8 +456,8 @@ Statement ReadStatement(std::string_view bytes, const StatementOptions& options)
         StatementEntry row;
         row.line = int(i) + 1;
         std::string reason;
-        const int needed = std::max({c.date, c.text, c.amount, c.deposit, c.withdrawal, c.balance,
-                                     c.memo}) + 1;
+        const int needed =
+            std::max({c.date, c.text, c.amount, c.deposit, c.withdrawal, c.balance, c.memo}) + 1;
         const std::optional<TDateTime> date =
             ReadStatementDate(Cell(cells, c.date), options.era, options.yearOfMonthDay);
         auto amountOf = [&](int column, const char* what, std::optional<Currency>& out) {

@@ -41,15 +41,15 @@ struct StatementOptions {
 };
 
 struct StatementEntry {
-    int line = 0;           // line of the file, from 1
-    bool readable = false;  // false: `reason` says why, and the row is never stored
-    std::string reason;     // Shift-JIS
+    int line = 0;          // line of the file, from 1
+    bool readable = false; // false: `reason` says why, and the row is never stored
+    std::string reason;    // Shift-JIS
     TDateTime date = 0;
-    Currency amount;        // positive: money into the account, negative: out of it
+    Currency amount; // positive: money into the account, negative: out of it
     std::optional<Currency> balance;
-    std::string text;       // the description, Shift-JIS
-    std::string memo;       // Shift-JIS
-    std::string key;        // the description in TextKey form (UTF-8), for rules and memory
+    std::string text; // the description, Shift-JIS
+    std::string memo; // Shift-JIS
+    std::string key;  // the description in TextKey form (UTF-8), for rules and memory
 };
 
 struct Statement {
@@ -57,7 +57,7 @@ struct Statement {
     char separator = ',';
     StatementColumns columns;
     bool columnsGuessed = false;
-    int headerLine = 0; // line of the header, from 1; 0 when none was found
+    int headerLine = 0;                   // line of the header, from 1; 0 when none was found
     std::vector<std::string> headerNames; // Shift-JIS
     std::vector<StatementEntry> rows;
     int skippedLines = 0; // above the table and below it

@@ -48,10 +48,11 @@ void Append(std::string& out, uint32_t cp) {
 
 // Half-width katakana U+FF66..U+FF9D as full-width katakana.
 constexpr char16_t kHalfKana[] = {
-    u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー', u'ア', u'イ', u'ウ',
-    u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス', u'セ', u'ソ', u'タ', u'チ',
-    u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ', u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ',
-    u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ', u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン'};
+    u'ヲ', u'ァ', u'ィ', u'ゥ', u'ェ', u'ォ', u'ャ', u'ュ', u'ョ', u'ッ', u'ー', u'ア',
+    u'イ', u'ウ', u'エ', u'オ', u'カ', u'キ', u'ク', u'ケ', u'コ', u'サ', u'シ', u'ス',
+    u'セ', u'ソ', u'タ', u'チ', u'ツ', u'テ', u'ト', u'ナ', u'ニ', u'ヌ', u'ネ', u'ノ',
+    u'ハ', u'ヒ', u'フ', u'ヘ', u'ホ', u'マ', u'ミ', u'ム', u'メ', u'モ', u'ヤ', u'ユ',
+    u'ヨ', u'ラ', u'リ', u'ル', u'レ', u'ロ', u'ワ', u'ン'};
 
 bool Voiceable(uint32_t k) {
     return (k >= u'カ' && k <= u'ト' && k != u'ッ') || (k >= u'ハ' && k <= u'ホ') || k == u'ウ';
@@ -71,8 +72,16 @@ uint32_t Voiced(uint32_t k, bool semi) {
 
 uint32_t LargeKana(uint32_t k) {
     switch (k) {
-    case u'ァ': case u'ィ': case u'ゥ': case u'ェ': case u'ォ':
-    case u'ャ': case u'ュ': case u'ョ': case u'ッ': case u'ヮ':
+    case u'ァ':
+    case u'ィ':
+    case u'ゥ':
+    case u'ェ':
+    case u'ォ':
+    case u'ャ':
+    case u'ュ':
+    case u'ョ':
+    case u'ッ':
+    case u'ヮ':
         return k + 1;
     default:
         return k;

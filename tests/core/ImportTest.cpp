@@ -202,9 +202,14 @@ TEST(StatementRead, DatesAndAmounts) {
         const char* cell;
         int64_t units; // INT64_MIN: not an amount
     } amounts[] = {
-        {"￥1,234", 12340000},   {"１，２３４円", 12340000}, {"（500）", -5000000},
-        {"1234.5", 12345000},   {"-0", 0},                 {"1.23456", INT64_MIN},
-        {"12a", INT64_MIN},     {"99999999999999999999", INT64_MIN},
+        {"￥1,234", 12340000},
+        {"１，２３４円", 12340000},
+        {"（500）", -5000000},
+        {"1234.5", 12345000},
+        {"-0", 0},
+        {"1.23456", INT64_MIN},
+        {"12a", INT64_MIN},
+        {"99999999999999999999", INT64_MIN},
     };
     for (const auto& a : amounts) {
         SCOPED_TRACE(a.cell);
@@ -260,10 +265,9 @@ const std::string kHeader = "日付,摘要,お引出し,お預入れ,差引残�
 
 TEST(ImportRules, OrderWidthsNoMatchAndMemory) {
     ImportBook b;
-    const std::string csv = kHeader +
-                            "2026/04/01,ｶ)ｻﾝﾌﾟﾙ ｼﾖｳｼﾞ,,110000,\n"
-                            "2026/04/02,NTTﾄﾞｺﾓ ﾃﾞﾝﾜ,3300,,\n"
-                            "2026/04/03,ﾐﾁ ﾉ ｵﾐｾ,500,,\n";
+    const std::string csv = kHeader + "2026/04/01,ｶ)ｻﾝﾌﾟﾙ ｼﾖｳｼﾞ,,110000,\n"
+                                      "2026/04/02,NTTﾄﾞｺﾓ ﾃﾞﾝﾜ,3300,,\n"
+                                      "2026/04/03,ﾐﾁ ﾉ ｵﾐｾ,500,,\n";
     const std::vector<ImportRule> rules = {Rule("サンプル", "売上", "サンプル社 入金"),
                                            Rule("ドコモ", "通信費"), Rule("ntt", "雑費")};
     ImportPreview p = b.Preview(csv, rules);
@@ -300,12 +304,14 @@ TEST(ImportRules, OrderWidthsNoMatchAndMemory) {
 }
 
 TEST(ImportRules, TsvAndTheBook) {
-    const std::string tsv = Utf8ToSjis("# comment\nｻﾝﾌﾟﾙ\t売上\t入金\tサンプル社\n\nドコモ\t通信費\r\n");
+    const std::string tsv =
+        Utf8ToSjis("# comment\nｻﾝﾌﾟﾙ\t売上\t入金\tサンプル社\n\nドコモ\t通信費\r\n");
     const std::vector<ImportRule> rules = ParseRules(tsv);
     ASSERT_EQ(rules.size(), 2u);
     EXPECT_EQ(rules[0], (ImportRule{sj("ｻﾝﾌﾟﾙ"), sj("売上"), sj("入金"), sj("サンプル社")}));
     EXPECT_EQ(ParseRules(RulesTsv(rules)), rules);
-    EXPECT_EQ(ParseRules(RulesFileText("ドコモ\t通信費\n")), (std::vector{Rule("ドコモ", "通信費")}));
+    EXPECT_EQ(ParseRules(RulesFileText("ドコモ\t通信費\n")),
+              (std::vector{Rule("ドコモ", "通信費")}));
     EXPECT_THROW(ParseRules(sj("ドコモ\n")), EImportRulesError);
     EXPECT_THROW(ParseRules(sj("\t通信費\n")), EImportRulesError);
     try {
@@ -339,11 +345,10 @@ TEST(ImportDuplicates, CountedAgainstTheBook) {
 
     // Two equal rows against one such slip: one new. The same amount in, or on another day, is
     // not the same.
-    const std::string csv = kHeader +
-                            "2026/04/02,ﾄﾞｺﾓ,3300,,\n"
-                            "2026/04/02,ﾄﾞｺﾓ,3300,,\n"
-                            "2026/04/02,ﾄﾞｺﾓ,,3300,\n"
-                            "2026/04/03,ﾄﾞｺﾓ,3300,,\n";
+    const std::string csv = kHeader + "2026/04/02,ﾄﾞｺﾓ,3300,,\n"
+                                      "2026/04/02,ﾄﾞｺﾓ,3300,,\n"
+                                      "2026/04/02,ﾄﾞｺﾓ,,3300,\n"
+                                      "2026/04/03,ﾄﾞｺﾓ,3300,,\n";
     ImportPreview p = b.Preview(csv, {Rule("ドコモ", "通信費")});
     using S = RowState;
     EXPECT_EQ(States(p), (std::vector{S::Duplicate, S::New, S::New, S::New}));
@@ -360,13 +365,11 @@ TEST(ImportDuplicates, CountedAgainstTheBook) {
 TEST(ImportDuplicates, OverlappingStatementsAndTheBalance) {
     ImportBook b;
     const std::vector<ImportRule> rules = {Rule("給与", "売上"), Rule("家賃", "地代家賃")};
-    const std::string march = kHeader +
-                              "2026/03/25,給与,,300000,300000\n"
-                              "2026/03/31,家賃,80000,,220000\n";
-    const std::string overlap = kHeader +
-                                "2026/03/31,家賃,80000,,220000\n"
-                                "2026/04/25,給与,,300000,520000\n"
-                                "2026/04/30,家賃,80000,,440000\n";
+    const std::string march = kHeader + "2026/03/25,給与,,300000,300000\n"
+                                        "2026/03/31,家賃,80000,,220000\n";
+    const std::string overlap = kHeader + "2026/03/31,家賃,80000,,220000\n"
+                                          "2026/04/25,給与,,300000,520000\n"
+                                          "2026/04/30,家賃,80000,,440000\n";
     ImportPreview first = b.Preview(march, rules);
     ASSERT_TRUE(first.balance);
     EXPECT_EQ(first.balance->statement, Yen(220000));

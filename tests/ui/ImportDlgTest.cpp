@@ -1,6 +1,6 @@
 // The statement import dialog on the default book, with scripted dialogs.
-#include "ProgramFixture.h"
 #include "entry/ImportDlg.h"
+#include "ProgramFixture.h"
 #include "import/ImportRules.h"
 #include "toolkit/Text.h"
 
@@ -72,11 +72,13 @@ TEST_F(ImportDlgTest, ChooseARowMakeItARuleStoreAndUndo) {
     ASSERT_EQ(BookRules(CurrentBook).size(), 2u);
     EXPECT_EQ(BookRules(CurrentBook)[1].subject, sj("消耗品費"));
     EXPECT_EQ(w.CountsLabel->text(), Qs("新規 3 件　重複 1 件　科目なし 0 件　読めない行 0 件"));
-    EXPECT_TRUE(w.BalanceLabel->text().endsWith(Qs("一致しています"))) << w.BalanceLabel->text().toStdString();
+    EXPECT_TRUE(w.BalanceLabel->text().endsWith(Qs("一致しています")))
+        << w.BalanceLabel->text().toStdString();
 
     w.ImportBtnClick();
     EXPECT_EQ(Slips(), 4);
-    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(), Qs("3 件を伝票にしました（取り込み 1）"));
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(),
+              Qs("3 件を伝票にしました（取り込み 1）"));
     EXPECT_EQ(w.Preview().Count(RowState::Duplicate), 4);
 
     // 元に戻す after one of the slips was changed: asked, the changed one named and kept.
@@ -86,8 +88,9 @@ TEST_F(ImportDlgTest, ChooseARowMakeItARuleStoreAndUndo) {
     EXPECT_EQ(Slips(), 2);
     const auto confirms = d.ShownOf(ScriptedDialogs::Kind::Confirm);
     ASSERT_FALSE(confirms.empty());
-    EXPECT_EQ(confirms.back(), Qs("取り込み 1 の伝票 2 件を削除します（取り込んだ後に変更された伝票 "
-                                  "2 は残します）．よろしいですか？"));
+    EXPECT_EQ(confirms.back(),
+              Qs("取り込み 1 の伝票 2 件を削除します（取り込んだ後に変更された伝票 "
+                 "2 は残します）．よろしいですか？"));
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(),
               Qs("2 件の伝票を削除しました．伝票 2 は残しました"));
 }
@@ -118,7 +121,8 @@ TEST_F(ImportDlgTest, AFileThatIsNoStatementIsSaid) {
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(), Qs("取り込む行がありません"));
     d.shown.clear();
     w.UndoBtnClick();
-    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(), Qs("元に戻せる取り込みはありません"));
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(),
+              Qs("元に戻せる取り込みはありません"));
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "entry/ImportDlg.h"
 
+#include "BookBinding.h"
 #include "edit/ImportSlips.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
-#include "BookBinding.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -390,8 +390,9 @@ void TImportDlg::ImportBtnClick() {
     const StoredRows stored = StoreImport(book_, preview_);
     AnnounceBookChange(BookChange::Contents);
     const int left = preview_.Count(RowState::NoSubject);
-    AppDialogs().Message(Qs("%1 件を伝票にしました（取り込み %2）").arg(stored.count).arg(stored.importNo) +
-                         (left ? Qs("．科目のない %1 件は取り込んでいません").arg(left) : QString()));
+    AppDialogs().Message(
+        Qs("%1 件を伝票にしました（取り込み %2）").arg(stored.count).arg(stored.importNo) +
+        (left ? Qs("．科目のない %1 件は取り込んでいません").arg(left) : QString()));
     Rebuild();
 }
 
@@ -409,9 +410,8 @@ bool UndoLastImportAsked(TAccountBook* book) {
     QString kept;
     for (const TSlip* slip : state.changed)
         kept += (kept.isEmpty() ? "" : ", ") + QString::number(slip->SlipNo());
-    QString question = Qs("取り込み %1 の伝票 %2 件を削除します")
-                           .arg(state.importNo)
-                           .arg(state.unchanged.size());
+    QString question =
+        Qs("取り込み %1 の伝票 %2 件を削除します").arg(state.importNo).arg(state.unchanged.size());
     if (!kept.isEmpty())
         question += Qs("（取り込んだ後に変更された伝票 %1 は残します）").arg(kept);
     if (!AppDialogs().YesNo(question + Qs("．よろしいですか？"), DialogResult::No))
