@@ -1,5 +1,6 @@
 // Statements into slips: reading the files, the rules and memory, duplicates, the one change and
 // its undo.
+#include "edit/CarryForward.h"
 #include "edit/ImportSlips.h"
 #include "import/ImportPreview.h"
 #include "import/TextKey.h"
@@ -453,6 +454,20 @@ TEST(ImportStore, UndoKeepsTheChangedSlips) {
     EXPECT_EQ(InspectLastImport(reread).unchanged.size(), 1u);
     EXPECT_EQ(UndoLastImport(reread).removed, 1);
     EXPECT_NE(typedBefore, bytes);
+}
+
+TEST(ImportStore, TheNextYearKeepsTheRulesNotTheImport) {
+    ImportBook b;
+    const std::vector<ImportRule> rules = {Rule("A", "売上")};
+    SetBookRules(b.book, rules);
+    ASSERT_EQ(StoreImport(b.book, b.Preview(kHeader + "2026/04/01,A,,1000,\n", rules)).count, 1);
+    const std::string next = CarryForwardStream(b.book);
+    TAccountBook* carried = ReplaceCurrentBook();
+    ReadResourceStream(next, *carried);
+    EXPECT_EQ(BookRules(carried), rules);
+    EXPECT_EQ(BookImportMemory(carried).count(TextKey("A")), 1u);
+    EXPECT_EQ(carried->LastImportNo(), 0);
+    EXPECT_EQ(InspectLastImport(carried).importNo, 0);
 }
 
 } // namespace
