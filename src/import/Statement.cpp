@@ -222,6 +222,36 @@ std::string ColumnsOptionText(const StatementColumns& c) {
     return out;
 }
 
+std::optional<StatementColumns> RememberedColumns(std::string_view text,
+                                                  const std::string& account) {
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        const size_t tab = line.find('\t');
+        if (tab != std::string_view::npos && line.substr(0, tab) == account)
+            return ParseColumnsOption(line.substr(tab + 1));
+    }
+    return std::nullopt;
+}
+
+std::string RememberColumns(std::string_view text, const std::string& account,
+                            const std::optional<StatementColumns>& columns) {
+    std::string out;
+    while (!text.empty()) {
+        const size_t nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        const size_t tab = line.find('\t');
+        if (line.empty() || (tab != std::string_view::npos && line.substr(0, tab) == account))
+            continue;
+        out += std::string(line) + "\n";
+    }
+    if (columns)
+        out += account + "\t" + ColumnsOptionText(*columns) + "\n";
+    return out;
+}
+
 std::vector<std::vector<std::string>> SplitTable(std::string_view s, char sep) {
     std::vector<std::vector<std::string>> lines;
     std::vector<std::string> cells;

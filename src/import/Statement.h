@@ -30,6 +30,14 @@ std::optional<StatementColumns> ParseColumnsOption(std::string_view text);
 // The same form back, the roles in the order above.
 std::string ColumnsOptionText(const StatementColumns& columns);
 
+// The columns chosen for an account's statements, kept as lines "account<TAB>columns option" in
+// the settings (Shift-JIS): the account's, or nullopt; the text with the account's replaced
+// (nullopt: forgotten).
+std::optional<StatementColumns> RememberedColumns(std::string_view text,
+                                                  const std::string& account);
+std::string RememberColumns(std::string_view text, const std::string& account,
+                            const std::optional<StatementColumns>& columns);
+
 // The era of a date written with a year of one or two digits and no era (8/4/1).
 enum class ShortYearEra { Reiwa, Heisei };
 

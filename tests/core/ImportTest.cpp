@@ -157,6 +157,19 @@ TEST(StatementRead, GuessedColumnsAndWrongEncoding) {
     EXPECT_THROW(ReadStatement(csv, wrong), EStatementError);
 }
 
+TEST(StatementRead, ColumnsRememberedPerAccount) {
+    const auto bank = ParseColumnsOption("date=1,text=2,amount=3");
+    const auto card = ParseColumnsOption("date=2,text=3,out=5");
+    std::string kept = RememberColumns("", "bank", bank);
+    kept = RememberColumns(kept, "card", card);
+    EXPECT_EQ(RememberedColumns(kept, "bank"), bank);
+    EXPECT_EQ(RememberedColumns(kept, "card"), card);
+    kept = RememberColumns(kept, "bank", card);
+    EXPECT_EQ(kept, "card\tdate=2,text=3,out=5\nbank\tdate=2,text=3,out=5\n");
+    EXPECT_EQ(RememberColumns(kept, "card", std::nullopt), "bank\tdate=2,text=3,out=5\n");
+    EXPECT_FALSE(RememberedColumns(kept, "ban"));
+}
+
 TEST(StatementRead, NotATable) {
     for (const std::string& bytes :
          {std::string("just one line of text\nand another\n"), std::string("a,b\0c,d\n", 8),

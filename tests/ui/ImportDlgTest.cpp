@@ -1,6 +1,7 @@
 // The statement import dialog on the default book, with scripted dialogs.
 #include "entry/ImportDlg.h"
 #include "ProgramFixture.h"
+#include "Setups.h"
 #include "import/ImportRules.h"
 #include "toolkit/Text.h"
 
@@ -117,12 +118,35 @@ TEST_F(ImportDlgTest, AFileThatIsNoStatementIsSaid) {
     EXPECT_EQ(w.RowsView->model()->rowCount(), 0);
     ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
     d.shown.clear();
+    d.log.clear();
     w.ImportBtnClick();
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(), Qs("取り込む行がありません"));
     d.shown.clear();
+    d.log.clear();
     w.UndoBtnClick();
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).back(),
               Qs("元に戻せる取り込みはありません"));
+}
+
+TEST_F(ImportDlgTest, ColumnsChosenAreRememberedForTheAccount) {
+    const std::string y = std::to_string(CurrentBook->Year());
+    Write(y + "/05/01\tｶ)ｻﾝﾌﾟﾙ\t1200\n" + y + "/05/02\tｶ)ｻﾝﾌﾟﾙ\t-300\n");
+    SetBookRules(CurrentBook, {{sj("サンプル"), sj("売上"), "", ""}});
+    {
+        TImportDlg w(CurrentBook, file); // no header: said, and the columns are asked for
+        ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+        w.ColumnsEdit->setText("date=1,text=2,amount=3");
+        emit w.ColumnsEdit->textEdited(w.ColumnsEdit->text());
+        w.ReadBtnClick();
+        ASSERT_EQ(w.Preview().Count(RowState::New), 2);
+        w.ImportBtnClick();
+    }
+    EXPECT_EQ(SetupModule->ImportColumns(), sj("普通預金") + "\tdate=1,text=2,amount=3\n");
+    d.shown.clear();
+    d.log.clear();
+    TImportDlg again(CurrentBook, file);
+    EXPECT_TRUE(d.ShownOf(ScriptedDialogs::Kind::Error).empty());
+    EXPECT_EQ(again.Preview().Count(RowState::Duplicate), 2);
 }
 
 } // namespace

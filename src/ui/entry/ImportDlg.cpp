@@ -1,6 +1,7 @@
 #include "entry/ImportDlg.h"
 
 #include "BookBinding.h"
+#include "Setups.h"
 #include "edit/ImportSlips.h"
 #include "platform/Sjis.h"
 #include "toolkit/Dialogs.h"
@@ -256,6 +257,13 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
             [this](const QModelIndex& current) { ShowRow(current.row()); });
     connect(model_, &TImportRowsModel::RowsChanged, this, [this] { ShowFigures(); });
 
+    connect(ColumnsEdit, &QLineEdit::textEdited, this, [this] { columnsChosen_ = true; });
+    if (SetupModule)
+        if (auto kept = RememberedColumns(SetupModule->ImportColumns(),
+                                          ToSjis(AccountCombo->currentText()))) {
+            ColumnsEdit->setText(QString::fromStdString(ColumnsOptionText(*kept)));
+            columnsChosen_ = true;
+        }
     // A file read wrongly is said, and the dialog stays for another encoding or columns.
     Guarded([&] { Reread(); });
 }
@@ -269,7 +277,7 @@ void TImportDlg::Reread() {
     options.encoding = StatementEncoding(EncodingCombo->currentIndex());
     options.yearOfMonthDay = book_->Year();
     const QString columns = ColumnsEdit->text().trimmed();
-    if (!columns.isEmpty()) {
+    if (columnsChosen_ && !columns.isEmpty()) {
         options.columns = ParseColumnsOption(columns.toStdString());
         if (!options.columns)
             throw Exception(sj("列の指定は date=1,text=2,out=3,in=4,balance=5 の形で書いて下さい"));
@@ -389,6 +397,9 @@ void TImportDlg::ImportBtnClick() {
     }
     const StoredRows stored = StoreImport(book_, preview_);
     AnnounceBookChange(BookChange::Contents);
+    if (SetupModule && columnsChosen_ && preview_.account)
+        SetupModule->SetImportColumns(RememberColumns(
+            SetupModule->ImportColumns(), preview_.account->SubjectName(), statement_.columns));
     const int left = preview_.Count(RowState::NoSubject);
     AppDialogs().Message(
         Qs("%1 件を伝票にしました（取り込み %2）").arg(stored.count).arg(stored.importNo) +

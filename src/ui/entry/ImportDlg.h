@@ -81,6 +81,9 @@ private:
     Statement statement_;
     ImportPreview preview_;
     TImportRowsModel* model_;
+    // The columns field holds the user's choice (typed, or remembered for the account) rather
+    // than what was guessed from the header: it is read as given and remembered on 取り込む.
+    bool columnsChosen_ = false;
 };
 
 // 元に戻す of the last import, asked first (No is the default): its unchanged slips removed, the
