@@ -149,5 +149,25 @@ TEST_F(ImportDlgTest, ColumnsChosenAreRememberedForTheAccount) {
     EXPECT_EQ(again.Preview().Count(RowState::Duplicate), 2);
 }
 
+TEST_F(ImportDlgTest, RulesEditedAsText) {
+    Write(Csv());
+    TImportDlg w(CurrentBook, file);
+    using M = TImportRowsModel;
+    EXPECT_EQ(Cell(w, 0, M::StateCol), Qs("科目なし"));
+    w.SetRulesText(Qs("コンビニ\t消耗品費\nサンプル\t売上\t入金\n"));
+    EXPECT_EQ(Cell(w, 0, M::SubjectCol), Qs("売上"));
+    EXPECT_EQ(Cell(w, 0, M::SummaryCol), Qs("入金"));
+    EXPECT_EQ(Cell(w, 1, M::SubjectCol), Qs("消耗品費"));
+    ASSERT_EQ(BookRules(CurrentBook).size(), 2u);
+    // Refused as a whole: the rules stay as they were.
+    EXPECT_THROW(w.SetRulesText(Qs("コンビニ\n")), EImportRulesError);
+    EXPECT_THROW(w.SetRulesText(Qs("コンビニ\tない科目\n")), Exception);
+    EXPECT_EQ(BookRules(CurrentBook).size(), 2u);
+    // No rules at all: the book keeps none.
+    w.SetRulesText("");
+    EXPECT_TRUE(CurrentBook->ImportRules().empty());
+    EXPECT_EQ(Cell(w, 0, M::StateCol), Qs("科目なし"));
+}
+
 } // namespace
 } // namespace zf

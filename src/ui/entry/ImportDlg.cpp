@@ -9,12 +9,14 @@
 #include "toolkit/Text.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -174,6 +176,9 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
     EncodingCombo = new QComboBox(this);
     EncodingCombo->setObjectName("EncodingCombo");
     EncodingCombo->addItems({Qs("自動"), Qs("UTF-8"), Qs("CP932")});
+    EraCombo = new QComboBox(this);
+    EraCombo->setObjectName("EraCombo");
+    EraCombo->addItems({Qs("令和"), Qs("平成")});
     ColumnsEdit = new QLineEdit(this);
     ColumnsEdit->setObjectName("ColumnsEdit");
     ColumnsEdit->setPlaceholderText("date=1,text=2,out=3,in=4,balance=5");
@@ -183,6 +188,8 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
     top->addWidget(AccountCombo);
     top->addWidget(label("文字コード"));
     top->addWidget(EncodingCombo);
+    top->addWidget(label("年だけの日付の元号"));
+    top->addWidget(EraCombo);
     top->addWidget(label("列"));
     top->addWidget(ColumnsEdit, 1);
     top->addWidget(ReadBtn);
@@ -208,12 +215,15 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
     SetRowBtn->setObjectName("SetRowBtn");
     MakeRuleBtn = new QPushButton(Qs("規則にする(&R)"), this);
     MakeRuleBtn->setObjectName("MakeRuleBtn");
+    RulesBtn = new QPushButton(Qs("規則の編集(&E)..."), this);
+    RulesBtn->setObjectName("RulesBtn");
     rowLine->addWidget(label("科目"));
     rowLine->addWidget(SubjectEdit, 1);
     rowLine->addWidget(label("摘要"));
     rowLine->addWidget(SummaryEdit, 2);
     rowLine->addWidget(SetRowBtn);
     rowLine->addWidget(MakeRuleBtn);
+    rowLine->addWidget(RulesBtn);
     layout->addLayout(rowLine);
 
     CountsLabel = new QLabel(this);
@@ -235,7 +245,7 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
-    for (QPushButton* b : {ReadBtn, SetRowBtn, MakeRuleBtn})
+    for (QPushButton* b : {ReadBtn, SetRowBtn, MakeRuleBtn, RulesBtn})
         b->setAutoDefault(false);
     layout->addLayout(buttons);
 
@@ -247,6 +257,8 @@ TImportDlg::TImportDlg(TAccountBook* book, const QString& file, QWidget* parent)
     connect(SubjectEdit, &QLineEdit::returnPressed, this, guard(&TImportDlg::SetRowBtnClick));
     connect(SummaryEdit, &QLineEdit::returnPressed, this, guard(&TImportDlg::SetRowBtnClick));
     connect(MakeRuleBtn, &QPushButton::clicked, this, guard(&TImportDlg::MakeRuleBtnClick));
+    connect(RulesBtn, &QPushButton::clicked, this, guard(&TImportDlg::RulesBtnClick));
+    connect(EraCombo, &QComboBox::activated, this, guard(&TImportDlg::ReadBtnClick));
     connect(ImportBtn, &QPushButton::clicked, this, guard(&TImportDlg::ImportBtnClick));
     connect(UndoBtn, &QPushButton::clicked, this, guard(&TImportDlg::UndoBtnClick));
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -276,6 +288,7 @@ void TImportDlg::Reread() {
     StatementOptions options;
     options.encoding = StatementEncoding(EncodingCombo->currentIndex());
     options.yearOfMonthDay = book_->Year();
+    options.era = EraCombo->currentIndex() == 1 ? ShortYearEra::Heisei : ShortYearEra::Reiwa;
     const QString columns = ColumnsEdit->text().trimmed();
     if (columnsChosen_ && !columns.isEmpty()) {
         options.columns = ParseColumnsOption(columns.toStdString());
@@ -384,6 +397,45 @@ void TImportDlg::MakeRuleBtnClick() {
     SetBookRules(book_, preview_.rules);
     AnnounceBookChange(BookChange::Contents);
     // The user's own choices stay; the other rows take the new rule where it matches.
+    ReapplyRules(book_, preview_);
+    model_->Reset();
+    SelectRow(row);
+    ShowFigures();
+}
+
+void TImportDlg::RulesBtnClick() {
+    QDialog editor(this);
+    editor.setObjectName("RulesEditor");
+    editor.setWindowTitle(Qs("取り込みの規則"));
+    editor.resize(640, 360);
+    auto* layout = new QVBoxLayout(&editor);
+    layout->addWidget(new QLabel(
+        Qs("1行に1つ：摘要に含まれる文字列<TAB>科目[<TAB>摘要[<TAB>取引先]]（上の行が優先）"),
+        &editor));
+    auto* text = new QPlainTextEdit(FromSjis(RulesTsv(preview_.rules)), &editor);
+    text->setObjectName("RulesText");
+    text->setTabChangesFocus(false);
+    layout->addWidget(text, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &editor);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &editor, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &editor, [&] {
+        if (Guarded([&] { SetRulesText(text->toPlainText()); }))
+            editor.accept();
+    });
+    editor.exec();
+}
+
+void TImportDlg::SetRulesText(const QString& tsv) {
+    std::vector<ImportRule> rules = ParseRules(ToSjisForBook(tsv));
+    if (const std::string refused = CheckRuleSubjects(book_, rules); !refused.empty())
+        throw Exception(refused);
+    if (rules == preview_.rules)
+        return;
+    preview_.rules = std::move(rules);
+    SetBookRules(book_, preview_.rules);
+    AnnounceBookChange(BookChange::Contents);
+    const int row = CurrentRow();
     ReapplyRules(book_, preview_);
     model_->Reset();
     SelectRow(row);

@@ -53,9 +53,16 @@ public:
     void MakeRuleBtnClick();
     void ImportBtnClick();
     void UndoBtnClick();
+    // The book's rules as TSV lines (pattern, subject, summary, partner) in a text box; OK stores
+    // them in the book and the rows take them.
+    void RulesBtnClick();
+    // Stores the rules typed as the book's; throws, changing nothing, for a line that is no rule
+    // or a subject the book does not have.
+    void SetRulesText(const QString& tsv);
 
     QComboBox* AccountCombo;
     QComboBox* EncodingCombo; // 自動, UTF-8, CP932
+    QComboBox* EraCombo;      // the era of a year of one or two digits: 令和, 平成
     QLineEdit* ColumnsEdit;   // "date=1,text=2,out=3,in=4,balance=5"
     QPushButton* ReadBtn;
     QTableView* RowsView;
@@ -63,6 +70,7 @@ public:
     QLineEdit* SummaryEdit;
     QPushButton* SetRowBtn;
     QPushButton* MakeRuleBtn;
+    QPushButton* RulesBtn;
     QLabel* CountsLabel;
     QLabel* BalanceLabel;
     QPushButton* ImportBtn;
