@@ -1,6 +1,7 @@
 // A bank statement of 10,000 rows: its preview (read, rules, duplicates, balance) against the
 // 100,000-slip book, and storing its rows into that book as one change.
 #include "BenchBooks.h"
+#include "edit/ImportSlips.h"
 #include "import/ImportPreview.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
@@ -87,6 +88,26 @@ void StoreStatement(benchmark::State& state) {
     }
 }
 BENCHMARK(StoreStatement)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 元に戻す of that import: its 10,000 slips leave the 110,000-slip book.
+void UndoStatement(benchmark::State& state) {
+    const std::string csv = StatementOf(int(state.range(0)), false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TAccountBook* book = BenchBook();
+        TAcntSubject* bank = FindSubject(Ledger(book), sj("普通預金"));
+        std::vector<ImportRule> rules = Rules();
+        rules.push_back({sj("ﾌﾒｲ"), sj("雑費"), "", ""});
+        StoreImport(book, BuildImportPreview(book, ReadStatement(csv), bank, rules));
+        state.ResumeTiming();
+        const UndoneImport undone = UndoLastImport(book);
+        state.PauseTiming();
+        if (undone.removed != state.range(0))
+            state.SkipWithError("not every slip removed");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(UndoStatement)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
