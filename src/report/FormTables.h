@@ -53,7 +53,8 @@ struct WageTable {
     Currency amount, bonus, withholding;
     Currency Total() const { return amount + bonus; }
     std::optional<Currency> pageLine; // none: the book has no such subject
-    bool Differs() const { return !rows.empty() && pageLine && *pageLine != Total(); }
+    // The table's total is not page 1's (an empty table against a line that is not 0 too).
+    bool Differs() const { return pageLine && *pageLine != Total(); }
 };
 WageTable BuildWageTable(const TAccountBook* book, FormTableKind kind, const BookFigures& figures);
 

@@ -214,11 +214,13 @@ Layout MakePage2() {
     return l;
 }
 
-QString WageCheck(const WageTable& w) {
-    if (!w.Differs())
-        return {};
-    return FromSj(sj("合計 ") + FormatYenGrouped(w.Total()) + sj(" 円が損益計算書の ") +
-                  FormatYenGrouped(*w.pageLine) + sj(" 円と違います"));
+// The settlement's warnings of one kind, one a line.
+QString IssueText(const Settlement& s, SettlementIssue issue) {
+    QStringList lines;
+    for (const SettlementWarning& w : s.warnings)
+        if (w.issue == issue)
+            lines << FromSj(w.text);
+    return lines.join('\n');
 }
 
 } // namespace
@@ -254,12 +256,11 @@ bool IsDetailTableText(const QString& name) {
     return false;
 }
 
-void FillDetailTables(Content& c, const TAccountBook* book, bool checks) {
+void FillDetailTables(Content& c, const Settlement& s, bool checks) {
     for (FormTableKind kind : {FormTableKind::Interest, FormTableKind::Rent, FormTableKind::Fees})
-        FillTyped(c, DetailName(kind), kind, FormRows(book, kind), kDetailRows);
+        FillTyped(c, DetailName(kind), kind, s.Detail(kind).rows, kDetailRows);
     if (checks) {
-        const std::optional<std::string> w = RentWarning(book, BookFigures(book));
-        c.texts[U("Rent.check")] = w ? FromSj(*w) : QString();
+        c.texts[U("Rent.check")] = IssueText(s, SettlementIssue::Rent);
     }
 }
 
@@ -268,10 +269,9 @@ const Layout& Page2Layout() {
     return l;
 }
 
-Content Page2Content(const TAccountBook* book, const PLStatement& statement, bool checks) {
+Content Page2Content(const Settlement& s, bool checks) {
     Content c;
-    const BookFigures figures(book);
-    const FormPage2 p = BuildFormPage2(book, figures, statement);
+    const FormPage2& p = s.page2;
     const MonthlySales& m = p.monthly;
     for (int r = 0; r < 12; ++r) {
         c.texts[QString("Month.%1.0").arg(r)] = Amount(m.sales[size_t(r)]);
@@ -297,7 +297,9 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement, boo
                 c.texts[QString("%1.total.%2").arg(name).arg(col)] =
                     FromSj(FormCellText(columns[col].column, sums));
         if (checks)
-            c.texts[QString("%1.check").arg(name)] = WageCheck(w);
+            c.texts[QString("%1.check").arg(name)] =
+                IssueText(s, w.kind == FormTableKind::Wages ? SettlementIssue::Wages
+                                                            : SettlementIssue::FamilyWages);
     };
     totals("Wages", p.wages, 1);
     totals("FamilyWages", p.familyWages, 2);
@@ -306,8 +308,8 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement, boo
     const Currency badDebt[] = {b.individual, b.receivables, b.limit, b.lumpSum, b.Total()};
     for (int i = 0; i < 5; ++i)
         c.texts[QString("BadDebt.%1").arg(i)] = Amount(badDebt[i]);
-    if (checks && b.OverLimit())
-        c.texts[U("BadDebt.check")] = U("本年分繰入額が繰入限度額を超えています");
+    if (checks)
+        c.texts[U("BadDebt.check")] = IssueText(s, SettlementIssue::BadDebtOverLimit);
     const Currency deduction[] = {p.deduction.income, p.deduction.cap, p.deduction.deduction};
     for (int i = 0; i < 3; ++i)
         c.texts[QString("Deduction.%1").arg(i)] = Amount(deduction[i]);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 
 namespace zf::sheet {
 
@@ -642,42 +643,38 @@ DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures
     return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row, figures);
 }
 
-Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today) {
+Content PLContent(const Settlement& s, const QString& today) {
     Content c;
-    const BookFigures figures(book);
     for (const GridPlace& g : PLLayout().grids) {
-        const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &figures); });
+        const TSubjectRefList* list = FindStatementList(s.book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &s.figures); });
     }
     for (int line : kPLLines)
-        c.boxes[line] = AmountCell(statement.Amount(line));
+        c.boxes[line] = AmountCell(s.statement.Amount(line));
     c.texts[U("TodayLabel")] = today;
     return c;
 }
 
-Content BSContent(const TAccountBook* book, const QStringList& sizes) {
+Content BSContent(const Settlement& s, const QStringList& sizes, bool checks) {
     Content c;
-    const BookFigures figures(book);
     for (const GridPlace& g : BSLayout().grids) {
         if (g.list == StatementList::RawMaterial)
             continue; // the manufacturing-cost grid shows only its lines
-        const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &figures); });
+        const TSubjectRefList* list = FindStatementList(s.book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &s.figures); });
     }
-    const BSTotals t = ComputeBSTotals(book, figures);
+    const BSTotals& t = s.balanceSheet.totals;
     for (int tag : {11, 12, 22, 31, 32})
-        c.boxes[tag] = AmountCell(t.BoxAmount(tag), t.BoxDiffers(tag));
-    c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(t.OpeningDiffers()));
-    c.texts[U("GoukeiLabel2")] = FromSj(BSTotalsLabel(t.ClosingDiffers()));
-    c.texts[U("LastDayLabel")] = FromSj(YearEndTextOf(book));
+        c.boxes[tag] = AmountCell(t.BoxAmount(tag), checks && t.BoxDiffers(tag));
+    c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(checks && t.OpeningDiffers()));
+    c.texts[U("GoukeiLabel2")] = FromSj(BSTotalsLabel(checks && t.ClosingDiffers()));
+    c.texts[U("LastDayLabel")] = FromSj(YearEndTextOf(s.book));
     return c;
 }
 
-Content DPContent(const TAccountBook* book, const QStringList& sizes,
-                  const QString& circumstances) {
-    Content c =
-        DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
-    FillDetailTables(c, book);
+Content DPContent(const Settlement& s, const QStringList& sizes, const QString& circumstances) {
+    Content c = DPPageContent(s.schedule, 0, sizes, circumstances);
+    FillDetailTables(c, s);
     return c;
 }
 
@@ -783,8 +780,10 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     p.scale(unit, unit);
     const QRect page(QPoint(0, 0), device.pageLayout().paintRectPixels(120).size());
     QPagedPaintDevice& pdf = device;
-    PLStatement none;
-    const PLStatement& statement = in.statement ? *in.statement : none;
+    std::optional<Settlement> own;
+    if (!in.settlement)
+        own.emplace(in.book);
+    const Settlement& settlement = in.settlement ? *in.settlement : *own;
     // Each page: the window caption and the page's caption, then its sheets scaled to fill the
     // page (the form uses the whole sheet of paper). `clipHeight` keeps only the top of a sheet.
     bool firstPage = true;
@@ -798,7 +797,7 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
                        Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
         DrawFittedText(p, QRect(0, 24, page.width(), 22), caption, Font(15), Fit::Line,
                        Qt::AlignLeft | Qt::AlignVCenter, 0);
-        if (firstPage && !in.note.isEmpty())
+        if (firstPage && in.preview && !in.note.isEmpty())
             DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note, Font(13),
                            Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
         firstPage = false;
@@ -825,17 +824,17 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     };
     const QStringList& captions = PageCaptions();
     pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
-                         {&PLLayout(), PLContent(in.book, statement, in.today)}});
-    pageOf(captions[1], {{&Page2Layout(), Page2Content(in.book, statement)}});
-    const DeprecSchedule schedule = BuildDeprecSchedule(in.book, BookFigures(in.book));
+                         {&PLLayout(), PLContent(settlement, in.today)}});
+    pageOf(captions[1], {{&Page2Layout(), Page2Content(settlement)}});
+    const DeprecSchedule& schedule = settlement.schedule;
     Content firstSchedulePage = DPPageContent(schedule, 0, in.dpSizes, in.circumstances);
-    FillDetailTables(firstSchedulePage, in.book);
+    FillDetailTables(firstSchedulePage, settlement);
     pageOf(captions[2], {{&DPLayout(), firstSchedulePage}});
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),
                {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
-    pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
+    pageOf(captions[3], {{&BSLayout(), BSContent(settlement, in.bsSizes)}});
     if (!p.end())
         return cannotEnd;
     return {};

@@ -5,6 +5,7 @@
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
 #include "settlement/DPRegister.h"
+#include "settlement/StlForm.h"
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
@@ -145,7 +146,11 @@ void TDPPanelFm::RefreshPage(QObject*) {
     rowsValid_ = false;
     // The typed breakdown rows, and the warning when the rent differs from line 23.
     sheet::Content typed;
-    sheet::FillDetailTables(typed, CurrentBook, true);
+    const Settlement* shown = SettleForm ? SettleForm->SettlementValue() : nullptr;
+    std::optional<Settlement> own;
+    if (!shown)
+        shown = &own.emplace(CurrentBook);
+    sheet::FillDetailTables(typed, *shown, true);
     for (const sheet::TextPlace& t : Sheet->Layout().texts)
         if (sheet::IsDetailTableText(t.name))
             if (QLabel* label = LabelNamed(t.name))
@@ -154,7 +159,8 @@ void TDPPanelFm::RefreshPage(QObject*) {
 }
 
 sheet::Content TDPPanelFm::SheetContent() const {
-    return sheet::DPContent(CurrentBook, ColFontSizeQuery1, FieldNamed("Memo1")->toPlainText());
+    return sheet::DPContent(Settlement(CurrentBook), ColFontSizeQuery1,
+                            FieldNamed("Memo1")->toPlainText());
 }
 
 void TDPPanelFm::DPGridDrawCell(QPainter& p, int col, int row, const QRect& rect, bool selected) {

@@ -3,6 +3,7 @@
 #include "edit/FormEntry.h"
 #include "platform/Sjis.h"
 #include "settlement/PLPanel.h"
+#include "settlement/StlForm.h"
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
@@ -201,11 +202,11 @@ TPage2Sheet::TPage2Sheet(QWidget* parent) : QWidget(parent) {
 }
 
 void TPage2Sheet::RefreshPage(QObject*) {
-    // The profit and loss lines of now; a book missing a named subject keeps the amounts the
-    // first page shows (its own refresh tells of the missing subject).
-    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
-    statement.ComputeStatement(CurrentBook);
-    content_ = sheet::Page2Content(CurrentBook, statement, true);
+    // The settlement the window shows; the figures of now where it has none.
+    if (const Settlement* shown = SettleForm ? SettleForm->SettlementValue() : nullptr)
+        content_ = sheet::Page2Content(*shown, true);
+    else
+        content_ = sheet::Page2Content(Settlement(CurrentBook), true);
     update();
 }
 

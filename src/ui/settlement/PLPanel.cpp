@@ -65,7 +65,7 @@ void TPLPanelFm::ComputeStatement() {
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {
-    return sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
+    return sheet::PLContent(Settlement(CurrentBook), TodayLabel->text());
 }
 
 void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
