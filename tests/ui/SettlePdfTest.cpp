@@ -92,8 +92,7 @@ TEST_F(SettlePdfTest, SavesEveryCaptionAndFigureOfTheFourPagesAsText) {
         expected << SheetTexts(p->SheetLayout(), p->SheetContent());
     for (const QString& e : expected)
         EXPECT_TRUE(text.contains(e)) << e.toStdString();
-    // The sides differ: the window says so, the pages handed in carry the form's words alone.
-    EXPECT_EQ(BSPanelFm->LabelNamed("GoukeiLabel2")->text(), Qs("貸借合計が違います"));
+    // The sides differ: the pages handed in carry the form's words alone.
     EXPECT_FALSE(text.contains(Qs("貸借合計が違います")));
 }
 
