@@ -52,9 +52,11 @@ bool AnyPlacedBelow(const TAcntSubject* s, const std::unordered_set<const TAcntS
 
 // What of the subtree of `s` no placed subject counts: a subtree without a placement at all is
 // one amount (its balance), otherwise each subject's own part apart from its children's.
+// `counted` (売上原価, which line 3 takes) is left out.
 void CollectUnplaced(const TAcntSubject* s, const std::unordered_set<const TAcntSubject*>& placed,
-                     const BookFigures& f, std::vector<UnplacedAmount>& out) {
-    if (placed.count(s))
+                     const TAcntSubject* counted, const BookFigures& f,
+                     std::vector<UnplacedAmount>& out) {
+    if (s == counted || placed.count(s))
         return;
     if (!AnyPlacedBelow(s, placed)) {
         if (const Currency b = f.Balance(s); !b.IsZero())
@@ -69,24 +71,7 @@ void CollectUnplaced(const TAcntSubject* s, const std::unordered_set<const TAcnt
         out.push_back({s, own});
     for (const TAcntSubject* c : s->Children())
         if (!c->AsNote())
-            CollectUnplaced(c, placed, f, out);
-}
-
-// The subjects whose amounts the profit and loss takes from its lists: the expense root's
-// subtree but 売上原価 (line 3), and the subtree of 引当金準備金繰戻 (lines 34–36).
-std::vector<const TAcntSubject*> ListedRoots(const TAccountBook* book) {
-    std::vector<const TAcntSubject*> roots;
-    const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
-    if (!ledger)
-        return roots;
-    const TAcntSubject* cost = FindSubject(ledger, sj("売上原価"));
-    if (const TAcntSubject* expense = ExpenseRoot(ledger))
-        for (const TAcntSubject* c : expense->Children())
-            if (!c->AsNote() && c != cost)
-                roots.push_back(c);
-    if (const TAcntSubject* reversal = FindSubject(ledger, sj("引当金準備金繰戻")))
-        roots.push_back(reversal);
-    return roots;
+            CollectUnplaced(c, placed, counted, f, out);
 }
 
 Currency OwnBalance(const TAcntSubject* s, const BookFigures& f) {
@@ -187,8 +172,15 @@ Settlement::Settlement(const TAccountBook* b) : book(b), figures(b) {
             warn(SettlementIssue::DoubleCount, 0, 32, w);
 
     const std::unordered_set<const TAcntSubject*> placed = PLPlaced(book);
-    for (const TAcntSubject* root : ListedRoots(book))
-        CollectUnplaced(root, placed, f, unplaced);
+    // The subjects whose amounts the profit and loss takes from its lists: the expense root's
+    // subtree but 売上原価 (line 3), and the subtree of 引当金準備金繰戻 (lines 34–36).
+    if (const TAcntLedger* ledger = book ? Ledger(book) : nullptr) {
+        const TAcntSubject* cost = FindSubject(ledger, sj("売上原価"));
+        if (const TAcntSubject* expense = ExpenseRoot(ledger))
+            CollectUnplaced(expense, placed, cost, f, unplaced);
+        if (const TAcntSubject* reversal = FindSubject(ledger, sj("引当金準備金繰戻")))
+            CollectUnplaced(reversal, placed, nullptr, f, unplaced);
+    }
     for (const UnplacedAmount& u : unplaced) {
         std::string text = u.subject->SubjectName() + sj("の ") + Yen(u.amount) +
                            sj("が損益計算書のどの行にも載っていません（科目を行に置いてください）");
