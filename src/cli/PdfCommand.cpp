@@ -32,7 +32,6 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     sheet::PdfInput in;
     in.book = book;
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
-    in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
     in.settlement = &settlement;
     in.header = sheet::HeaderFieldsOf(book);
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);

@@ -89,7 +89,7 @@ void PrintFormTables(const Settlement& s, bool tsv) {
                         A(m.PurchaseTotal()).c_str());
         }
         for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
-            const std::string name = SjisToUtf8(FormTableName(w->kind));
+            const std::string name = SjisToUtf8(FormTableCaption(w->kind));
             for (const FormRowValues& r : w->rows)
                 std::printf("wage\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", name.c_str(),
                             SjisToUtf8(OneLine(r.payee)).c_str(),
@@ -110,7 +110,7 @@ void PrintFormTables(const Settlement& s, bool tsv) {
                         A(p2.deduction.cap).c_str(), A(p2.deduction.deduction).c_str());
         for (FormTableKind kind : kDetails) {
             const DetailTable& t = s.Detail(kind);
-            const std::string name = SjisToUtf8(FormTableName(kind));
+            const std::string name = SjisToUtf8(FormTableCaption(kind));
             for (const FormRowValues& r : t.rows)
                 std::printf("detail\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", name.c_str(),
                             SjisToUtf8(OneLine(r.payee)).c_str(),
@@ -138,7 +138,7 @@ void PrintFormTables(const Settlement& s, bool tsv) {
                         A(m.PurchaseTotal()).c_str());
         }
         for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
-            std::printf("\n%s\n", SjisToUtf8(FormTableName(w->kind)).c_str());
+            std::printf("\n%s\n", SjisToUtf8(FormTableCaption(w->kind)).c_str());
             for (const FormRowValues& r : w->rows) {
                 std::string who = r.payee;
                 if (!r.relation.empty())
@@ -185,7 +185,7 @@ void PrintFormTables(const Settlement& s, bool tsv) {
             const DetailTable& t = s.Detail(kind);
             if (t.rows.empty())
                 continue;
-            std::printf("\n%s\n", SjisToUtf8(FormTableName(kind)).c_str());
+            std::printf("\n%s\n", SjisToUtf8(FormTableCaption(kind)).c_str());
             auto line = [&](const std::string& payee, const std::string& item,
                             const FormRowValues& v) {
                 auto P = [&](Currency c) {

@@ -144,6 +144,10 @@ public:
                 value = int64_t(book_->Year() + 1);
                 return true;
             }
+            if (std::strcmp(name, "SubmitDate") == 0) { // this year's return's
+                value = 0.0;
+                return true;
+            }
             if (std::strcmp(name, "BlueDeduction") == 0) {
                 value = int64_t(CarriedDeductionChoice(book_->BlueDeduction(), book_->Year()));
                 return true;

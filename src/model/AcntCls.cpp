@@ -805,6 +805,7 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&B::SubmitDate, &B::SetSubmitDate>("SubmitDate", PropKind::Date),
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
         };

@@ -317,6 +317,9 @@ public:
     // 0 while none is chosen, and then not written.
     int32_t BlueDeduction() const { return blueDeduction_; }
     void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
+    // The 提出日 the filer entered for the form; 0 while none is, and then not written.
+    TDateTime SubmitDate() const { return submitDate_; }
+    void SetSubmitDate(TDateTime d) { submitDate_ = d; }
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
@@ -329,6 +332,7 @@ private:
     int32_t year_ = 0;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
+    TDateTime submitDate_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

@@ -157,6 +157,7 @@ Settlement::Settlement(const TAccountBook* b) : book(b), figures(b) {
     if (!Computable())
         deduction = DeductionOf(book);
     deductionNote = DeductionNote(deduction);
+    submitDate = SubmitDateText(book);
     page2 = BuildFormPage2(book, f, statement);
     schedule = BuildDeprecSchedule(book, f);
     interest = BuildDetailTable(book, FormTableKind::Interest);
@@ -241,10 +242,10 @@ Settlement::Settlement(const TAccountBook* b) : book(b), figures(b) {
     for (const WageTable* w : {&page2.wages, &page2.familyWages})
         if (w->Differs()) {
             const bool family = w->kind == FormTableKind::FamilyWages;
-            const std::string table = w->rows.empty()
-                                          ? FormTableName(w->kind) + sj("が空です（損益計算書の ")
-                                          : FormTableName(w->kind) + sj("の合計 ") +
-                                                Yen(w->Total()) + sj("が損益計算書の ");
+            const std::string table =
+                w->rows.empty() ? FormTableCaption(w->kind) + sj("が空です（損益計算書の ")
+                                : FormTableCaption(w->kind) + sj("の合計 ") + Yen(w->Total()) +
+                                      sj("が損益計算書の ");
             warn(family ? SettlementIssue::FamilyWages : SettlementIssue::Wages, 1,
                  family ? 38 : 20,
                  table + sj(family ? "38 専従者給与 " : "20 給料賃金 ") + Yen(*w->pageLine) +

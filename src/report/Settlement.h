@@ -67,6 +67,8 @@ struct Settlement {
     // Page 1: the computed lines, and the rows of the four grids (PLGrids() order).
     PLStatement statement;
     std::array<std::vector<StatementRow>, 4> plRows;
+    // The 提出日 the filer entered, as printed; empty while none is.
+    std::string submitDate;
     // The deduction line 44 takes, and the note on it (empty for a year without a choice).
     YearDeduction deduction;
     std::string deductionNote;

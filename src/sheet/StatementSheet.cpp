@@ -132,8 +132,8 @@ Layout MakePL() {
     b.Add(QRect(lx, 22, 196, 22), "科　目");
     b.Add(QRect(lx + 196, 22, 96, 22), "金　額");
     b.Line(lx, 44, 196, 96, 46, "　　　　売上(収入)金額　　　　（雑収入を含む）", 1);
-    const char* costLines[] = {"期首商品棚卸高", "仕入金額", "小　計", "期末商品棚卸高",
-                               "差引原価"};
+    const char* costLines[] = {"期首商品(製品)棚卸高", "仕入金額(製品製造原価)", "小　計",
+                               "期末商品(製品)棚卸高", "差引原価"};
     b.Vertical(QRect(lx, 90, 18, 110), "売上原価");
     for (int i = 0; i < 5; ++i)
         b.Line(lx + 18, 90 + 22 * i, 178, 96, 22, costLines[i], 2 + i);
@@ -259,6 +259,15 @@ Layout MakeBS() {
     return b.l;
 }
 
+// The form's letters of the schedule's columns, ㋑ to ㋦, each drawn as a katakana in a circle
+// (the book's texts are Shift-JIS and the fonts lack ㋷ and ㋦).
+const char* DPColumnLetter(int col) {
+    static const std::map<int, const char*> letters = {
+        {3, "イ"},  {4, "ロ"},  {7, "ハ"},  {8, "ニ"},  {9, "ホ"},
+        {10, "ヘ"}, {11, "ト"}, {12, "チ"}, {13, "リ"}, {14, "ヌ"}};
+    const auto it = letters.find(col);
+    return it == letters.end() ? nullptr : it->second;
+}
 Layout MakeDP() {
     Builder b;
     b.l.size = QSize(1133, 610);
@@ -272,9 +281,16 @@ Layout MakeDP() {
     const GridPlace grid = g;
     for (int col = 0; col < kDeprecColumns; ++col) {
         const QRect cell = CellRect(grid, col, 0).translated(grid.rect.topLeft());
-        Item& head = b.Add(QRect(cell.left() - 1, 21, cell.width() + 2, 40), "", 13);
+        const char* letter = DPColumnLetter(col);
+        b.Add(QRect(cell.left() - 1, 21, cell.width() + 2, 40), "", 13);
+        Item& head = b.Add(QRect(cell.left(), letter ? 34 : 22, cell.width(), letter ? 26 : 38), "",
+                           13, false);
         head.text = FromSj(DeprecColumnCaption(col));
         head.wrap = true;
+        if (letter) {
+            Item& mark = b.Add(QRect(cell.center().x() - 6, 22, 12, 12), letter, 9, false);
+            mark.circled = true;
+        }
         // The totals row: one box per column, drawn by the panel (tags 100 to 115).
         b.Add(QRect(cell.left() - 1, grid.rect.bottom() + 1, cell.width() + 2, 22), "", 13);
         b.l.boxes.push_back(
@@ -447,6 +463,12 @@ void PaintItem(QPainter& p, const Item& it) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(it.rect.adjusted(0, 0, -1, -1));
     }
+    if (it.circled) {
+        p.setPen(it.color);
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawEllipse(QRectF(it.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     if (!it.text.isEmpty()) {
         p.setPen(it.color);
         const QFont font = Font(it.fontPx, it.bold);
@@ -572,7 +594,7 @@ int DPFontSize(const QStringList& sizes, int col, int gridFontPx) {
 
 Cell AmountCell(Currency amount, bool red) {
     Cell c;
-    c.text = FromSj(FormatAmount(amount));
+    c.text = FormAmountText(FromSj(FormatAmount(amount)));
     c.align = Qt::AlignRight;
     c.color = red ? kRed : QColor(Qt::black);
     c.fit = Fit::Amount;
@@ -617,7 +639,7 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
         c.align = Qt::AlignHCenter;
         c.fit = Fit::Wrap;
     } else {
-        c.text = FromSj(FormatAmount(col == 1 ? r.opening : r.amount));
+        c.text = FormAmountText(FromSj(FormatAmount(col == 1 ? r.opening : r.amount)));
         c.align = Qt::AlignRight;
         c.fit = Fit::Amount;
     }
@@ -632,6 +654,8 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
         return c;
     }
     c.text = FromSj(row.text[size_t(col)]);
+    if (DeprecColumnIsAmount(col))
+        c.text = FormAmountText(c.text);
     c.align = AlignOf(DeprecColumnAlign(col));
     c.fit = DeprecColumnIsAmount(col)               ? Fit::Amount
             : col == 0 || col == kDeprecColumns - 1 ? Fit::Wrap
@@ -643,7 +667,7 @@ DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures
     return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row, figures);
 }
 
-Content PLContent(const Settlement& s, const QString& today) {
+Content PLContent(const Settlement& s) {
     Content c;
     for (const GridPlace& g : PLLayout().grids) {
         const TSubjectRefList* list = FindStatementList(s.book, g.list);
@@ -651,7 +675,7 @@ Content PLContent(const Settlement& s, const QString& today) {
     }
     for (int line : kPLLines)
         c.boxes[line] = AmountCell(s.statement.Amount(line));
-    c.texts[U("TodayLabel")] = today;
+    c.texts[U("TodayLabel")] = FromSj(s.submitDate);
     return c;
 }
 
@@ -738,8 +762,8 @@ Content HeaderContent(const std::map<QString, QString>& fields) {
 Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col) {
     Cell c;
     c.fontPx = 13;
-    c.text = FromSj(totals[size_t(col)]);
     const bool sum = col == 9 || col == 10 || col == 11 || col == 13 || col == 14;
+    c.text = sum ? FormAmountText(FromSj(totals[size_t(col)])) : FromSj(totals[size_t(col)]);
     c.align = sum ? Qt::AlignRight : Qt::AlignHCenter;
     c.fit = sum ? Fit::Amount : Fit::Line;
     return c;
@@ -823,8 +847,8 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
         p.restore();
     };
     const QStringList& captions = PageCaptions();
-    pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
-                         {&PLLayout(), PLContent(settlement, in.today)}});
+    pageOf(captions[0],
+           {{&HeaderLayout(), HeaderContent(in.header)}, {&PLLayout(), PLContent(settlement)}});
     pageOf(captions[1], {{&Page2Layout(), Page2Content(settlement)}});
     const DeprecSchedule& schedule = settlement.schedule;
     Content firstSchedulePage = DPPageContent(schedule, 0, in.dpSizes, in.circumstances);

@@ -57,6 +57,8 @@ struct Item {
     bool border = false;
     bool vertical = false; // one character a line, top to bottom
     bool wrap = false;     // word-wrapped over several lines
+    // A letter in a circle (the schedule's ㋑ to ㋦, which the fonts do not all hold).
+    bool circled = false;
     // Drawn above the grids (a column header strip over a grid's first row).
     bool overlay = false;
 };
@@ -174,7 +176,8 @@ Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col)
 std::string YearEndTextOf(const TAccountBook* book);
 
 // Whole contents, for drawing a sheet at once.
-Content PLContent(const Settlement& settlement, const QString& today);
+// TodayLabel holds the 提出日 the filer entered (empty while none is).
+Content PLContent(const Settlement& settlement);
 // With `checks` (the screen), totals whose sides differ are red and labelled so; the pages
 // handed in show the form's "合 計" and the figures alone.
 Content BSContent(const Settlement& settlement, const QStringList& sizes, bool checks = false);
@@ -203,7 +206,6 @@ struct PdfInput {
     const TAccountBook* book = nullptr;
     QString title;                     // the window caption
     std::map<QString, QString> header; // taxpayer fields; missing: design texts
-    QString today;                     // the profit and loss statement's date line
     // The figures of every page; none: computed from `book` for the paint.
     const Settlement* settlement = nullptr;
     QStringList bsSizes = BSDesignFontSizes();

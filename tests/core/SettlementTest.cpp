@@ -282,3 +282,64 @@ TEST_F(CarryChoiceTest, PaperOf2026IsThePaperRowOf2027) {
 
 } // namespace
 } // namespace zf::test
+
+namespace zf::test {
+namespace {
+
+TEST_F(SettlementTest, TheSubmitDateIsTheFilersAndKeptOnlyWhenSet) {
+    KeepAYear();
+    const std::string before = WriteResourceStream(*book);
+    EXPECT_EQ(Settlement(book).submitDate, std::string()); // not the day of printing
+    struct Case {
+        const char* typed;
+        TDateTime date;
+    };
+    const Case cases[] = {
+        {"3/15", EncodeDate(1999, 3, 15)}, // the year after the book's
+        {"1999/3/14", EncodeDate(1999, 3, 14)},
+        {" ", 0},
+    };
+    for (const Case& c : cases) {
+        SetSubmitDateText(book, c.typed);
+        EXPECT_EQ(book->SubmitDate(), c.date) << c.typed;
+    }
+    SetSubmitDateText(book, "3/15");
+    EXPECT_EQ(Settlement(book).submitDate, sj("平成11年3月15日"));
+    EXPECT_NE(Thrown([&] { SetSubmitDateText(book, "x"); }), "(nothing thrown)");
+    EXPECT_EQ(book->SubmitDate(), EncodeDate(1999, 3, 15));
+    // Read back it stays; cleared, the book writes what it wrote before.
+    const std::string dated = WriteResourceStream(*book);
+    TAccountBook* again = ReplaceCurrentBook();
+    ReadResourceStream(dated, *again);
+    EXPECT_EQ(again->SubmitDate(), EncodeDate(1999, 3, 15));
+    SetSubmitDateText(again, "");
+    EXPECT_EQ(WriteResourceStream(*again), before);
+}
+
+TEST_F(SettlementTest, SubjectsNamedForPage2sRowsFillThemUntilOthersArePlaced) {
+    KeepAYear();
+    auto revenue = [&](const char* name) {
+        auto* s = new TAcntProfit(RevenueRoot(ledger));
+        s->SetSubjectName(sj(name));
+        return s;
+    };
+    TAcntSubject* household = revenue("家事消費等");
+    TAcntSubject* misc = revenue("雑収入");
+    Post(6, 1, S("事業主貸"), household, 8000);
+    Post(6, 2, S("現金"), misc, 2500);
+    MonthlySales m = Settlement(book).page2.monthly;
+    EXPECT_EQ(m.household, Currency::FromYen(8000));
+    EXPECT_EQ(m.miscellaneous, Currency::FromYen(2500));
+    EXPECT_EQ(m.sales[5], Currency());
+    // Another subject placed on 雑収入: the one of that name goes back to its month.
+    TAcntSubject* interest = revenue("受取利息");
+    Post(7, 1, S("現金"), interest, 100);
+    PlaceOnIncomeRow(book, IncomeRow::Miscellaneous, interest);
+    m = Settlement(book).page2.monthly;
+    EXPECT_EQ(m.miscellaneous, Currency::FromYen(100));
+    EXPECT_EQ(m.sales[5], Currency::FromYen(2500));
+    EXPECT_EQ(m.household, Currency::FromYen(8000));
+}
+
+} // namespace
+} // namespace zf::test

@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
     sheet::PdfInput in;
     in.book = book;
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
-    in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
     // Device pixels of the writer (120 an inch, inside margins of 10 mm) in points.
     const double margin = 10 / 25.4 * 120, pt = 72.0 / 120;
     const QString title = in.title.trimmed();

@@ -13,7 +13,8 @@
 namespace zf {
 namespace {
 
-const QString kWidest = QStringLiteral("-99,999,999,999"); // 12 characters less the separators
+// 12 characters less the separators, negative as the form writes it
+const QString kWidest = QString::fromUtf8("△99,999,999,999");
 
 struct Recorder {
     std::vector<sheet::DrawnText> drawn;

@@ -41,7 +41,7 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
 }
 
 void TPLPanelFm::RefreshPage(QObject*) {
-    TodayLabel->setText(FromSjis(DayText(Today())));
+    TodayLabel->setText(FromSjis(SubmitDateText(CurrentBook)));
     static const StatementList lists[] = {StatementList::Expense0, StatementList::Expense1,
                                           StatementList::Reversal, StatementList::Provision};
     for (StatementList l : lists)
@@ -65,7 +65,7 @@ void TPLPanelFm::ComputeStatement() {
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {
-    return sheet::PLContent(Settlement(CurrentBook), TodayLabel->text());
+    return sheet::PLContent(Settlement(CurrentBook));
 }
 
 void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {

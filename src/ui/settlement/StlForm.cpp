@@ -128,7 +128,7 @@ void TSettleForm::BuildMenus() {
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
                                     "利子割引料の内訳(&I)...", "地代家賃の内訳(&R)...",
-                                    "税理士等の報酬・料金の内訳(&T)..."};
+                                    "税理士・弁護士等の報酬・料金の内訳(&T)..."};
     for (int i = 0; i < kFormTableCount; ++i) {
         QAction* a = Input1->addAction(Qs(captions[i]));
         a->setObjectName(QString("FormRows%1").arg(i + 1));
@@ -139,6 +139,7 @@ void TSettleForm::BuildMenus() {
     Input1->addSeparator();
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
+    SubmitDate1 = action(Input1, "SubmitDate1", "提出日(&D)...", &TSettleForm::SubmitDate1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -391,7 +392,6 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
     // The settlement the window shows, or the figures of now where it has none.
     std::optional<Settlement> own;
     in.settlement = settlement_ ? &*settlement_ : &own.emplace(CurrentBook);
-    in.today = FromSjis(DayText(Today()));
     QStringList notes;
     if (!in.settlement->deductionNote.empty())
         notes << FromSjis(in.settlement->deductionNote);
@@ -445,6 +445,15 @@ void TSettleForm::FormRowsClick(FormTableKind kind) {
     TFormRowsDlg dialog(kind, this);
     if (dialog.Edit())
         AfterInput();
+}
+
+void TSettleForm::SubmitDate1Click() {
+    TSubmitDateDlg dialog(this);
+    if (!dialog.Edit())
+        return;
+    AfterInput();
+    if (PLPanelFm)
+        PLPanelFm->RefreshPage(this);
 }
 
 void TSettleForm::IncomeRows1Click() {

@@ -48,6 +48,7 @@ public:
     // The typed tables by FormTableKind, then 家事消費等・雑収入.
     std::array<QAction*, 5> FormRows1{};
     QAction* IncomeRows1;
+    QAction* SubmitDate1;
     TPage2Sheet* Page2 = nullptr; // page 1's sheet
     QMenu* Settle1;
     QAction* Deduction1;
@@ -95,6 +96,8 @@ public:
     // The typed rows of a table, in their dialog; the pages are refreshed after.
     void FormRowsClick(FormTableKind kind);
     void IncomeRows1Click();
+    // "提出日...": the date the form carries, kept in the book.
+    void SubmitDate1Click();
 
 public slots:
     // Rebuilds all pages, their figures and the title from CurrentBook.
