@@ -19,12 +19,7 @@ void SetSubmitDateText(TAccountBook* book, const std::string& text) {
         book->SetSubmitDate(0);
         return;
     }
-    const std::string typed = text.substr(begin);
-    size_t separators = 0;
-    for (char c : typed)
-        separators += c == '/' || c == '-' || c == '.' ? 1 : 0;
-    book->SetSubmitDate(
-        TextToDate(separators >= 2 ? typed : std::to_string(book->Year() + 1) + "/" + typed));
+    book->SetSubmitDate(TextToDate(text.substr(begin), book->Year() + 1));
 }
 
 void StoreFormRows(TAccountBook* book, FormTableKind kind, const std::vector<FormRowValues>& rows) {
