@@ -646,9 +646,31 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
     return c;
 }
 
-Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
+std::array<int, kDeprecColumns> DPColumnFonts(const std::vector<DeprecRow>& rows,
+                                              const QStringList& sizes) {
+    std::array<int, kDeprecColumns> px{};
+    const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
+    for (int col = 0; col < kDeprecColumns; ++col) {
+        px[size_t(col)] = DPFontSize(sizes, col, 17);
+        if (!DeprecColumnIsAmount(col))
+            continue;
+        const QRect cell = CellRect(g, col, 0);
+        for (const DeprecRow& r : rows) {
+            const QString text = FormAmountText(FromSj(r.text[size_t(col)])).trimmed();
+            if (!r.subject || text.isEmpty())
+                continue;
+            const Fitted f =
+                FitText(cell, text, Font(px[size_t(col)]), Fit::Amount, Qt::AlignRight);
+            px[size_t(col)] = std::min(px[size_t(col)], f.font.pixelSize());
+        }
+    }
+    return px;
+}
+
+Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes,
+            const std::array<int, kDeprecColumns>* columnPx) {
     Cell c;
-    c.fontPx = DPFontSize(sizes, col, 17);
+    c.fontPx = columnPx ? (*columnPx)[size_t(col)] : DPFontSize(sizes, col, 17);
     if (!row.subject) {
         c.align = Qt::AlignRight;
         return c;
@@ -707,9 +729,14 @@ Content DPPageContent(const DeprecSchedule& s, int page, const QStringList& size
     Content c;
     const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
     const size_t first = size_t(page) * kDeprecRows;
+    std::vector<DeprecRow> rows;
+    for (size_t i = first; i < first + size_t(kDeprecRows) && i < s.rows.size(); ++i)
+        rows.push_back(s.rows[i]);
+    const std::array<int, kDeprecColumns> px = DPColumnFonts(rows, sizes);
     FillGrid(c, g, [&](int col, int row) {
         const size_t i = first + size_t(row);
-        return i < s.rows.size() ? DPCell(s.rows[i], col, sizes) : DPCell(DeprecRow{}, col, sizes);
+        return i < s.rows.size() ? DPCell(s.rows[i], col, sizes, &px)
+                                 : DPCell(DeprecRow{}, col, sizes, &px);
     });
     for (int col = 0; col < kDeprecColumns; ++col)
         c.boxes[100 + col] = DPTotalCell(DPPageTotals(s, page), col);

@@ -165,7 +165,14 @@ int DPFontSize(const QStringList& sizes, int col, int gridFontPx);
 Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures = nullptr);
 Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
             const BookFigures* figures = nullptr);
-Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes);
+// With `columnPx`, the cell takes its column's size (DPColumnFonts).
+Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes,
+            const std::array<int, kDeprecColumns>* columnPx = nullptr);
+// One font size per column of a page's rows: for the amount columns the size at which the
+// widest figure of the page fits its cell (so figures of a column match), for the others the
+// size ColFontSizeQuery1 gives.
+std::array<int, kDeprecColumns> DPColumnFonts(const std::vector<DeprecRow>& rows,
+                                              const QStringList& sizes);
 // The schedule's row of the list.
 DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures);
 // A computed amount as an amount box shows it.

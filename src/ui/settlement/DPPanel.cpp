@@ -127,6 +127,7 @@ const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
                 rows_.back().row = start + row;
             }
         }
+        columnPx_ = sheet::DPColumnFonts(rows_, ColFontSizeQuery1);
         rowsValid_ = true;
     }
     return rows_;
@@ -165,7 +166,7 @@ sheet::Content TDPPanelFm::SheetContent() const {
 
 void TDPPanelFm::DPGridDrawCell(QPainter& p, int col, int row, const QRect& rect, bool selected) {
     const std::vector<DeprecRow>& rows = PaintRows();
-    sheet::Cell cell = sheet::DPCell(rows[size_t(row)], col, ColFontSizeQuery1);
+    sheet::Cell cell = sheet::DPCell(rows[size_t(row)], col, ColFontSizeQuery1, &columnPx_);
     if (!rows[size_t(row)].subject)
         cell.text = DPGrid->Cells(col, row);
     sheet::PaintCell(p, rect, cell, selected);
