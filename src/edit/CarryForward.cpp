@@ -86,6 +86,9 @@ void CheckStatements(const Settlement& s, Currency& line43) {
                FormatYenGrouped(totals.leftClosing) + sj("、負債・資本の部 ") +
                FormatYenGrouped(totals.rightClosing) + sj("）"));
     line43 = pl.Amount(43);
+    if (!s.unplaced.empty())
+        Refuse(sj("損益計算書: ") + s.unplaced.front().subject->SubjectName() + sj("の ") +
+               FormatYenGrouped(s.unplaced.front().amount) + sj(" 円がどの行にも載っていません"));
     if (line43 != totals.income)
         Refuse(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(line43) + sj(" が帳簿の所得 ") +
                FormatYenGrouped(totals.income) +
