@@ -71,11 +71,18 @@ DeprecFields DeprecFieldsOf(const TDeprecProperty* asset) {
     f.volume = FloatText(d.Volume());
     f.acquisitionDate = FormatDate("y/m/d", d.AcquisitionDate());
     f.acValue = FormatYenGrouped(d.AcValue());
-    f.baseValue = FormatYenGrouped(d.BaseValue());
+    // A base the rules refuse (a 改定取得価額 not known) leaves the field empty: the dialog is
+    // where it is typed.
+    try {
+        f.baseValue = FormatYenGrouped(d.BaseValue());
+    } catch (const EDeprecRefused&) {
+    }
     f.mode = int(d.Mode());
     f.durable = std::to_string(d.Durable());
     f.deprecTerm = std::to_string(d.DeprecTerm());
     f.specialDeprecValue = FormatYenGrouped(d.SpecialDeprecValue());
+    if (!d.RevisedAcValue().IsZero())
+        f.revisedAcValue = FormatYenGrouped(d.RevisedAcValue());
     f.occRatio = std::to_string(d.OccRatio());
     f.summary = d.Summary();
     return f;
@@ -99,6 +106,9 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     d.SetDurable(ReadWholeNumber(typed.durable));
     d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
     d.SetSpecialDeprecValue(ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
+    const bool noRevised = typed.revisedAcValue.find_first_not_of(' ') == std::string::npos;
+    d.SetRevisedAcValue(noRevised ? Currency()
+                                  : ReadAmountField(sj("改定取得価額"), typed.revisedAcValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
     d.SetSummary(typed.summary);
 }

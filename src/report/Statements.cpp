@@ -544,8 +544,14 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     r.text[6] = std::to_string(d.Durable());
     Cell(r, 7, [&] { return FormatRate(d.DeprecRate()); });
     r.text[8] = FormatTerm(d.DeprecTerm());
-    AmountCell(r, 9, [&] { return d.OrdinaryDeprecValue(); });
-    AmountCell(r, 10, [&] { return d.SpecialDeprecValue(); });
+    Cell(r, 3, [&] {
+        r.guarantee = d.GuaranteeValue();
+        if (r.guarantee)
+            r.guaranteeText = "(" + FormatYenGrouped(*r.guarantee) + ")";
+        return r.text[3];
+    });
+    AmountCell(r, 9, [&] { return d.TakenOrdinaryValue(); });
+    AmountCell(r, 10, [&] { return d.TakenSpecialValue(); });
     AmountCell(r, 11, [&] { return d.TotalDeprecValue(); });
     r.text[12] = std::to_string(d.OccRatio());
     AmountCell(r, 13, [&] { return d.ExpenseDeprecValue(); });
