@@ -102,8 +102,8 @@ void CheckStatements(const TAccountBook* book, const BookFigures& figures, Curre
 }
 
 // Every asset's balance must be its closing book value: the year's depreciation is recorded.
-void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
-                       const BookFigures& figures, Plan& plan) {
+void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const BookFigures& figures,
+                       Plan& plan) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->AsNote())
             continue;

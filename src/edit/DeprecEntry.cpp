@@ -126,9 +126,9 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
         d.SetUserBaseValue(ReadAmountField(sj("償却の基礎になる金額"), typed.baseValue));
     d.SetDurable(ReadWholeNumber(typed.durable));
     // A new acquisition date in the book's year with the months left as shown: its months.
-    const int proposed =
-        dateTyped && typed.deprecTerm == shown.deprecTerm ? MonthsInYearOf(asset, d.AcquisitionDate())
-                                                          : 0;
+    const int proposed = dateTyped && typed.deprecTerm == shown.deprecTerm
+                             ? MonthsInYearOf(asset, d.AcquisitionDate())
+                             : 0;
     d.SetDeprecTerm(proposed > 0 ? proposed : ReadWholeNumber(typed.deprecTerm));
     d.SetSpecialDeprecValue(ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
     const bool noRevised = typed.revisedAcValue.find_first_not_of(' ') == std::string::npos;

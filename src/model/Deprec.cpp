@@ -262,8 +262,7 @@ const ClassInfo& TDepreciation::StaticClass() {
             MakeProp<&D::OccRatio, &D::SetOccRatio>("OccRatio", PropKind::Integer),
             MakeProp<&D::Summary, &D::SetSummary>("Summary", PropKind::String),
             // Money is written only when not 0: a book that never set it keeps its bytes.
-            MakeProp<&D::RevisedAcValue, &D::SetRevisedAcValue>("RevisedAcValue",
-                                                                PropKind::Money),
+            MakeProp<&D::RevisedAcValue, &D::SetRevisedAcValue>("RevisedAcValue", PropKind::Money),
         };
         return c;
     }();

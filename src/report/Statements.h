@@ -190,8 +190,8 @@ struct DeprecRow {
 // The sixteen texts of an asset: name, "#.#", AcquisitionText, amounts, DeprecModeLabels, life,
 // "0.000", "%.1d/12", amounts, ratio, amounts, summary. The rate is the 改定償却率 once the
 // declining balance has switched (the base its 改定取得価額); 普通償却費 and 割増償却費 are the
-// parts of the 償却費合計 actually taken, so that each row adds up. A subject that is not a depreciable
-// asset shows its name only.
+// parts of the 償却費合計 actually taken, so that each row adds up. A subject that is not a
+// depreciable asset shows its name only.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row);
 // The same with the asset's balances taken from figures computed once for the whole schedule.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row, const BookFigures& figures);

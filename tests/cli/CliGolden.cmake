@@ -56,6 +56,7 @@ golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 # Declining balance of the law of 2007: 250 % and 200 % rates, switched rows with their
 # 改定取得価額 (one typed), the 償却保証額 under the 取得価額.
 golden(statements-declining statements declining.dfm)
+golden(statements-declining-tsv statements declining.dfm --tsv)
 
 # carry: the next year's book of a kept year, its statements read back; refused, writing
 # nothing, for a statement that cannot be computed, a file that exists, the book itself.

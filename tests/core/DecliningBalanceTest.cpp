@@ -50,7 +50,8 @@ protected:
                            bool intangible = false) {
         book = NewDefaultBook(c.year);
         TAcntSubject* under = FindSubject(Ledger(book), sj(parent));
-        TDeprecProperty* a = intangible ? new TInvisibleProperty(under) : new TDeprecProperty(under);
+        TDeprecProperty* a =
+            intangible ? new TInvisibleProperty(under) : new TDeprecProperty(under);
         a->SetSubjectName(sj("対象"));
         a->SetCarriedValue(Yen(c.opening));
         if (c.purchase) {
@@ -205,8 +206,7 @@ TEST_F(DecliningBalanceTest, RefusalsOnTheRow) {
          "建物",
          false,
          "平成10年4月1日以後に取得した建物は定額法で償却します"},
-        {{"building before 1998-04", 2026, 1998, 3, 31, 1000000, 20, 12, 500000, 0, 0, 0, 0, 0,
-          ""},
+        {{"building before 1998-04", 2026, 1998, 3, 31, 1000000, 20, 12, 500000, 0, 0, 0, 0, 0, ""},
          "建物",
          false,
          ""},
@@ -324,8 +324,8 @@ TEST_F(DecliningBalanceTest, DialogTakesATypedRevisedValue) {
 TEST_F(DecliningBalanceTest, CarryKeepsTheRevisedValue) {
     struct Carry {
         DecliningCase c;
-        int64_t carried;        // RevisedAcValue of the next book
-        int64_t nextAmount;     // its year's amount
+        int64_t carried;    // RevisedAcValue of the next book
+        int64_t nextAmount; // its year's amount
     } carries[] = {
         {kWorkedYears[1], 0, 168000},      // 2027 -> 2028: no switch yet
         {kWorkedYears[2], 252000, 126000}, // 2028 -> 2029 switches on its opening

@@ -335,11 +335,11 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     struct {
         const char* name;
         PropKind kind;
-    } expected[] = {{"Volume", PropKind::Float},       {"AcquisitionDate", PropKind::Date},
-                    {"AcValue", PropKind::Money},      {"UserBaseValue", PropKind::Money},
-                    {"Mode", PropKind::Enum},          {"Durable", PropKind::Integer},
-                    {"DeprecTerm", PropKind::Integer}, {"SpecialDeprecValue", PropKind::Money},
-                    {"OccRatio", PropKind::Integer},   {"Summary", PropKind::String},
+    } expected[] = {{"Volume", PropKind::Float},        {"AcquisitionDate", PropKind::Date},
+                    {"AcValue", PropKind::Money},       {"UserBaseValue", PropKind::Money},
+                    {"Mode", PropKind::Enum},           {"Durable", PropKind::Integer},
+                    {"DeprecTerm", PropKind::Integer},  {"SpecialDeprecValue", PropKind::Money},
+                    {"OccRatio", PropKind::Integer},    {"Summary", PropKind::String},
                     {"RevisedAcValue", PropKind::Money}};
     const auto& props = TDepreciation::StaticClass().Props();
     ASSERT_EQ(props.size(), std::size(expected));

@@ -92,7 +92,8 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     ++row;
     label("改定取得価額（定率法）");
     Edit11 = edit("Edit11", true);
-    Edit11->setToolTip(Qs("償却保証額を下回った年の期首の帳簿価額．空のときは取得からの償却で求めます"));
+    Edit11->setToolTip(
+        Qs("償却保証額を下回った年の期首の帳簿価額．空のときは取得からの償却で求めます"));
     unit("円");
     ++row;
     label("事業専用割合");
@@ -126,8 +127,8 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
 
-    QWidget* order[] = {Edit1, Edit2,  Edit3, ComboBox5, Edit6, Edit7,           Edit8,
-                        Edit11, Edit9, Edit10,   OkBtn, OnlyNoteSummary, CancelBtn};
+    QWidget* order[] = {Edit1,  Edit2, Edit3,  ComboBox5, Edit6,           Edit7,    Edit8,
+                        Edit11, Edit9, Edit10, OkBtn,     OnlyNoteSummary, CancelBtn};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
