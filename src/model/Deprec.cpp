@@ -375,6 +375,8 @@ bool TDepreciation::Declining2007() const {
     return mode_ == dmExp && LawOfYear() == Law::From2007;
 }
 
+// What the law does not allow in the declining balance; a book before 2007 computes as the
+// books of those years always did.
 void TDepreciation::CheckDecliningAllowed() const {
     if (mode_ != dmExp || BookYear() < 2007)
         return;
@@ -432,8 +434,6 @@ TDepreciation::Declining TDepreciation::DecliningOfYear() const {
     const Currency value = opening.IsZero() ? acValue_ : opening; // acquired during the year
     y.base = value;
     y.rate = row.rate;
-    y.hasGuarantee = row.guarantee != 0;
-    y.guarantee = TruncToYen(__int128(acValue_.units) * row.guarantee, 100000 * kUnitsPerYen);
     if (!BelowGuarantee(value, acValue_, row))
         return y;
     y.switched = true;

@@ -190,8 +190,6 @@ private:
         Currency base;
         Currency rate;
         bool switched = false;
-        Currency guarantee; // exact, in money units (may hold a fraction of a yen)
-        bool hasGuarantee = false;
     };
     bool Declining2007() const;
     const DecliningRateRow& DecliningRow() const;
