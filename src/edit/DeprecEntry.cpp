@@ -117,7 +117,8 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     // The field shows a two-digit year; read back unchanged it must not move the date.
     const bool dateTyped = typed.acquisitionDate != shown.acquisitionDate;
     if (dateTyped)
-        d.SetAcquisitionDate(TextToDate(typed.acquisitionDate));
+        d.SetAcquisitionDate(
+            TextToDate(typed.acquisitionDate, CurrentBook ? CurrentBook->Year() : 0));
     d.SetAcValue(ReadAmountField(sj("取得価額"), typed.acValue));
     if (typed.mode >= dmLinear && typed.mode < kDeprecModeCount)
         d.SetMode(TDeprecMode(typed.mode));

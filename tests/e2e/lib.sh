@@ -11,6 +11,8 @@
 #   w=$(e2e_window REGEX)     waits for a window whose title matches, prints its id
 #   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
+#   e2e_new_book KEYS...      waits for the question of a new book's year and chart (新規作成), answers
+#                             it with KEYS (Return: the year offered first, the standard chart)
 #   w=$(e2e_file_dialog)      waits for the next file dialog
 #   w=$(e2e_wait_dialog REGEX)  waits for the next dialog window whose title matches
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
@@ -37,6 +39,9 @@
 # keeps it after a pass too.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}
+# The programs' today (the one clock seam): a pin of the caller's kept, else a fixed day, so that no
+# scenario depends on the day it runs.
+export ZANFLOR_TODAY=${ZANFLOR_TODAY:-2027-01-03}
 E2E_PIDS=()
 E2E_PID=
 E2E_XVFB_PID=
@@ -237,6 +242,13 @@ e2e_window() {
 e2e_dialog() {
     local w
     w=$(_e2e_wait_for '^Zanflor$' DIALOG 1 "message box")
+    e2e_keys "$w" "$@"
+    e2e_wait_gone "$w"
+}
+
+e2e_new_book() {
+    local w
+    w=$(e2e_wait_dialog '^新規作成$')
     e2e_keys "$w" "$@"
     e2e_wait_gone "$w"
 }

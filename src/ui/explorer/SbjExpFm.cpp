@@ -674,8 +674,8 @@ void TSbjExplr::PrepareOrderlyEnd() {
 // Book, file and year commands
 
 void TSbjExplr::New1Click() {
-    SetupModule->NewBook();
-    SetCaption(Qs("新規作成"));
+    if (SetupModule->AskNewBook())
+        SetCaption(Qs("新規作成"));
 }
 
 void TSbjExplr::Open1Click() {
@@ -709,8 +709,9 @@ void TSbjExplr::N10Click() {
                                                   DialogResult::Cancel))
         return;
     const BookFile::SaveReport report = BookFile::SaveTo(path.toStdString(), bytes);
-    if (!report.backupFailure.empty())
-        AppDialogs().Warning(FromSjis(report.backupFailure));
+    for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
+        if (!warning->empty())
+            AppDialogs().Warning(FromSjis(*warning));
     if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
                             Qs("年の帳簿を作りました．開きますか？")))
         return;
@@ -725,7 +726,9 @@ void TSbjExplr::N10Click() {
 }
 
 void TSbjExplr::Save1Click() {
-    SetupModule->SaveBook();
+    // An open backup is saved under another name, which the caption then shows.
+    if (SetupModule->SaveBook())
+        SetCaption(SetupModule->DumDataFile());
 }
 
 void TSbjExplr::Rename2Click() {
