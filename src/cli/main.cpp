@@ -38,7 +38,7 @@ using namespace zf;
 const char* kUsage =
     "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
     "dump FILE | balance FILE [--tsv]"
-    " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK NEXT.dfm"
+    " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
     "\n";
 
 struct CliError {
@@ -306,14 +306,19 @@ int Statements(const char* path, bool tsv) {
 }
 
 // The next year's book from this year's; NEXT must not exist (so it is never BOOK either).
-int Carry(const char* path, const char* next) {
+// Without NEXT, the name the program offers: BOOK's stem with the next year.
+int Carry(const char* path, const char* nextArg) {
+    TAccountBook* book = nextArg ? nullptr : ReadBook(path);
+    const std::string nextName = nextArg ? nextArg : NextYearFileName(path, book->Year());
+    const char* next = nextName.c_str();
     const std::optional<FileIdentity> bookId = IdentityOf(path);
     const std::optional<FileIdentity> nextId = IdentityOf(next);
     if (bookId && nextId && bookId->device == nextId->device && bookId->inode == nextId->inode)
         throw CliError{std::string(next) + " is the book itself"};
     if (FileExists(next) || nextId)
         throw CliError{std::string(next) + " exists already"};
-    TAccountBook* book = ReadBook(path);
+    if (!book)
+        book = ReadBook(path);
     if (checksumMismatch)
         throw CliError{std::string(path) + " changed since its last save: nothing carried"};
     Save(next, CarryForwardStream(book));
@@ -381,8 +386,8 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
-    if (cmd == "carry" && argc == 4)
-        return Carry(argv[2], argv[3]);
+    if (cmd == "carry" && (argc == 3 || argc == 4))
+        return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
     if (cmd == "pdf" && argc == 4) {
 #if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

@@ -13,6 +13,8 @@
 #include "toolkit/Text.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <filesystem>
@@ -207,6 +209,13 @@ QString TSetupModule::DialogFolder() const {
             return QString::fromStdString(folder);
     }
     return QString::fromStdString(folder_);
+}
+
+QString TSetupModule::BesideBook(const QString& tail, const QString& otherwise) const {
+    if (!bookStream_.Bound())
+        return QDir(DialogFolder()).filePath(otherwise);
+    const QFileInfo book(QString::fromStdString(bookStream_.Path()));
+    return book.absolutePath() + '/' + book.completeBaseName() + tail;
 }
 
 FormState* TSetupModule::FindWindow(const QString& className) const {
@@ -590,6 +599,17 @@ bool TSetupModule::SaveBook() {
     dumDataFile_ = Utf8ToSjis(path);
     WarnOfBackup(BookFile::SaveTo(path, WriteResourceStream(*CurrentBook)));
     return true;
+}
+
+bool TSetupModule::BookSavedAsIs() const {
+    if (!bookStream_.Bound() || !CurrentBook)
+        return false;
+    // The bytes, not a record of changes: whatever changed the book, a save would write it.
+    try {
+        return ReadWholeFile(bookStream_.Path()) == WriteResourceStream(*CurrentBook);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TSetupModule::ReloadAllWindows() {

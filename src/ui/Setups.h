@@ -66,6 +66,9 @@ public:
     // True when the book was written; false when the save dialog or a question about replacing
     // a file was cancelled (an existing file from an unbound book, a file changed since read).
     virtual bool SaveBook();
+    // The bound file holds what SaveBook would write now: replacing the book loses nothing.
+    // False for a book without a file, and when the file cannot be read.
+    bool BookSavedAsIs() const;
     // The last SaveBook wrote nothing because the user would not replace a file (as opposed to
     // cancelling the save dialog).
     bool ReplaceDeclined() const { return replaceDeclined_; }
@@ -81,6 +84,10 @@ public:
     // dialog, and the end goes on.
     void OrderlyEnd();
 
+    // A file named after the bound book, beside it: its path without the extension, then
+    // `tail` ("/d/honyaku2026" + ".pdf"). With no book bound, `otherwise` in the folder where
+    // file dialogs start.
+    QString BesideBook(const QString& tail, const QString& otherwise) const;
     // The full path of the current data file; kept when no file is bound.
     QString DumDataFile() const;
     // The published property: the same as Shift-JIS bytes.

@@ -80,6 +80,10 @@ golden_in(${carry} carry-declining-statements ${CLI} statements declining-next.d
 golden_in(${carry} carry-refused ${CLI} carry statements-mismatch.dfm never.dfm)
 golden_in(${carry} carry-exists ${CLI} carry statements-mismatch.dfm next.dfm)
 golden_in(${carry} carry-itself ${CLI} carry statements.dfm ./statements.dfm)
+# Without a second name, the one the program offers: the year at the stem's end replaced.
+file(COPY_FILE ${DATA}/statements.dfm ${carry}/shop1998.dfm)
+golden_in(${carry} carry-named ${CLI} carry shop1998.dfm)
+golden_in(${carry} carry-named-exists ${CLI} carry shop1998.dfm)
 if(EXISTS ${carry}/never.dfm)
   message(SEND_ERROR "a refused carry wrote a book")
 endif()

@@ -382,6 +382,21 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     EXPECT_EQ(FilesInDir(), 3);
 }
 
+TEST_F(SetupTest, ABookIsSavedAsItIsUntilItDiffersFromItsFile) {
+    Put(dataFile, BookBytes(2026));
+    Script();
+    TSetupModule& m = Start();
+    EXPECT_TRUE(m.BookSavedAsIs()); // read, nothing changed, under the program's lock
+    Ledger(CurrentBook)->SetCode("1");
+    EXPECT_FALSE(m.BookSavedAsIs());
+    ASSERT_TRUE(m.SaveBook());
+    EXPECT_TRUE(m.BookSavedAsIs());
+    Put(dataFile, Read(dataFile) + '\0'); // another program's bytes
+    EXPECT_FALSE(m.BookSavedAsIs());
+    m.NewBook(); // no file
+    EXPECT_FALSE(m.BookSavedAsIs());
+}
+
 TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
     const std::string before = BookBytes(2007);
     Put(dataFile, before);

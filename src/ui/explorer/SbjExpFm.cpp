@@ -563,7 +563,8 @@ void TSbjExplr::PrintPreview1Click() {
 
 void TSbjExplr::SaveImagePdf(const QImage& image) {
     FileDialogOptions o;
-    o.fileName = Qs("元帳.pdf");
+    o.fileName =
+        SetupModule ? SetupModule->BesideBook(Qs("-元帳.pdf"), Qs("元帳.pdf")) : Qs("元帳.pdf");
     o.defaultExt = ".pdf";
     o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
     const std::optional<QString> path = AppDialogs().SaveFile(o);
@@ -715,12 +716,14 @@ void TSbjExplr::N10Click() {
     if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
                             Qs("年の帳簿を作りました．開きますか？")))
         return;
-    // Opening it replaces this book, which may hold changes not yet saved.
-    const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
-    if (save == DialogResult::Cancel)
-        return;
-    if (save == DialogResult::Yes && !SetupModule->SaveBook())
-        return;
+    // Opening it replaces this book: asked only when that would lose changes not yet saved.
+    if (!SetupModule->BookSavedAsIs()) {
+        const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
+        if (save == DialogResult::Cancel)
+            return;
+        if (save == DialogResult::Yes && !SetupModule->SaveBook())
+            return;
+    }
     SetupModule->OpenBook(path);
     SetCaption(SetupModule->DumDataFile());
 }

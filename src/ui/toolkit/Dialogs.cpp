@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -114,16 +115,32 @@ void ShowException(std::exception_ptr e) {
 
 // --- Qt -----------------------------------------------------------------------------------
 
+namespace {
+// With ZANFLOR_DIALOG_LOG naming a file, the text of every message box is appended to it as the
+// box opens: the window scenarios read what a box says there (no X tool reads a box's text).
+void LogShown(const QString& text) {
+    static const QString path = qEnvironmentVariable("ZANFLOR_DIALOG_LOG");
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (log.open(QIODevice::Append))
+        log.write(text.toUtf8() + '\n');
+}
+} // namespace
+
 void QtDialogs::Message(const QString& text) {
+    LogShown(text);
     QMessageBox::information(DialogParent(), QApplication::applicationName(), text);
 }
 
 void QtDialogs::Warning(const QString& text) {
+    LogShown(text);
     QApplication::beep();
     QMessageBox::warning(DialogParent(), QApplication::applicationName(), text);
 }
 
 void QtDialogs::Error(const QString& text) {
+    LogShown(text);
     QMessageBox::critical(DialogParent(), QApplication::applicationName(), text);
 }
 
@@ -158,6 +175,7 @@ DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons,
     }
     if (!HasButton(buttons, defaultButton))
         throw std::logic_error("Confirm: the default is not one of the buttons");
+    LogShown(text);
     switch (
         QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set, def)) {
     case QMessageBox::Yes:
