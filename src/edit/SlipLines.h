@@ -59,6 +59,7 @@ struct SlipInput {
     std::string summary;
     SlipGrid lines;
     bool byCode = false;
+    std::string partner; // 取引先; empty: none
 };
 
 // Turns the fields into a slip of the book: in edit mode `edited` takes over the built notes
@@ -70,7 +71,7 @@ struct SlipInput {
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
                      const SlipQuestion& ask, const SlipQuestion& askRepeat = {});
 
-// Same date, summary and notes (subject, side, amount) in the same order.
+// Same date, summary, partner and notes (subject, side, amount) in the same order.
 bool SameSlip(const TSlip* a, const TSlip* b);
 
 // The refusal of a slip whose notes need more lines than the grid has: never saved back with
@@ -84,6 +85,7 @@ struct SlipView {
     std::string date;   // "m/d"
     std::string slipNo; // decimal
     std::string summary;
+    std::string partner;
     SlipGrid lines;
     std::string debitTotal; // "0," format
     std::string creditTotal;

@@ -1,0 +1,346 @@
+#include "BooksText.h"
+
+#include "model/AcntCls.h"
+#include "platform/Sjis.h"
+#include "report/Books.h"
+#include "report/SlipSearch.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace zf {
+namespace {
+
+const char* const kCommands[] = {"journal", "ledger", "trial", "search", "pdf-books"};
+
+bool NeedsValue(const std::string& option) {
+    for (const char* o : {"--from", "--to", "--subject", "--month", "--min", "--max", "--partner",
+                          "--text", "--encoding"})
+        if (option == o)
+            return true;
+    return false;
+}
+
+// "2026-03-15", "2026/3/15", or "3/15" in the book's year.
+TDateTime ReadDate(const TAccountBook* book, const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && count < 3) {
+        auto [next, ec] = std::from_chars(p, end, parts[count]);
+        if (ec != std::errc() || next == p)
+            break;
+        ++count;
+        p = next;
+        if (p < end && (*p == '-' || *p == '/'))
+            ++p;
+        else
+            break;
+    }
+    TDateTime d = 0;
+    const bool ok = p == end && (count == 3 || count == 2) &&
+                    (count == 3 ? TryEncodeDate(parts[0], parts[1], parts[2], d)
+                                : TryEncodeDate(book->Year(), parts[0], parts[1], d));
+    if (!ok)
+        throw EBooksInput(sj("日付「") + Utf8ToSjis(text) +
+                          sj("」は読めません（例：2026-03-15 または 3/15）"));
+    return d;
+}
+
+// Whole yen, thousands separators allowed.
+Currency ReadAmount(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    int64_t yen = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), yen);
+    if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() ||
+        yen > INT64_MAX / Currency::kScale || yen < INT64_MIN / Currency::kScale)
+        throw EBooksInput(sj("金額「") + Utf8ToSjis(text) + sj("」は円の整数として読めません"));
+    return Currency::FromYen(yen);
+}
+
+const TAcntSubject* ReadSubject(const TAccountBook* book, const std::string& utf8) {
+    const TAcntLedger* ledger = Ledger(book);
+    const std::string name = Utf8ToSjis(utf8);
+    const TAcntSubject* s = ledger ? FindSubject(ledger, name) : nullptr;
+    if (!s && ledger)
+        s = FindSubjectByCode(ledger, name);
+    if (!s)
+        throw EBooksInput(sj("科目「") + name + sj("」は帳簿にありません"));
+    return s;
+}
+
+DateSpan SpanOf(const TAccountBook* book, const BooksArgs& a) {
+    DateSpan span = BookSpan(book);
+    if (a.from)
+        span.from = ReadDate(book, *a.from);
+    if (a.to)
+        span.to = ReadDate(book, *a.to);
+    CheckSpan(book, span);
+    return span;
+}
+
+BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool grouped) {
+    const TableStyle style{grouped};
+    BooksPrint p;
+    switch (a.command) {
+    case BooksCommand::Journal: {
+        const DateSpan span = SpanOf(book, a);
+        const Journal journal = BuildJournal(book, span);
+        p = JournalPrint(journal, span);
+        if (!grouped)
+            p.table = JournalTable(journal, style);
+        break;
+    }
+    case BooksCommand::Ledger: {
+        const TAcntSubject* subject = a.subject ? ReadSubject(book, *a.subject) : nullptr;
+        const DateSpan span = SpanOf(book, a);
+        const auto sections = BuildGeneralLedger(book, span, subject);
+        p = LedgerPrint(sections, span);
+        if (!grouped)
+            p.table = LedgerTable(sections, style);
+        break;
+    }
+    case BooksCommand::Trial: {
+        const TrialBalance trial = BuildTrialBalance(book, a.month.value_or(12));
+        p = TrialPrint(trial);
+        if (!grouped)
+            p.table = TrialTable(trial, style);
+        break;
+    }
+    case BooksCommand::Search: {
+        SlipQuery q;
+        if (a.from)
+            q.from = ReadDate(book, *a.from);
+        if (a.to)
+            q.to = ReadDate(book, *a.to);
+        if (a.minAmount)
+            q.minAmount = ReadAmount(*a.minAmount);
+        if (a.maxAmount)
+            q.maxAmount = ReadAmount(*a.maxAmount);
+        q.partner = Utf8ToSjis(a.partner);
+        q.text = Utf8ToSjis(a.text);
+        if (a.subject)
+            q.subject = ReadSubject(book, *a.subject);
+        CheckQuery(book, q);
+        p.title = sj("伝票の検索");
+        p.table = SearchTable(SearchSlips(book, q), style);
+        break;
+    }
+    }
+    return p;
+}
+
+// The output is built in Shift-JIS and converted in large pieces at line ends: one conversion
+// per cell would cost more than the report.
+class Out {
+public:
+    explicit Out(bool convert) : convert_(convert) {}
+    ~Out() { Flush(); }
+    std::string& Buffer() { return buf_; }
+    void LineDone() {
+        if (buf_.size() >= (1u << 20))
+            Flush();
+    }
+    void Flush() {
+        if (buf_.empty())
+            return;
+        if (convert_) {
+            const std::string utf8 = SjisToUtf8(buf_);
+            std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+        } else {
+            std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+        }
+        buf_.clear();
+    }
+
+private:
+    bool convert_;
+    std::string buf_;
+};
+
+void CsvCell(std::string& out, const std::string& cell) {
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void PrintTable(const BooksTable& t, const BooksArgs& a) {
+    const bool csv = a.format == BooksArgs::Format::Csv;
+    if (csv && !a.cp932)
+        std::fputs("\xEF\xBB\xBF", stdout);
+    Out out(!(csv && a.cp932));
+    std::string& b = out.Buffer();
+    if (a.format != BooksArgs::Format::Text) {
+        const char sep = csv ? ',' : '\t';
+        auto line = [&](const std::vector<std::string>& cells) {
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (i)
+                    b += sep;
+                if (csv)
+                    CsvCell(b, cells[i]);
+                else
+                    b += cells[i];
+            }
+            b += csv ? "\r\n" : "\n";
+            out.LineDone();
+        };
+        line(t.header);
+        for (const auto& row : t.rows)
+            line(row);
+        return;
+    }
+    // Shift-JIS bytes equal display columns: widths by byte count.
+    std::vector<size_t> width(t.header.size(), 0);
+    auto measure = [&](const std::vector<std::string>& cells) {
+        for (size_t i = 0; i < cells.size() && i < width.size(); ++i)
+            width[i] = std::max(width[i], cells[i].size());
+    };
+    measure(t.header);
+    for (const auto& row : t.rows)
+        measure(row);
+    auto line = [&](const std::vector<std::string>& cells) {
+        const size_t start = b.size();
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i)
+                b += "  ";
+            const size_t pad = width[i] - std::min(width[i], cells[i].size());
+            if (t.rightAligned[i])
+                b.append(pad, ' ');
+            b += cells[i];
+            if (!t.rightAligned[i])
+                b.append(pad, ' ');
+        }
+        // No trailing blanks (a Shift-JIS trail byte is never a blank).
+        while (b.size() > start && b.back() == ' ')
+            b.pop_back();
+        b += '\n';
+        out.LineDone();
+    };
+    line(t.header);
+    for (const auto& row : t.rows)
+        line(row);
+}
+
+} // namespace
+
+bool IsBooksCommand(const std::string& command) {
+    for (const char* c : kCommands)
+        if (command == c)
+            return true;
+    return false;
+}
+
+BooksArgs ParseBooksArgs(int argc, char** argv) {
+    BooksArgs a;
+    const std::string cmd = argv[1];
+    a.command = cmd == "ledger"   ? BooksCommand::Ledger
+                : cmd == "trial"  ? BooksCommand::Trial
+                : cmd == "search" ? BooksCommand::Search
+                                  : BooksCommand::Journal;
+    const bool pdf = cmd == "pdf-books";
+    std::vector<std::string> positional;
+    std::string encoding;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--", 0) != 0) {
+            positional.push_back(arg);
+            continue;
+        }
+        if (NeedsValue(arg)) {
+            if (i + 1 >= argc)
+                throw BooksUsageError{arg + " needs a value"};
+            const std::string v = argv[++i];
+            if (arg == "--from")
+                a.from = v;
+            else if (arg == "--to")
+                a.to = v;
+            else if (arg == "--subject")
+                a.subject = v;
+            else if (arg == "--min")
+                a.minAmount = v;
+            else if (arg == "--max")
+                a.maxAmount = v;
+            else if (arg == "--partner")
+                a.partner = v;
+            else if (arg == "--text")
+                a.text = v;
+            else if (arg == "--encoding")
+                encoding = v;
+            else if (arg == "--month") {
+                int m = 0;
+                auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), m);
+                if (ec != std::errc() || ptr != v.data() + v.size() || m < 1 || m > 12)
+                    throw BooksUsageError{"--month takes a month from 1 to 12: " + v};
+                a.month = m;
+            }
+            continue;
+        }
+        if (arg == "--tsv" && !pdf)
+            a.format = BooksArgs::Format::Tsv;
+        else if (arg == "--csv" && !pdf)
+            a.format = BooksArgs::Format::Csv;
+        else if (pdf && arg == "--journal")
+            a.command = BooksCommand::Journal;
+        else if (pdf && arg == "--ledger")
+            a.command = BooksCommand::Ledger;
+        else if (pdf && arg == "--trial")
+            a.command = BooksCommand::Trial;
+        else
+            throw BooksUsageError{"unknown option " + arg};
+    }
+    if (positional.size() != (pdf ? 2u : 1u))
+        throw BooksUsageError{pdf ? "pdf-books takes BOOK and OUT.pdf" : cmd + " takes one BOOK"};
+    a.book = positional[0];
+    if (pdf)
+        a.pdfOut = positional[1];
+    // Which option belongs to which command.
+    const bool search = a.command == BooksCommand::Search;
+    if (a.subject && !(a.command == BooksCommand::Ledger || search))
+        throw BooksUsageError{"--subject is for ledger and search"};
+    if (a.month && a.command != BooksCommand::Trial)
+        throw BooksUsageError{"--month is for trial"};
+    if ((a.from || a.to) && a.command == BooksCommand::Trial)
+        throw BooksUsageError{"trial takes --month, not --from/--to"};
+    if ((a.minAmount || a.maxAmount || !a.partner.empty() || !a.text.empty()) && !search)
+        throw BooksUsageError{"--min, --max, --partner and --text are for search"};
+    if (!encoding.empty()) {
+        if (a.format != BooksArgs::Format::Csv)
+            throw BooksUsageError{"--encoding is for --csv"};
+        if (encoding == "cp932" || encoding == "CP932" || encoding == "shift_jis")
+            a.cp932 = true;
+        else if (encoding != "utf-8" && encoding != "UTF-8")
+            throw BooksUsageError{"--encoding takes utf-8 or cp932: " + encoding};
+    }
+    return a;
+}
+
+int PrintBooks(const TAccountBook* book, const BooksArgs& args) {
+    BooksPrint print;
+    try {
+        print = PrintOf(book, args, args.format == BooksArgs::Format::Text);
+    } catch (const EBooksInput& e) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", SjisToUtf8(e.Message()).c_str());
+        return 2;
+    }
+    PrintTable(print.table, args);
+    return 0;
+}
+
+BooksPrint BooksPrintOf(const TAccountBook* book, const BooksArgs& args) {
+    return PrintOf(book, args, true);
+}
+
+} // namespace zf

@@ -1,0 +1,107 @@
+#include "report/SlipSearch.h"
+
+#include "platform/Sjis.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zf {
+namespace {
+
+bool LeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+bool Below(const TAcntSubject* s, const TAcntSubject* root) {
+    for (const TComponent* c = s; c; c = c->Owner())
+        if (c == root)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool SjisContains(const std::string& hay, const std::string& needle) {
+    if (needle.empty())
+        return true;
+    const size_t n = hay.size(), k = needle.size();
+    for (size_t i = 0; i + k <= n;) {
+        if (hay[i] == needle[0] && std::memcmp(hay.data() + i, needle.data(), k) == 0)
+            return true;
+        i += LeadByte(static_cast<unsigned char>(hay[i])) ? 2 : 1;
+    }
+    return false;
+}
+
+void CheckQuery(const TAccountBook* book, const SlipQuery& query) {
+    const DateSpan year = BookSpan(book);
+    if (query.from || query.to)
+        CheckSpan(book, {query.from.value_or(year.from), query.to.value_or(year.to)});
+    if (query.minAmount && query.maxAmount && *query.maxAmount < *query.minAmount)
+        throw EBooksInput(sj("金額の下限（") + YenText(*query.minAmount, true) +
+                          sj("）が上限（") + YenText(*query.maxAmount, true) + sj("）より大きいです"));
+}
+
+std::vector<SlipHit> SearchSlips(const TAccountBook* book, const SlipQuery& q) {
+    std::vector<SlipHit> hits;
+    const TSlipFolder* folder = SlipFolder(book);
+    if (!folder)
+        return hits;
+    const bool byAmount = q.minAmount || q.maxAmount;
+    const Currency lo = q.minAmount.value_or(Currency::FromUnits(INT64_MIN));
+    const Currency hi = q.maxAmount.value_or(Currency::FromUnits(INT64_MAX));
+    for (int i = 0, n = folder->SlipCount(); i < n; ++i) {
+        const TSlip* s = folder->GetSlip(i);
+        if (!s || (q.from && s->Date() < *q.from) || (q.to && *q.to < s->Date()))
+            continue;
+        if (!SjisContains(s->Partner(), q.partner) || !SjisContains(s->Summary(), q.text))
+            continue;
+        bool amountMet = !byAmount, subjectMet = !q.subject;
+        Currency debit;
+        for (int k = 0, m = s->NoteCount(); k < m; ++k) {
+            const TAllotNote* note = s->GetNote(k);
+            if (!note)
+                continue;
+            if (note->DrCr() == dcDebtor)
+                debit += note->V();
+            if (!amountMet && lo <= note->V() && note->V() <= hi)
+                amountMet = true;
+            if (!subjectMet && Below(note->OwnerSubject(), q.subject))
+                subjectMet = true;
+        }
+        if (amountMet && subjectMet)
+            hits.push_back({s, debit});
+    }
+    auto before = [](const SlipHit& a, const SlipHit& b) {
+        if (a.slip->Date() != b.slip->Date())
+            return a.slip->Date() < b.slip->Date();
+        return a.slip->SlipNo() < b.slip->SlipNo();
+    };
+    if (!std::is_sorted(hits.begin(), hits.end(), before))
+        std::stable_sort(hits.begin(), hits.end(), before);
+    return hits;
+}
+
+BooksTable SearchTable(const std::vector<SlipHit>& hits, const TableStyle& style) {
+    BooksTable t;
+    t.header = {sj("日付"),     sj("伝票番号"), sj("摘要"), sj("取引先"),
+                sj("借方科目"), sj("貸方科目"), sj("金額")};
+    t.rightAligned = {false, true, false, false, false, false, true};
+    t.rows.reserve(hits.size());
+    for (const SlipHit& h : hits) {
+        std::string sides[2];
+        for (int i = 0, n = h.slip->NoteCount(); i < n; ++i) {
+            const TAllotNote* note = h.slip->GetNote(i);
+            if (!note || !note->OwnerSubject())
+                continue;
+            std::string& side = sides[note->DrCr() == dcDebtor ? 0 : 1];
+            side += (side.empty() ? "" : " /") + note->OwnerSubject()->SubjectName();
+        }
+        t.rows.push_back({BookDateText(h.slip->Date()), std::to_string(h.slip->SlipNo()),
+                          h.slip->Summary(), h.slip->Partner(), sides[0], sides[1],
+                          YenText(h.amount, style.grouped)});
+    }
+    return t;
+}
+
+} // namespace zf
