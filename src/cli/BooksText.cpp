@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace zf {
 namespace {
@@ -84,31 +85,35 @@ DateSpan SpanOf(const TAccountBook* book, const BooksArgs& a) {
     return span;
 }
 
-BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool grouped) {
+// The pages for pdf, else only the table (amounts grouped or plain).
+BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool pdf, bool grouped) {
     const TableStyle style{grouped};
     BooksPrint p;
     switch (a.command) {
     case BooksCommand::Journal: {
         const DateSpan span = SpanOf(book, a);
-        const Journal journal = BuildJournal(book, span);
-        p = JournalPrint(journal, span);
-        if (!grouped)
-            p.table = JournalTable(journal, style);
+        Journal journal = BuildJournal(book, span);
+        if (pdf)
+            p = JournalPrint(std::move(journal), span);
+        else
+            p.table = JournalTable(std::move(journal), style);
         break;
     }
     case BooksCommand::Ledger: {
         const TAcntSubject* subject = a.subject ? ReadSubject(book, *a.subject) : nullptr;
         const DateSpan span = SpanOf(book, a);
-        const auto sections = BuildGeneralLedger(book, span, subject);
-        p = LedgerPrint(sections, span);
-        if (!grouped)
-            p.table = LedgerTable(sections, style);
+        auto sections = BuildGeneralLedger(book, span, subject);
+        if (pdf)
+            p = LedgerPrint(std::move(sections), span);
+        else
+            p.table = LedgerTable(std::move(sections), style);
         break;
     }
     case BooksCommand::Trial: {
         const TrialBalance trial = BuildTrialBalance(book, a.month.value_or(12));
-        p = TrialPrint(trial);
-        if (!grouped)
+        if (pdf)
+            p = TrialPrint(trial);
+        else
             p.table = TrialTable(trial, style);
         break;
     }
@@ -135,32 +140,44 @@ BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool grouped) {
     return p;
 }
 
-// The output is built in Shift-JIS and converted in large pieces at line ends: one conversion
-// per cell would cost more than the report.
+// The output is written in large pieces. A cell is converted to UTF-8 once for each distinct
+// text (subject names, partners and summaries repeat; dates and amounts are ASCII and need
+// none): one conversion per cell, or of the whole padded text, would cost more than the report.
 class Out {
 public:
     explicit Out(bool convert) : convert_(convert) {}
     ~Out() { Flush(); }
+    void Cell(const std::string& sjis) { buf_ += Text(sjis); }
     std::string& Buffer() { return buf_; }
     void LineDone() {
         if (buf_.size() >= (1u << 20))
             Flush();
     }
     void Flush() {
-        if (buf_.empty())
-            return;
-        if (convert_) {
-            const std::string utf8 = SjisToUtf8(buf_);
-            std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-        } else {
-            std::fwrite(buf_.data(), 1, buf_.size(), stdout);
-        }
+        std::fwrite(buf_.data(), 1, buf_.size(), stdout);
         buf_.clear();
+    }
+    const std::string& Text(const std::string& sjis) {
+        if (!convert_)
+            return sjis;
+        bool ascii = true;
+        for (char c : sjis)
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii)
+            return sjis;
+        auto it = cache_.find(sjis);
+        if (it == cache_.end())
+            it = cache_.emplace(sjis, SjisToUtf8(sjis)).first;
+        return it->second;
     }
 
 private:
     bool convert_;
     std::string buf_;
+    std::unordered_map<std::string, std::string> cache_;
 };
 
 void CsvCell(std::string& out, const std::string& cell) {
@@ -183,55 +200,78 @@ void PrintTable(const BooksTable& t, const BooksArgs& a) {
         std::fputs("\xEF\xBB\xBF", stdout);
     Out out(!(csv && a.cp932));
     std::string& b = out.Buffer();
+    std::vector<std::string> cells;
     if (a.format != BooksArgs::Format::Text) {
         const char sep = csv ? ',' : '\t';
-        auto line = [&](const std::vector<std::string>& cells) {
-            for (size_t i = 0; i < cells.size(); ++i) {
+        auto line = [&](const std::vector<std::string>& texts) {
+            for (size_t i = 0; i < texts.size(); ++i) {
                 if (i)
                     b += sep;
                 if (csv)
-                    CsvCell(b, cells[i]);
+                    CsvCell(b, out.Text(texts[i]));
                 else
-                    b += cells[i];
+                    out.Cell(texts[i]);
             }
             b += csv ? "\r\n" : "\n";
             out.LineDone();
         };
         line(t.header);
-        for (const auto& row : t.rows)
-            line(row);
+        for (size_t i = 0; i < t.rowCount; ++i) {
+            t.fill(i, cells);
+            line(cells);
+        }
         return;
     }
     // Shift-JIS bytes equal display columns: widths by byte count.
     std::vector<size_t> width(t.header.size(), 0);
-    auto measure = [&](const std::vector<std::string>& cells) {
-        for (size_t i = 0; i < cells.size() && i < width.size(); ++i)
-            width[i] = std::max(width[i], cells[i].size());
+    auto measure = [&](const std::vector<std::string>& texts) {
+        for (size_t i = 0; i < texts.size() && i < width.size(); ++i)
+            width[i] = std::max(width[i], texts[i].size());
     };
     measure(t.header);
-    for (const auto& row : t.rows)
-        measure(row);
-    auto line = [&](const std::vector<std::string>& cells) {
+    // The rows are made once: their texts kept end to end while the widths are measured.
+    std::string arena;
+    std::vector<size_t> ends;
+    ends.reserve(t.rowCount * t.header.size());
+    for (size_t i = 0; i < t.rowCount; ++i) {
+        t.fill(i, cells);
+        measure(cells);
+        for (size_t c = 0; c < t.header.size(); ++c) {
+            if (c < cells.size())
+                arena += cells[c];
+            ends.push_back(arena.size());
+        }
+        if (i == 255) // room for the rest by the first rows, not by doubling as it grows
+            arena.reserve(arena.size() / 256 * t.rowCount * 9 / 8);
+    }
+    auto line = [&](const std::vector<std::string>& texts) {
         const size_t start = b.size();
-        for (size_t i = 0; i < cells.size(); ++i) {
+        for (size_t i = 0; i < texts.size(); ++i) {
             if (i)
                 b += "  ";
-            const size_t pad = width[i] - std::min(width[i], cells[i].size());
+            const size_t pad = width[i] - std::min(width[i], texts[i].size());
             if (t.rightAligned[i])
                 b.append(pad, ' ');
-            b += cells[i];
+            out.Cell(texts[i]);
             if (!t.rightAligned[i])
                 b.append(pad, ' ');
         }
-        // No trailing blanks (a Shift-JIS trail byte is never a blank).
+        // No trailing blanks (UTF-8 continuation bytes are never blanks).
         while (b.size() > start && b.back() == ' ')
             b.pop_back();
         b += '\n';
         out.LineDone();
     };
     line(t.header);
-    for (const auto& row : t.rows)
-        line(row);
+    size_t at = 0, k = 0;
+    cells.resize(t.header.size());
+    for (size_t i = 0; i < t.rowCount; ++i) {
+        for (size_t c = 0; c < t.header.size(); ++c, ++k) {
+            cells[c].assign(arena, at, ends[k] - at);
+            at = ends[k];
+        }
+        line(cells);
+    }
 }
 
 } // namespace
@@ -330,7 +370,7 @@ BooksArgs ParseBooksArgs(int argc, char** argv) {
 int PrintBooks(const TAccountBook* book, const BooksArgs& args) {
     BooksPrint print;
     try {
-        print = PrintOf(book, args, args.format == BooksArgs::Format::Text);
+        print = PrintOf(book, args, false, args.format == BooksArgs::Format::Text);
     } catch (const EBooksInput& e) {
         std::fprintf(stderr, "zanflor-cli: %s\n", SjisToUtf8(e.Message()).c_str());
         return 2;
@@ -340,7 +380,7 @@ int PrintBooks(const TAccountBook* book, const BooksArgs& args) {
 }
 
 BooksPrint BooksPrintOf(const TAccountBook* book, const BooksArgs& args) {
-    return PrintOf(book, args, true);
+    return PrintOf(book, args, true, true);
 }
 
 } // namespace zf

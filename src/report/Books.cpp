@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace zf {
 namespace {
@@ -176,33 +178,51 @@ const std::string& ManyCountersText() {
     return sj("諸口");
 }
 
-LedgerSection BuildLedgerSection(const TAccountBook* book, const TAcntSubject* subject,
-                                 const DateSpan& span) {
-    (void)book;
+namespace {
+
+// An entry of a subject's section before the rows are made.
+struct LedgerEntry {
+    TDateTime date;
+    int32_t slipNo;
+    const TAllotNote* note;
+    const TSlip* slip;
+    const TAcntSubject* counter;
+    bool many;
+};
+
+// The other side's subject of a note: the one subject there, or many.
+void CounterOf(const TSlip* slip, const TAllotNote* note, LedgerEntry& e) {
+    e.counter = nullptr;
+    e.many = false;
+    for (int i = 0, n = slip->NoteCount(); i < n; ++i) {
+        const TAllotNote* other = slip->GetNote(i);
+        if (!other || other->DrCr() == note->DrCr())
+            continue;
+        if (e.counter && other->OwnerSubject() != e.counter) {
+            e.many = true;
+            e.counter = nullptr;
+            return;
+        }
+        e.counter = other->OwnerSubject();
+    }
+}
+
+// The rows of a section from its entries within the span (in any order) and the opening.
+LedgerSection MakeSection(const TAcntSubject* subject, Currency opening,
+                          std::vector<LedgerEntry>& entries) {
+    auto before = [](const LedgerEntry& x, const LedgerEntry& y) {
+        return x.date != y.date ? x.date < y.date : x.slipNo < y.slipNo;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
     LedgerSection sec;
     sec.subject = subject;
-    const TDrCr own = subject->GetDrCr();
-    auto signedOf = [own](const TAllotNote* n) { return n->DrCr() == own ? n->V() : -n->V(); };
-    Currency opening = subject->CarriedValue();
-    std::vector<const TAllotNote*> entries;
-    for (int i = 0, n = subject->NoteCount(); i < n; ++i) {
-        const TAllotNote* note = subject->GetNote(i);
-        const TSlip* slip = note ? note->Slip() : nullptr;
-        if (!slip || !slip->Owner())
-            continue;
-        if (slip->Date() < span.from)
-            opening += signedOf(note);
-        else if (slip->Date() <= span.to)
-            entries.push_back(note);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const TAllotNote* a, const TAllotNote* b) {
-        return SlipBefore(a->Slip(), b->Slip());
-    });
     sec.opening = opening;
+    const TDrCr own = subject->GetDrCr();
+    sec.rows.reserve(entries.size() + 14);
     LedgerBookRow first;
     first.kind = LedgerRowKind::Opening;
     first.balance = opening;
-    sec.rows.reserve(entries.size() + 16);
     sec.rows.push_back(first);
     Currency running = opening;
     LedgerBookRow month;
@@ -213,30 +233,26 @@ LedgerSection BuildLedgerSection(const TAccountBook* book, const TAcntSubject* s
         month.balance = running;
         sec.rows.push_back(month);
     };
-    for (const TAllotNote* note : entries) {
-        const TSlip* slip = note->Slip();
+    for (const LedgerEntry& e : entries) {
         LedgerBookRow r;
-        r.note = note;
-        r.month = MonthOf(slip->Date());
+        r.note = e.note;
+        r.slip = e.slip;
+        r.side = e.note->DrCr();
+        r.month = MonthOf(e.date);
+        r.counter = e.counter;
+        r.many = e.many;
         if (r.month != month.month) {
             closeMonth();
             month = LedgerBookRow{};
             month.kind = LedgerRowKind::MonthTotal;
             month.month = r.month;
         }
-        for (int i = 0, n = slip->NoteCount(); i < n; ++i) {
-            const TAllotNote* other = slip->GetNote(i);
-            if (!other || other->DrCr() == note->DrCr())
-                continue;
-            if (r.counter && other->OwnerSubject() != r.counter) {
-                r.many = true;
-                r.counter = nullptr;
-                break;
-            }
-            r.counter = other->OwnerSubject();
-        }
-        (note->DrCr() == dcDebtor ? r.debit : r.credit) = note->V();
-        running += signedOf(note);
+        const Currency v = e.note->V();
+        if (r.side == dcDebtor)
+            r.debit = v;
+        else
+            r.credit = v;
+        running += r.side == own ? v : -v;
         r.balance = running;
         month.debit += r.debit;
         month.credit += r.credit;
@@ -255,6 +271,29 @@ LedgerSection BuildLedgerSection(const TAccountBook* book, const TAcntSubject* s
     return sec;
 }
 
+} // namespace
+
+LedgerSection BuildLedgerSection(const TAccountBook* /*book*/, const TAcntSubject* subject,
+                                 const DateSpan& span) {
+    const TDrCr own = subject->GetDrCr();
+    Currency opening = subject->CarriedValue();
+    std::vector<LedgerEntry> entries;
+    for (int i = 0, n = subject->NoteCount(); i < n; ++i) {
+        const TAllotNote* note = subject->GetNote(i);
+        const TSlip* slip = note ? note->Slip() : nullptr;
+        if (!slip || !slip->Owner())
+            continue;
+        if (slip->Date() < span.from) {
+            opening += note->DrCr() == own ? note->V() : -note->V();
+        } else if (slip->Date() <= span.to) {
+            LedgerEntry e{slip->Date(), slip->SlipNo(), note, slip, nullptr, false};
+            CounterOf(slip, note, e);
+            entries.push_back(e);
+        }
+    }
+    return MakeSection(subject, opening, entries);
+}
+
 std::vector<LedgerSection> BuildGeneralLedger(const TAccountBook* book, const DateSpan& span,
                                               const TAcntSubject* subject) {
     std::vector<LedgerSection> out;
@@ -267,9 +306,44 @@ std::vector<LedgerSection> BuildGeneralLedger(const TAccountBook* book, const Da
         return out;
     std::vector<std::pair<const TAcntSubject*, int>> subjects;
     SubjectsInTreeOrder(ledger, 0, subjects);
-    for (const auto& [s, depth] : subjects)
-        if (s->NoteCount() > 0 || !s->CarriedValue().IsZero())
-            out.push_back(BuildLedgerSection(book, s, span));
+    // One pass over the slips in folder order (the order their notes lie in memory), each note
+    // into its subject's bucket, instead of a walk of scattered notes per subject.
+    std::unordered_map<const TComponent*, size_t> index;
+    index.reserve(subjects.size() * 2);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        index.emplace(subjects[i].first, i);
+    std::vector<std::vector<LedgerEntry>> buckets(subjects.size());
+    std::vector<Currency> opening(subjects.size());
+    std::vector<bool> hasNotes(subjects.size(), false);
+    for (size_t i = 0; i < subjects.size(); ++i)
+        opening[i] = subjects[i].first->CarriedValue();
+    if (const TSlipFolder* folder = SlipFolder(book))
+        for (int i = 0, n = folder->SlipCount(); i < n; ++i) {
+            const TSlip* slip = folder->GetSlip(i);
+            if (!slip)
+                continue;
+            for (int k = 0, m = slip->NoteCount(); k < m; ++k) {
+                const TAllotNote* note = slip->GetNote(k);
+                if (!note)
+                    continue;
+                const auto it = index.find(note->Owner());
+                if (it == index.end())
+                    continue;
+                const size_t b = it->second;
+                hasNotes[b] = true;
+                if (slip->Date() < span.from) {
+                    const bool own = note->DrCr() == subjects[b].first->GetDrCr();
+                    opening[b] += own ? note->V() : -note->V();
+                } else if (slip->Date() <= span.to) {
+                    LedgerEntry e{slip->Date(), slip->SlipNo(), note, slip, nullptr, false};
+                    CounterOf(slip, note, e);
+                    buckets[b].push_back(e);
+                }
+            }
+        }
+    for (size_t i = 0; i < subjects.size(); ++i)
+        if (hasNotes[i] || !subjects[i].first->CarriedValue().IsZero())
+            out.push_back(MakeSection(subjects[i].first, opening[i], buckets[i]));
     return out;
 }
 
@@ -317,9 +391,13 @@ TrialBalance BuildTrialBalance(const TAccountBook* book, int lastMonth) {
 std::string BookDateText(TDateTime date) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", y, m, d);
-    return buf;
+    // By hand: the books ask for this hundreds of thousands of times.
+    char buf[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                    char('0' + y % 10),        '/',
+                    char('0' + m / 10),        char('0' + m % 10),
+                    '/',                       char('0' + d / 10),
+                    char('0' + d % 10)};
+    return std::string(buf, sizeof buf);
 }
 
 std::string YenText(Currency c, bool grouped) {
@@ -328,77 +406,117 @@ std::string YenText(Currency c, bool grouped) {
     return std::to_string(DivRoundHalfEven(c.units, Currency::kScale));
 }
 
-BooksTable JournalTable(const Journal& journal, const TableStyle& style) {
+std::vector<std::vector<std::string>> BooksTable::Rows() const {
+    std::vector<std::vector<std::string>> rows(rowCount);
+    for (size_t i = 0; i < rowCount; ++i)
+        fill(i, rows[i]);
+    return rows;
+}
+
+namespace {
+// Sets a cell without giving up its capacity.
+void Put(std::string& cell, const std::string& text) {
+    cell.assign(text);
+}
+void PutYen(std::string& cell, Currency c, bool grouped) {
+    cell.assign(YenText(c, grouped));
+}
+} // namespace
+
+BooksTable JournalTable(Journal journal, const TableStyle& style) {
     BooksTable t;
     t.header = {sj("日付"),     sj("伝票番号"), sj("摘要"),     sj("取引先"),
                 sj("借方科目"), sj("借方金額"), sj("貸方科目"), sj("貸方金額")};
     t.rightAligned = {false, true, false, false, false, true, false, true};
-    t.rows.reserve(journal.rows.size() + 1);
-    for (const JournalRow& r : journal.rows) {
-        std::vector<std::string> row(8);
+    t.rowCount = journal.rows.size() + 1;
+    auto j = std::make_shared<const Journal>(std::move(journal));
+    const bool grouped = style.grouped;
+    t.fill = [j, grouped](size_t i, std::vector<std::string>& row) {
+        row.resize(8);
+        for (std::string& cell : row)
+            cell.clear();
+        if (i == j->rows.size()) {
+            Put(row[2], sj("合計"));
+            PutYen(row[5], j->debitTotal, grouped);
+            PutYen(row[7], j->creditTotal, grouped);
+            return;
+        }
+        const JournalRow& r = j->rows[i];
         if (r.firstOfSlip) {
-            row[0] = BookDateText(r.slip->Date());
-            row[1] = SlipNoText(r.slip);
-            row[2] = r.slip->Summary();
-            row[3] = r.slip->Partner();
+            Put(row[0], BookDateText(r.slip->Date()));
+            Put(row[1], SlipNoText(r.slip));
+            Put(row[2], r.slip->Summary());
+            Put(row[3], r.slip->Partner());
         }
         if (r.debitSubject) {
-            row[4] = NameOf(r.debitSubject);
-            row[5] = YenText(r.debit, style.grouped);
+            Put(row[4], NameOf(r.debitSubject));
+            PutYen(row[5], r.debit, grouped);
         }
         if (r.creditSubject) {
-            row[6] = NameOf(r.creditSubject);
-            row[7] = YenText(r.credit, style.grouped);
+            Put(row[6], NameOf(r.creditSubject));
+            PutYen(row[7], r.credit, grouped);
         }
-        t.rows.push_back(std::move(row));
-    }
-    t.rows.push_back({"", "", sj("合計"), "", "", YenText(journal.debitTotal, style.grouped), "",
-                      YenText(journal.creditTotal, style.grouped)});
+    };
     return t;
 }
 
-BooksTable LedgerTable(const std::vector<LedgerSection>& sections, const TableStyle& style) {
+BooksTable LedgerTable(std::vector<LedgerSection> sections, const TableStyle& style) {
     BooksTable t;
-    t.header = {sj("科目"),   sj("日付"),   sj("伝票番号"), sj("相手科目"), sj("摘要"),
-                sj("取引先"), sj("借方"),   sj("貸方"),     sj("残高")};
+    t.header = {sj("科目"),   sj("日付"), sj("伝票番号"), sj("相手科目"), sj("摘要"),
+                sj("取引先"), sj("借方"), sj("貸方"),     sj("残高")};
     t.rightAligned = {false, false, true, false, false, false, true, true, true};
-    for (const LedgerSection& sec : sections) {
-        const std::string& name = NameOf(sec.subject);
-        for (const LedgerBookRow& r : sec.rows) {
-            std::vector<std::string> row(9);
-            row[0] = name;
-            switch (r.kind) {
-            case LedgerRowKind::Opening:
-                row[4] = sj("前期繰越");
-                break;
-            case LedgerRowKind::Entry: {
-                const TSlip* slip = r.note->Slip();
-                row[1] = BookDateText(slip->Date());
-                row[2] = SlipNoText(slip);
-                row[3] = r.many ? ManyCountersText() : NameOf(r.counter);
-                row[4] = slip->Summary();
-                row[5] = slip->Partner();
-                if (r.note->DrCr() == dcDebtor)
-                    row[6] = YenText(r.debit, style.grouped);
-                else
-                    row[7] = YenText(r.credit, style.grouped);
-                break;
-            }
-            case LedgerRowKind::MonthTotal:
-                row[4] = std::to_string(r.month) + sj("月計");
-                row[6] = YenText(r.debit, style.grouped);
-                row[7] = YenText(r.credit, style.grouped);
-                break;
-            case LedgerRowKind::Total:
-                row[4] = sj("合計");
-                row[6] = YenText(r.debit, style.grouped);
-                row[7] = YenText(r.credit, style.grouped);
-                break;
-            }
-            row[8] = YenText(r.balance, style.grouped);
-            t.rows.push_back(std::move(row));
-        }
+    struct Data {
+        std::vector<LedgerSection> sections;
+        std::vector<size_t> starts; // the first row of each section
+    };
+    auto d = std::make_shared<Data>();
+    d->sections = std::move(sections);
+    for (const LedgerSection& sec : d->sections) {
+        d->starts.push_back(t.rowCount);
+        t.rowCount += sec.rows.size();
     }
+    const bool grouped = style.grouped;
+    t.fill = [d = std::shared_ptr<const Data>(d), grouped](size_t i,
+                                                           std::vector<std::string>& row) {
+        row.resize(9);
+        for (std::string& cell : row)
+            cell.clear();
+        const size_t k =
+            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) -
+            1;
+        const LedgerSection& sec = d->sections[k];
+        const LedgerBookRow& r = sec.rows[i - d->starts[k]];
+        Put(row[0], NameOf(sec.subject));
+        switch (r.kind) {
+        case LedgerRowKind::Opening:
+            Put(row[4], sj("前期繰越"));
+            break;
+        case LedgerRowKind::Entry: {
+            const TSlip* slip = r.slip;
+            Put(row[1], BookDateText(slip->Date()));
+            Put(row[2], SlipNoText(slip));
+            Put(row[3], r.many ? ManyCountersText() : NameOf(r.counter));
+            Put(row[4], slip->Summary());
+            Put(row[5], slip->Partner());
+            if (r.side == dcDebtor)
+                PutYen(row[6], r.debit, grouped);
+            else
+                PutYen(row[7], r.credit, grouped);
+            break;
+        }
+        case LedgerRowKind::MonthTotal:
+            Put(row[4], std::to_string(r.month) + sj("月計"));
+            PutYen(row[6], r.debit, grouped);
+            PutYen(row[7], r.credit, grouped);
+            break;
+        case LedgerRowKind::Total:
+            Put(row[4], sj("合計"));
+            PutYen(row[6], r.debit, grouped);
+            PutYen(row[7], r.credit, grouped);
+            break;
+        }
+        PutYen(row[8], r.balance, grouped);
+    };
     return t;
 }
 
@@ -407,18 +525,30 @@ BooksTable TrialTable(const TrialBalance& trial, const TableStyle& style) {
     t.header = {sj("科目"),     sj("科目コード"), sj("期首残高"),
                 sj("借方合計"), sj("貸方合計"),   sj(trial.lastMonth == 12 ? "期末残高" : "残高")};
     t.rightAligned = {false, false, true, true, true, true};
-    t.rows.reserve(trial.rows.size() + 3);
+    const bool g = style.grouped;
+    auto rows = std::make_shared<std::vector<std::vector<std::string>>>();
+    rows->reserve(trial.rows.size() + 3);
     for (const TrialRow& r : trial.rows)
-        t.rows.push_back({std::string(size_t(r.depth) * 2, ' ') + NameOf(r.subject),
-                          r.subject->Code(), YenText(r.opening, style.grouped),
-                          YenText(r.debit, style.grouped), YenText(r.credit, style.grouped),
-                          YenText(r.closing, style.grouped)});
-    t.rows.push_back({sj("借方科目の計"), "", YenText(trial.openingDebitSide, style.grouped), "",
-                      "", YenText(trial.closingDebitSide, style.grouped)});
-    t.rows.push_back({sj("貸方科目の計"), "", YenText(trial.openingCreditSide, style.grouped), "",
-                      "", YenText(trial.closingCreditSide, style.grouped)});
-    t.rows.push_back({sj("合計"), "", "", YenText(trial.debitTotal, style.grouped),
-                      YenText(trial.creditTotal, style.grouped), ""});
+        rows->push_back({std::string(size_t(r.depth) * 2, ' ') + NameOf(r.subject),
+                         r.subject->Code(), YenText(r.opening, g), YenText(r.debit, g),
+                         YenText(r.credit, g), YenText(r.closing, g)});
+    rows->push_back({sj("借方科目の計"), "", YenText(trial.openingDebitSide, g), "", "",
+                     YenText(trial.closingDebitSide, g)});
+    rows->push_back({sj("貸方科目の計"), "", YenText(trial.openingCreditSide, g), "", "",
+                     YenText(trial.closingCreditSide, g)});
+    rows->push_back({sj("合計"), "", "", YenText(trial.debitTotal, g),
+                     YenText(trial.creditTotal, g), ""});
+    return FixedTable(std::move(t.header), std::move(t.rightAligned), std::move(*rows));
+}
+
+BooksTable FixedTable(std::vector<std::string> header, std::vector<bool> rightAligned,
+                      std::vector<std::vector<std::string>> rows) {
+    BooksTable t;
+    t.header = std::move(header);
+    t.rightAligned = std::move(rightAligned);
+    t.rowCount = rows.size();
+    auto shared = std::make_shared<const std::vector<std::vector<std::string>>>(std::move(rows));
+    t.fill = [shared](size_t i, std::vector<std::string>& row) { row = (*shared)[i]; };
     return t;
 }
 
@@ -428,38 +558,43 @@ std::string SpanText(const DateSpan& span) {
 }
 } // namespace
 
-BooksPrint JournalPrint(const Journal& journal, const DateSpan& span) {
+BooksPrint JournalPrint(Journal journal, const DateSpan& span) {
     BooksPrint p;
     p.title = sj("仕訳帳");
     p.span = SpanText(span);
-    p.table = JournalTable(journal, {true});
-    p.running.reserve(p.table.rows.size());
+    auto running = std::make_shared<std::vector<std::pair<Currency, Currency>>>();
+    running->reserve(journal.rows.size() + 1);
     for (const JournalRow& r : journal.rows)
-        p.running.emplace_back(FormatYenGrouped(r.debitRunning), FormatYenGrouped(r.creditRunning));
-    p.running.emplace_back(FormatYenGrouped(journal.debitTotal),
-                           FormatYenGrouped(journal.creditTotal));
+        running->emplace_back(r.debitRunning, r.creditRunning);
+    running->emplace_back(journal.debitTotal, journal.creditTotal);
+    p.running = [running](size_t row) {
+        const auto& r = (*running)[std::min(row, running->size() - 1)];
+        return std::make_pair(FormatYenGrouped(r.first), FormatYenGrouped(r.second));
+    };
+    p.table = JournalTable(std::move(journal), {true});
     p.debitColumn = 5;
     p.creditColumn = 7;
     return p;
 }
 
-BooksPrint LedgerPrint(const std::vector<LedgerSection>& sections, const DateSpan& span) {
+BooksPrint LedgerPrint(std::vector<LedgerSection> sections, const DateSpan& span) {
     BooksPrint p;
     p.title = sj("総勘定元帳");
     p.span = SpanText(span);
-    p.table = LedgerTable(sections, {true});
     size_t row = 0;
     for (const LedgerSection& s : sections) {
         p.pageStarts.push_back(row);
         row += s.rows.size();
     }
+    p.table = LedgerTable(std::move(sections), {true});
     return p;
 }
 
 BooksPrint TrialPrint(const TrialBalance& trial) {
     BooksPrint p;
     p.title = sj("合計残高試算表");
-    p.span = trial.lastMonth == 12 ? sj("通年") : sj("1～") + std::to_string(trial.lastMonth) + sj("月");
+    p.span = trial.lastMonth == 12 ? sj("通年")
+                                   : sj("1～") + std::to_string(trial.lastMonth) + sj("月");
     p.table = TrialTable(trial, {true});
     return p;
 }

@@ -5,6 +5,7 @@
 
 #include "model/AcntCls.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <string>
@@ -73,6 +74,8 @@ enum class LedgerRowKind { Opening, Entry, MonthTotal, Total };
 struct LedgerBookRow {
     LedgerRowKind kind = LedgerRowKind::Entry;
     const TAllotNote* note = nullptr; // Entry
+    const TSlip* slip = nullptr;      // Entry: the note's slip
+    TDrCr side = dcDebtor;            // Entry: the note's side
     int month = 0;                    // Entry and MonthTotal: the calendar month of the date
     // Entry: the other side's subject; null with `many` (諸口) or when there is none.
     const TAcntSubject* counter = nullptr;
@@ -139,8 +142,14 @@ TrialBalance BuildTrialBalance(const TAccountBook* book, int lastMonth = 12);
 
 struct BooksTable {
     std::vector<std::string> header;
-    std::vector<std::vector<std::string>> rows;
     std::vector<bool> rightAligned; // by column
+    size_t rowCount = 0;
+    // Sets `cells` to row i's texts (one a column). The texts are made as asked for: a table of a
+    // million rows is written without holding a million rows of texts, and `cells` reused keeps
+    // its strings' room.
+    std::function<void(size_t i, std::vector<std::string>& cells)> fill;
+    // Every row at once (for small tables and tests).
+    std::vector<std::vector<std::string>> Rows() const;
 };
 
 struct TableStyle {
@@ -148,27 +157,32 @@ struct TableStyle {
 };
 
 // 日付, 伝票番号, 摘要, 取引先, 借方科目, 借方金額, 貸方科目, 貸方金額; then a 合計 row.
-BooksTable JournalTable(const Journal& journal, const TableStyle& style);
+BooksTable JournalTable(Journal journal, const TableStyle& style);
 // 科目, 日付, 伝票番号, 相手科目, 摘要, 取引先, 借方, 貸方, 残高, section after section.
-BooksTable LedgerTable(const std::vector<LedgerSection>& sections, const TableStyle& style);
-// 科目, 科目コード, 期首残高, 借方合計, 貸方合計, 残高 (the name indented by depth); a 合計 row.
+BooksTable LedgerTable(std::vector<LedgerSection> sections, const TableStyle& style);
+// 科目, 科目コード, 期首残高, 借方合計, 貸方合計, 残高 (the name indented by depth); the sums of
+// the debit-side and credit-side subjects, and a 合計 row.
 BooksTable TrialTable(const TrialBalance& trial, const TableStyle& style);
+// A table of texts made beforehand.
+BooksTable FixedTable(std::vector<std::string> header, std::vector<bool> rightAligned,
+                      std::vector<std::vector<std::string>> rows);
 
 // What the printer and the PDF lay out: a table, the rows that start a page (each ledger
 // subject), and for the journal the running totals through each row, printed at each page's
 // foot (so a page's carried figures need no arithmetic on paper).
 struct BooksPrint {
     std::string title; // 仕訳帳, 総勘定元帳, 合計残高試算表
-    std::string span;  // "1998/01/01～1998/12/31" or "1～3月"
+    std::string span;  // "1998/01/01～1998/12/31", "通年" or "1～3月"
     BooksTable table;
     std::vector<size_t> pageStarts;
-    std::vector<std::pair<std::string, std::string>> running; // by row; empty but for the journal
+    // The journal's debit and credit totals through a row (grouped texts); empty otherwise.
+    std::function<std::pair<std::string, std::string>(size_t row)> running;
     // The columns of the journal's debit and credit amounts, where the running totals go.
     int debitColumn = -1;
     int creditColumn = -1;
 };
-BooksPrint JournalPrint(const Journal& journal, const DateSpan& span);
-BooksPrint LedgerPrint(const std::vector<LedgerSection>& sections, const DateSpan& span);
+BooksPrint JournalPrint(Journal journal, const DateSpan& span);
+BooksPrint LedgerPrint(std::vector<LedgerSection> sections, const DateSpan& span);
 BooksPrint TrialPrint(const TrialBalance& trial);
 
 // The filer's name for the page headers (the second line of the 氏名 field, where the first holds

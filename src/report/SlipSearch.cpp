@@ -83,11 +83,8 @@ std::vector<SlipHit> SearchSlips(const TAccountBook* book, const SlipQuery& q) {
 }
 
 BooksTable SearchTable(const std::vector<SlipHit>& hits, const TableStyle& style) {
-    BooksTable t;
-    t.header = {sj("日付"),     sj("伝票番号"), sj("摘要"), sj("取引先"),
-                sj("借方科目"), sj("貸方科目"), sj("金額")};
-    t.rightAligned = {false, true, false, false, false, false, true};
-    t.rows.reserve(hits.size());
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(hits.size());
     for (const SlipHit& h : hits) {
         std::string sides[2];
         for (int i = 0, n = h.slip->NoteCount(); i < n; ++i) {
@@ -97,11 +94,13 @@ BooksTable SearchTable(const std::vector<SlipHit>& hits, const TableStyle& style
             std::string& side = sides[note->DrCr() == dcDebtor ? 0 : 1];
             side += (side.empty() ? "" : " /") + note->OwnerSubject()->SubjectName();
         }
-        t.rows.push_back({BookDateText(h.slip->Date()), std::to_string(h.slip->SlipNo()),
-                          h.slip->Summary(), h.slip->Partner(), sides[0], sides[1],
-                          YenText(h.amount, style.grouped)});
+        rows.push_back({BookDateText(h.slip->Date()), std::to_string(h.slip->SlipNo()),
+                        h.slip->Summary(), h.slip->Partner(), sides[0], sides[1],
+                        YenText(h.amount, style.grouped)});
     }
-    return t;
+    return FixedTable({sj("日付"), sj("伝票番号"), sj("摘要"), sj("取引先"), sj("借方科目"),
+                       sj("貸方科目"), sj("金額")},
+                      {false, true, false, false, false, false, true}, std::move(rows));
 }
 
 } // namespace zf

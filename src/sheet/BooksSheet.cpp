@@ -38,7 +38,7 @@ BooksHeader BooksHeaderOf(const TAccountBook* book) {
 
 std::vector<size_t> BooksPageBreaks(const BooksPrint& print, size_t rowsPerPage) {
     std::vector<size_t> breaks;
-    const size_t n = print.table.rows.size();
+    const size_t n = print.table.rowCount;
     size_t nextStart = 0; // index into pageStarts
     for (size_t row = 0; row < n || breaks.empty();) {
         breaks.push_back(row);
@@ -75,9 +75,12 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
     std::vector<double> weight(cols, 4);
     for (size_t c = 0; c < cols; ++c)
         weight[c] = std::max<double>(weight[c], double(t.header[c].size()));
-    for (const auto& row : t.rows)
+    std::vector<std::string> row;
+    for (size_t i = 0; i < t.rowCount; ++i) {
+        t.fill(i, row);
         for (size_t c = 0; c < cols && c < row.size(); ++c)
             weight[c] = std::max<double>(weight[c], double(std::min<size_t>(row[c].size(), 36)));
+    }
     double sum = 0;
     for (double w : weight)
         sum += w;
@@ -101,7 +104,7 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
         if (pg > 0)
             device.newPage();
         const size_t first = breaks[size_t(pg)];
-        const size_t end = pg + 1 < pages ? breaks[size_t(pg) + 1] : t.rows.size();
+        const size_t end = pg + 1 < pages ? breaks[size_t(pg) + 1] : t.rowCount;
         p.setPen(Qt::black);
         p.setFont(titleFont);
         p.drawText(QRect(0, 0, page.width(), 26), Qt::AlignCenter, title);
@@ -124,7 +127,7 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
         p.setFont(textFont);
         int y = headTop + kRowHeight;
         for (size_t r = first; r < end; ++r, y += kRowHeight) {
-            const auto& row = t.rows[r];
+            t.fill(r, row);
             for (size_t c = 0; c < cols && c < row.size(); ++c) {
                 if (row[c].empty())
                     continue;
@@ -141,8 +144,8 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
             p.drawLine(std::min(left[c], page.width() - 1), headTop,
                        std::min(left[c], page.width() - 1), y);
         // The foot: the journal's totals through the page, then the page number.
-        if (!print.running.empty() && end > first && print.debitColumn >= 0) {
-            const auto& run = print.running[std::min(end, print.running.size()) - 1];
+        if (print.running && end > first && print.debitColumn >= 0) {
+            const auto run = print.running(end - 1);
             p.setFont(headFont);
             const int dc = print.debitColumn, cc = print.creditColumn;
             p.drawText(QRect(left[size_t(dc) - 1] + 3, y, left[size_t(dc)] - left[size_t(dc) - 1] - 6,

@@ -92,7 +92,7 @@ protected:
     // The rows of a table as "cell|cell|..." in UTF-8.
     static std::vector<std::string> Lines(const BooksTable& t) {
         std::vector<std::string> out;
-        for (const auto& row : t.rows) {
+        for (const auto& row : t.Rows()) {
             std::string s;
             for (size_t i = 0; i < row.size(); ++i)
                 s += (i ? "|" : "") + U(row[i]);
