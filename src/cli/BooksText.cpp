@@ -23,64 +23,12 @@ bool NeedsValue(const std::string& option) {
     return false;
 }
 
-// "2026-03-15", "2026/3/15", or "3/15" in the book's year.
-TDateTime ReadDate(const TAccountBook* book, const std::string& text) {
-    int parts[3] = {0, 0, 0};
-    int count = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && count < 3) {
-        auto [next, ec] = std::from_chars(p, end, parts[count]);
-        if (ec != std::errc() || next == p)
-            break;
-        ++count;
-        p = next;
-        if (p < end && (*p == '-' || *p == '/'))
-            ++p;
-        else
-            break;
-    }
-    TDateTime d = 0;
-    const bool ok = p == end && (count == 3 || count == 2) &&
-                    (count == 3 ? TryEncodeDate(parts[0], parts[1], parts[2], d)
-                                : TryEncodeDate(book->Year(), parts[0], parts[1], d));
-    if (!ok)
-        throw EBooksInput(sj("日付「") + Utf8ToSjis(text) +
-                          sj("」は読めません（例：2026-03-15 または 3/15）"));
-    return d;
-}
-
-// Whole yen, thousands separators allowed.
-Currency ReadAmount(const std::string& text) {
-    std::string digits;
-    for (char c : text)
-        if (c != ',')
-            digits += c;
-    int64_t yen = 0;
-    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), yen);
-    if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() ||
-        yen > INT64_MAX / Currency::kScale || yen < INT64_MIN / Currency::kScale)
-        throw EBooksInput(sj("金額「") + Utf8ToSjis(text) + sj("」は円の整数として読めません"));
-    return Currency::FromYen(yen);
-}
-
-const TAcntSubject* ReadSubject(const TAccountBook* book, const std::string& utf8) {
-    const TAcntLedger* ledger = Ledger(book);
-    const std::string name = Utf8ToSjis(utf8);
-    const TAcntSubject* s = ledger ? FindSubject(ledger, name) : nullptr;
-    if (!s && ledger)
-        s = FindSubjectByCode(ledger, name);
-    if (!s)
-        throw EBooksInput(sj("科目「") + name + sj("」は帳簿にありません"));
-    return s;
-}
-
 DateSpan SpanOf(const TAccountBook* book, const BooksArgs& a) {
     DateSpan span = BookSpan(book);
     if (a.from)
-        span.from = ReadDate(book, *a.from);
+        span.from = ReadBooksDate(book, Utf8ToSjis(*a.from));
     if (a.to)
-        span.to = ReadDate(book, *a.to);
+        span.to = ReadBooksDate(book, Utf8ToSjis(*a.to));
     CheckSpan(book, span);
     return span;
 }
@@ -100,7 +48,7 @@ BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool pdf, bool 
         break;
     }
     case BooksCommand::Ledger: {
-        const TAcntSubject* subject = a.subject ? ReadSubject(book, *a.subject) : nullptr;
+        const TAcntSubject* subject = a.subject ? ReadBooksSubject(book, Utf8ToSjis(*a.subject)) : nullptr;
         const DateSpan span = SpanOf(book, a);
         auto sections = BuildGeneralLedger(book, span, subject);
         if (pdf)
@@ -120,17 +68,17 @@ BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool pdf, bool 
     case BooksCommand::Search: {
         SlipQuery q;
         if (a.from)
-            q.from = ReadDate(book, *a.from);
+            q.from = ReadBooksDate(book, Utf8ToSjis(*a.from));
         if (a.to)
-            q.to = ReadDate(book, *a.to);
+            q.to = ReadBooksDate(book, Utf8ToSjis(*a.to));
         if (a.minAmount)
-            q.minAmount = ReadAmount(*a.minAmount);
+            q.minAmount = ReadYenAmount(Utf8ToSjis(*a.minAmount));
         if (a.maxAmount)
-            q.maxAmount = ReadAmount(*a.maxAmount);
+            q.maxAmount = ReadYenAmount(Utf8ToSjis(*a.maxAmount));
         q.partner = Utf8ToSjis(a.partner);
         q.text = Utf8ToSjis(a.text);
         if (a.subject)
-            q.subject = ReadSubject(book, *a.subject);
+            q.subject = ReadBooksSubject(book, Utf8ToSjis(*a.subject));
         CheckQuery(book, q);
         p.title = sj("伝票の検索");
         p.table = SearchTable(SearchSlips(book, q), style);

@@ -431,6 +431,7 @@ BooksTable JournalTable(Journal journal, const TableStyle& style) {
     t.rowCount = journal.rows.size() + 1;
     auto j = std::make_shared<const Journal>(std::move(journal));
     const bool grouped = style.grouped;
+    t.slipOf = [j](size_t i) { return i < j->rows.size() ? j->rows[i].slip : nullptr; };
     t.fill = [j, grouped](size_t i, std::vector<std::string>& row) {
         row.resize(8);
         for (std::string& cell : row)
@@ -476,6 +477,12 @@ BooksTable LedgerTable(std::vector<LedgerSection> sections, const TableStyle& st
         t.rowCount += sec.rows.size();
     }
     const bool grouped = style.grouped;
+    t.slipOf = [d](size_t i) -> const TSlip* {
+        const size_t k =
+            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) -
+            1;
+        return d->sections[k].rows[i - d->starts[k]].slip;
+    };
     t.fill = [d = std::shared_ptr<const Data>(d), grouped](size_t i,
                                                            std::vector<std::string>& row) {
         row.resize(9);

@@ -148,6 +148,9 @@ struct BooksTable {
     // million rows is written without holding a million rows of texts, and `cells` reused keeps
     // its strings' room.
     std::function<void(size_t i, std::vector<std::string>& cells)> fill;
+    // The slip a row shows (the link from a book's line to its slip); null for a total or a
+    // table without slips.
+    std::function<const TSlip*(size_t i)> slipOf;
     // Every row at once (for small tables and tests).
     std::vector<std::vector<std::string>> Rows() const;
 };

@@ -3,6 +3,7 @@
 #include "platform/Sjis.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace zf {
@@ -98,9 +99,66 @@ BooksTable SearchTable(const std::vector<SlipHit>& hits, const TableStyle& style
                         h.slip->Summary(), h.slip->Partner(), sides[0], sides[1],
                         YenText(h.amount, style.grouped)});
     }
-    return FixedTable({sj("日付"), sj("伝票番号"), sj("摘要"), sj("取引先"), sj("借方科目"),
-                       sj("貸方科目"), sj("金額")},
-                      {false, true, false, false, false, false, true}, std::move(rows));
+    BooksTable t = FixedTable({sj("日付"), sj("伝票番号"), sj("摘要"), sj("取引先"), sj("借方科目"),
+                               sj("貸方科目"), sj("金額")},
+                              {false, true, false, false, false, false, true}, std::move(rows));
+    std::vector<const TSlip*> slips;
+    slips.reserve(hits.size());
+    for (const SlipHit& h : hits)
+        slips.push_back(h.slip);
+    t.slipOf = [slips = std::move(slips)](size_t i) {
+        return i < slips.size() ? slips[i] : nullptr;
+    };
+    return t;
+}
+
+TDateTime ReadBooksDate(const TAccountBook* book, const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && count < 3) {
+        auto [next, ec] = std::from_chars(p, end, parts[count]);
+        if (ec != std::errc() || next == p)
+            break;
+        ++count;
+        p = next;
+        if (p < end && (*p == '-' || *p == '/'))
+            ++p;
+        else
+            break;
+    }
+    TDateTime d = 0;
+    const bool ok = p == end && (count == 3 || count == 2) &&
+                    (count == 3 ? TryEncodeDate(parts[0], parts[1], parts[2], d)
+                                : TryEncodeDate(book->Year(), parts[0], parts[1], d));
+    if (!ok)
+        throw EBooksInput(sj("日付「") + text +
+                          sj("」は読めません（例：2026-03-15 または 3/15）"));
+    return d;
+}
+
+Currency ReadYenAmount(const std::string& text) {
+    std::string digits;
+    for (char c : text)
+        if (c != ',')
+            digits += c;
+    int64_t yen = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), yen);
+    if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty() ||
+        yen > INT64_MAX / Currency::kScale || yen < INT64_MIN / Currency::kScale)
+        throw EBooksInput(sj("金額「") + text + sj("」は円の整数として読めません"));
+    return Currency::FromYen(yen);
+}
+
+const TAcntSubject* ReadBooksSubject(const TAccountBook* book, const std::string& name) {
+    const TAcntLedger* ledger = Ledger(book);
+    const TAcntSubject* s = ledger ? FindSubject(ledger, name) : nullptr;
+    if (!s && ledger)
+        s = FindSubjectByCode(ledger, name);
+    if (!s)
+        throw EBooksInput(sj("科目「") + name + sj("」は帳簿にありません"));
+    return s;
 }
 
 } // namespace zf

@@ -37,6 +37,13 @@ std::vector<SlipHit> SearchSlips(const TAccountBook* book, const SlipQuery& quer
 // 日付, 伝票番号, 摘要, 取引先, 借方科目, 貸方科目 (several joined by " /"), 金額 (the debit sum).
 BooksTable SearchTable(const std::vector<SlipHit>& hits, const TableStyle& style);
 
+// The typed inputs of a search or a report (Shift-JIS texts); each throws EBooksInput naming the
+// text. A date "2026-03-15", "2026/3/15", or "3/15" (in the book's year); whole yen, thousands
+// separators allowed; a subject by name, else by code.
+TDateTime ReadBooksDate(const TAccountBook* book, const std::string& text);
+Currency ReadYenAmount(const std::string& text);
+const TAcntSubject* ReadBooksSubject(const TAccountBook* book, const std::string& name);
+
 // Whether `needle` occurs in `hay` at a character boundary of the Shift-JIS text, so that a
 // trail byte and the next lead byte never make a match.
 bool SjisContains(const std::string& hay, const std::string& needle);

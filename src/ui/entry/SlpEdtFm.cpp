@@ -7,11 +7,13 @@
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/SubjectCompleter.h"
+#include "report/Books.h"
 #include "toolkit/Text.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,6 +137,14 @@ void TSlipEdit::BuildControls() {
     SummEdit->setInputMethodHints(kImeOn);
     summary->addWidget(label("摘要"));
     summary->addWidget(SummEdit, 1);
+    PartnerEdit = edit("PartnerEdit");
+    PartnerEdit->setFixedWidth(180);
+    PartnerEdit->setInputMethodHints(kImeOn);
+    PartnerEdit->setCompleter(new QCompleter(new QStringListModel(PartnerEdit), PartnerEdit));
+    PartnerEdit->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    PartnerEdit->completer()->setFilterMode(Qt::MatchContains);
+    summary->addWidget(label("取引先"));
+    summary->addWidget(PartnerEdit);
     left->addLayout(summary);
 
     GridPanel = new QFrame;
@@ -234,7 +245,7 @@ void TSlipEdit::BuildControls() {
         CreditEdits[size_t(r)] = findChild<QLineEdit*>(QString("Edit2%1").arg(r));
     }
 
-    QWidget* order[] = {DateEdit, SummEdit};
+    QWidget* order[] = {DateEdit, SummEdit, PartnerEdit};
     QWidget* previous = nullptr;
     auto chain = [&previous](QWidget* w) {
         if (previous)
@@ -333,6 +344,7 @@ void TSlipEdit::ShowSlipLines() {
     DateEdit->setText(FromSjis(view.date));
     SlipNoEdit->setText(FromSjis(view.slipNo));
     SummEdit->setText(FromSjis(view.summary));
+    PartnerEdit->setText(FromSjis(view.partner));
     for (int r = 0; r < kSlipLines; ++r) {
         const SlipLine& line = view.lines[size_t(r)];
         DebitEdits[size_t(r)]->setText(FromSjis(line.debit));
@@ -378,6 +390,7 @@ void TSlipEdit::SaveSlip() {
     SlipInput input;
     input.date = ToSjis(DateEdit->text());
     input.summary = ToSjisForBook(SummEdit->text());
+    input.partner = ToSjisForBook(PartnerEdit->text().trimmed());
     input.lines = GridTexts();
     input.byCode = ByCodeChk->isChecked();
     TSlip* saved = nullptr;
@@ -417,6 +430,7 @@ void TSlipEdit::NewBtnClick() {
     EditSlip(nullptr);
     DateEdit->clear();
     SummEdit->clear();
+    PartnerEdit->clear();
     for (int r = 0; r < kSlipLines; ++r)
         for (int c = 0; c < 3; ++c)
             LineField(c, r)->clear();
@@ -588,6 +602,15 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress:
         if (KeyDown(w, static_cast<QKeyEvent*>(e)))
             return true;
+        break;
+    case QEvent::FocusIn:
+        if (w == PartnerEdit && CurrentBook) { // the partners as the book has them now
+            QStringList partners;
+            for (const std::string& p : PartnersUsed(CurrentBook))
+                partners << FromSjis(p);
+            static_cast<QStringListModel*>(PartnerEdit->completer()->model())
+                ->setStringList(partners);
+        }
         break;
     case QEvent::FocusOut:
         if (FindLineField(w, column, line))
