@@ -1,7 +1,7 @@
 # 伝票の検索 (Ctrl+F) finds the slip of partner アオイ with a line of 99,340 yen and opens it; the
 # 総勘定元帳 window (帳簿 menu) opens the same slip from its 普通預金 line, the partner is changed
-# there and saved; the book then has the new partner on slip 12 and the journal PDF of the window
-# carries the year, the filer and the slip.
+# there and saved; the book then has the new partner on slip 12. The window's PDF carries the
+# title, the year and the filer's name.
 cp "$E2E_DATA/cli/books.dfm" "$E2E_DIR/Data1.dfm"
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
@@ -19,6 +19,21 @@ s=$(e2e_window '^入力済みの振替伝票を編集$')
 e2e_keys "$s" Escape
 e2e_menu "$w" b l # 帳簿 → 総勘定元帳, every subject
 b=$(e2e_window '^総勘定元帳　1998年度')
+e2e_menu "$b" f d # PDFに保存
+d=$(e2e_file_dialog)
+e2e_keys "$d" ctrl+a
+e2e_type "$d" "$E2E_DIR/ledger.pdf"
+e2e_keys "$d" Return
+e2e_wait_gone "$d"
+deadline=$(($(date +%s) + E2E_TIMEOUT))
+until tail -c 8 "$E2E_DIR/ledger.pdf" 2>/dev/null | grep -q '%%EOF'; do
+    [ "$(date +%s)" -lt "$deadline" ] || e2e_fail "no PDF was written"
+    sleep 0.1
+done
+pdftotext -raw -enc UTF-8 "$E2E_DIR/ledger.pdf" - | tr -d ' \n' | sed 's/　//g' >"$E2E_WORK/pdf.txt"
+for text in "総勘定元帳" "1998年度" "山田太郎" "普通預金" "前期繰越" "入金（振込手数料差引）"; do
+    e2e_expect "the PDF shows [$text]" grep -qF "$text" "$E2E_WORK/pdf.txt"
+done
 e2e_click "$b" 300 150
 e2e_keys "$b" ctrl+Home
 for _ in $(seq 23); do e2e_keys "$b" Down; done # 現金's 16 rows, then 普通預金's 3/25 entry
