@@ -48,7 +48,8 @@ BooksPrint PrintOf(const TAccountBook* book, const BooksArgs& a, bool pdf, bool 
         break;
     }
     case BooksCommand::Ledger: {
-        const TAcntSubject* subject = a.subject ? ReadBooksSubject(book, Utf8ToSjis(*a.subject)) : nullptr;
+        const TAcntSubject* subject =
+            a.subject ? ReadBooksSubject(book, Utf8ToSjis(*a.subject)) : nullptr;
         const DateSpan span = SpanOf(book, a);
         auto sections = BuildGeneralLedger(book, span, subject);
         if (pdf)

@@ -27,17 +27,22 @@ bool SlipBefore(const TSlip* a, const TSlip* b) {
 
 // The longest order-keeping pairing of debit and credit notes of equal amounts (the editor's
 // lines); for each debit the index of its credit, or -1. A slip too large to pair is not paired.
-std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
-                              const std::vector<const TAllotNote*>& credits) {
+void PairByAmount(const std::vector<const TAllotNote*>& debits,
+                  const std::vector<const TAllotNote*>& credits, std::vector<int>& pair) {
     const size_t k = debits.size(), m = credits.size();
-    std::vector<int> pair(k, -1);
+    pair.assign(k, -1);
     if (k == 0 || m == 0 || k * m > 4'000'000)
-        return pair;
-    if (k == 1 && m == 1) { // the common slip
-        if (debits[0]->V() == credits[0]->V())
-            pair[0] = 0;
-        return pair;
+        return;
+    if (k == 1 || m == 1) { // the longest pairing is the first pair of equal amounts
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = 0; j < m; ++j)
+                if (debits[i]->V() == credits[j]->V()) {
+                    pair[i] = int(j);
+                    return;
+                }
+        return;
     }
+    // lcs[i][j]: pairs among debits i.. and credits j..
     std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
     for (size_t i = k; i-- > 0;)
         for (size_t j = m; j-- > 0;)
@@ -51,7 +56,53 @@ std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
         else
             ++j;
     }
-    return pair;
+}
+
+// What SlipRows needs beside its result, kept from slip to slip.
+struct SlipScratch {
+    std::vector<const TAllotNote*> debits, credits;
+    std::vector<int> pair;
+};
+
+void AppendSlipRows(const TSlip* slip, std::vector<JournalRow>& rows, SlipScratch& s) {
+    s.debits.clear();
+    s.credits.clear();
+    for (int i = 0, n = slip->NoteCount(); i < n; ++i)
+        if (const TAllotNote* note = slip->GetNote(i))
+            (note->DrCr() == dcDebtor ? s.debits : s.credits).push_back(note);
+    const size_t first = rows.size();
+    auto row = [&](const TAllotNote* d, const TAllotNote* c) {
+        JournalRow r;
+        r.slip = slip;
+        if (d) {
+            r.debitSubject = d->OwnerSubject();
+            r.debit = d->V();
+        }
+        if (c) {
+            r.creditSubject = c->OwnerSubject();
+            r.credit = c->V();
+        }
+        rows.push_back(r);
+    };
+    PairByAmount(s.debits, s.credits, s.pair);
+    size_t nextCredit = 0;
+    auto loneCreditsUpTo = [&](size_t end) {
+        for (; nextCredit < end; ++nextCredit)
+            row(nullptr, s.credits[nextCredit]);
+    };
+    for (size_t i = 0; i < s.debits.size(); ++i) {
+        if (s.pair[i] < 0) {
+            row(s.debits[i], nullptr);
+            continue;
+        }
+        loneCreditsUpTo(size_t(s.pair[i]));
+        row(s.debits[i], s.credits[size_t(s.pair[i])]);
+        nextCredit = size_t(s.pair[i]) + 1;
+    }
+    loneCreditsUpTo(s.credits.size());
+    if (rows.size() == first) // a slip without notes still has its line in the journal
+        row(nullptr, nullptr);
+    rows[first].firstOfSlip = true;
 }
 
 const std::string& NameOf(const TAcntSubject* s) {
@@ -89,10 +140,10 @@ DateSpan MonthSpan(const TAccountBook* book, int first, int last) {
 void CheckSpan(const TAccountBook* book, const DateSpan& span) {
     const DateSpan year = BookSpan(book);
     if (!year.Holds(span.from) || !year.Holds(span.to))
-        throw EBooksInput(sj("期間 ") + BookDateText(span.from) + sj("～") +
-                          BookDateText(span.to) + sj(" は帳簿の年度（") +
-                          std::to_string(book->Year()) + sj("年度：") + BookDateText(year.from) +
-                          sj("～") + BookDateText(year.to) + sj("）の外です"));
+        throw EBooksInput(sj("期間 ") + BookDateText(span.from) + sj("～") + BookDateText(span.to) +
+                          sj(" は帳簿の年度（") + std::to_string(book->Year()) + sj("年度：") +
+                          BookDateText(year.from) + sj("～") + BookDateText(year.to) +
+                          sj("）の外です"));
     if (span.to < span.from)
         throw EBooksInput(sj("期間の始め（") + BookDateText(span.from) + sj("）が終わり（") +
                           BookDateText(span.to) + sj("）より後です"));
@@ -102,46 +153,9 @@ void CheckSpan(const TAccountBook* book, const DateSpan& span) {
 // 仕訳帳
 
 std::vector<JournalRow> SlipRows(const TSlip* slip) {
-    std::vector<const TAllotNote*> debits, credits;
-    for (int i = 0, n = slip->NoteCount(); i < n; ++i)
-        if (const TAllotNote* note = slip->GetNote(i))
-            (note->DrCr() == dcDebtor ? debits : credits).push_back(note);
     std::vector<JournalRow> rows;
-    auto debitRow = [&](const TAllotNote* d, const TAllotNote* c) {
-        JournalRow r;
-        r.slip = slip;
-        if (d) {
-            r.debitSubject = d->OwnerSubject();
-            r.debit = d->V();
-        }
-        if (c) {
-            r.creditSubject = c->OwnerSubject();
-            r.credit = c->V();
-        }
-        rows.push_back(r);
-    };
-    const std::vector<int> pair = PairByAmount(debits, credits);
-    size_t nextCredit = 0;
-    auto loneCreditsUpTo = [&](size_t end) {
-        for (; nextCredit < end; ++nextCredit)
-            debitRow(nullptr, credits[nextCredit]);
-    };
-    for (size_t i = 0; i < debits.size(); ++i) {
-        if (pair[i] < 0) {
-            debitRow(debits[i], nullptr);
-            continue;
-        }
-        loneCreditsUpTo(size_t(pair[i]));
-        debitRow(debits[i], credits[size_t(pair[i])]);
-        nextCredit = size_t(pair[i]) + 1;
-    }
-    loneCreditsUpTo(credits.size());
-    if (rows.empty()) { // a slip without notes still has its line in the journal
-        JournalRow r;
-        r.slip = slip;
-        rows.push_back(r);
-    }
-    rows.front().firstOfSlip = true;
+    SlipScratch scratch;
+    AppendSlipRows(slip, rows, scratch);
     return rows;
 }
 
@@ -159,15 +173,19 @@ Journal BuildJournal(const TAccountBook* book, const DateSpan& span) {
     if (!std::is_sorted(slips.begin(), slips.end(), SlipBefore))
         std::stable_sort(slips.begin(), slips.end(), SlipBefore);
     j.slipCount = int(slips.size());
-    j.rows.reserve(slips.size() * 2);
-    for (const TSlip* s : slips)
-        for (JournalRow& r : SlipRows(s)) {
+    j.rows.reserve(slips.size() * 3);
+    SlipScratch scratch;
+    for (const TSlip* s : slips) {
+        const size_t first = j.rows.size();
+        AppendSlipRows(s, j.rows, scratch);
+        for (size_t i = first; i < j.rows.size(); ++i) {
+            JournalRow& r = j.rows[i];
             j.debitTotal += r.debit;
             j.creditTotal += r.credit;
             r.debitRunning = j.debitTotal;
             r.creditRunning = j.creditTotal;
-            j.rows.push_back(r);
         }
+    }
     return j;
 }
 
@@ -392,10 +410,15 @@ std::string BookDateText(TDateTime date) {
     int y = 0, m = 0, d = 0;
     DecodeDate(date, y, m, d);
     // By hand: the books ask for this hundreds of thousands of times.
-    char buf[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
-                    char('0' + y % 10),        '/',
-                    char('0' + m / 10),        char('0' + m % 10),
-                    '/',                       char('0' + d / 10),
+    char buf[10] = {char('0' + y / 1000 % 10),
+                    char('0' + y / 100 % 10),
+                    char('0' + y / 10 % 10),
+                    char('0' + y % 10),
+                    '/',
+                    char('0' + m / 10),
+                    char('0' + m % 10),
+                    '/',
+                    char('0' + d / 10),
                     char('0' + d % 10)};
     return std::string(buf, sizeof buf);
 }
@@ -479,8 +502,7 @@ BooksTable LedgerTable(std::vector<LedgerSection> sections, const TableStyle& st
     const bool grouped = style.grouped;
     t.slipOf = [d](size_t i) -> const TSlip* {
         const size_t k =
-            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) -
-            1;
+            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) - 1;
         return d->sections[k].rows[i - d->starts[k]].slip;
     };
     t.fill = [d = std::shared_ptr<const Data>(d), grouped](size_t i,
@@ -489,8 +511,7 @@ BooksTable LedgerTable(std::vector<LedgerSection> sections, const TableStyle& st
         for (std::string& cell : row)
             cell.clear();
         const size_t k =
-            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) -
-            1;
+            size_t(std::upper_bound(d->starts.begin(), d->starts.end(), i) - d->starts.begin()) - 1;
         const LedgerSection& sec = d->sections[k];
         const LedgerBookRow& r = sec.rows[i - d->starts[k]];
         Put(row[0], NameOf(sec.subject));
@@ -543,8 +564,8 @@ BooksTable TrialTable(const TrialBalance& trial, const TableStyle& style) {
                      YenText(trial.closingDebitSide, g)});
     rows->push_back({sj("貸方科目の計"), "", YenText(trial.openingCreditSide, g), "", "",
                      YenText(trial.closingCreditSide, g)});
-    rows->push_back({sj("合計"), "", "", YenText(trial.debitTotal, g),
-                     YenText(trial.creditTotal, g), ""});
+    rows->push_back(
+        {sj("合計"), "", "", YenText(trial.debitTotal, g), YenText(trial.creditTotal, g), ""});
     return FixedTable(std::move(t.header), std::move(t.rightAligned), std::move(*rows));
 }
 
@@ -600,8 +621,8 @@ BooksPrint LedgerPrint(std::vector<LedgerSection> sections, const DateSpan& span
 BooksPrint TrialPrint(const TrialBalance& trial) {
     BooksPrint p;
     p.title = sj("合計残高試算表");
-    p.span = trial.lastMonth == 12 ? sj("通年")
-                                   : sj("1～") + std::to_string(trial.lastMonth) + sj("月");
+    p.span =
+        trial.lastMonth == 12 ? sj("通年") : sj("1～") + std::to_string(trial.lastMonth) + sj("月");
     p.table = TrialTable(trial, {true});
     return p;
 }

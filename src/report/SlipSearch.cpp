@@ -39,8 +39,8 @@ void CheckQuery(const TAccountBook* book, const SlipQuery& query) {
     if (query.from || query.to)
         CheckSpan(book, {query.from.value_or(year.from), query.to.value_or(year.to)});
     if (query.minAmount && query.maxAmount && *query.maxAmount < *query.minAmount)
-        throw EBooksInput(sj("金額の下限（") + YenText(*query.minAmount, true) +
-                          sj("）が上限（") + YenText(*query.maxAmount, true) + sj("）より大きいです"));
+        throw EBooksInput(sj("金額の下限（") + YenText(*query.minAmount, true) + sj("）が上限（") +
+                          YenText(*query.maxAmount, true) + sj("）より大きいです"));
 }
 
 std::vector<SlipHit> SearchSlips(const TAccountBook* book, const SlipQuery& q) {
@@ -133,8 +133,7 @@ TDateTime ReadBooksDate(const TAccountBook* book, const std::string& text) {
                     (count == 3 ? TryEncodeDate(parts[0], parts[1], parts[2], d)
                                 : TryEncodeDate(book->Year(), parts[0], parts[1], d));
     if (!ok)
-        throw EBooksInput(sj("日付「") + text +
-                          sj("」は読めません（例：2026-03-15 または 3/15）"));
+        throw EBooksInput(sj("日付「") + text + sj("」は読めません（例：2026-03-15 または 3/15）"));
     return d;
 }
 

@@ -14,8 +14,8 @@ namespace zf {
 struct SlipQuery {
     std::optional<TDateTime> from, to;
     std::optional<Currency> minAmount, maxAmount; // some line of the slip within, ends inclusive
-    std::string partner;                         // contained in the partner; empty: any
-    std::string text;                            // contained in the summary; empty: any
+    std::string partner;                          // contained in the partner; empty: any
+    std::string text;                             // contained in the summary; empty: any
     const TAcntSubject* subject = nullptr; // a line on this subject or one below it; null: any
     bool Empty() const {
         return !from && !to && !minAmount && !maxAmount && partner.empty() && text.empty() &&

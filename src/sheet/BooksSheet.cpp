@@ -89,7 +89,8 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
         left[c + 1] = left[c] + int(page.width() * weight[c] / sum);
     left[cols] = page.width();
 
-    const int rowsPerPage = std::max(1, (page.height() - kHeaderHeight - kFooterHeight) / kRowHeight);
+    const int rowsPerPage =
+        std::max(1, (page.height() - kHeaderHeight - kFooterHeight) / kRowHeight);
     const std::vector<size_t> breaks = BooksPageBreaks(print, size_t(rowsPerPage));
     std::vector<QString> headerTexts;
     for (const std::string& h : t.header)
@@ -148,8 +149,8 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
             const auto run = print.running(end - 1);
             p.setFont(headFont);
             const int dc = print.debitColumn, cc = print.creditColumn;
-            p.drawText(QRect(left[size_t(dc) - 1] + 3, y, left[size_t(dc)] - left[size_t(dc) - 1] - 6,
-                             kRowHeight),
+            p.drawText(QRect(left[size_t(dc) - 1] + 3, y,
+                             left[size_t(dc)] - left[size_t(dc) - 1] - 6, kRowHeight),
                        Qt::AlignRight | Qt::AlignVCenter, pg + 1 < pages ? U("次頁へ") : U("累計"));
             p.drawText(QRect(left[size_t(dc)] + 3, y, left[size_t(dc) + 1] - left[size_t(dc)] - 6,
                              kRowHeight),
@@ -172,7 +173,8 @@ QString WriteBooksPdf(const QString& path, const BooksPrint& print, const BooksH
     pdf.setCreator(QStringLiteral("Zanflor"));
     pdf.setTitle(Q(print.title));
     pdf.setResolution(120);
-    return PaintBooks(pdf, pdf.resolution(), print, header, U("PDFファイルを作成できません: ") + path,
+    return PaintBooks(pdf, pdf.resolution(), print, header,
+                      U("PDFファイルを作成できません: ") + path,
                       U("PDFファイルを書き込めません: ") + path);
 }
 

@@ -1,9 +1,9 @@
 // The journal, the general ledger, the trial balance and the slip search on a hand-worked book,
 // held against the explorer's ledger and the statements.
+#include "report/Books.h"
 #include "DefaultBookFixture.h"
 #include "TestBook.h"
 #include "edit/SlipLines.h"
-#include "report/Books.h"
 #include "report/LedgerRows.h"
 #include "report/SlipSearch.h"
 #include "report/Statements.h"
@@ -47,12 +47,7 @@ const std::vector<HandSlip>& HandSlips() {
          {{"売掛金", 100000}},
          "入金（振込手数料差引）",
          "株式会社アオイ"},
-        {3,
-         31,
-         {{"現金", 33000}},
-         {{"売上", 30000}, {"預り金", 3000}},
-         "現金売上",
-         "喫茶ハナ"},
+        {3, 31, {{"現金", 33000}}, {{"売上", 30000}, {"預り金", 3000}}, "現金売上", "喫茶ハナ"},
         {4, 10, {{"地代家賃", 50000}}, {{"普通預金", 50000}}, "家賃4月", "山田不動産"},
         {4, 30, {{"現金", 30000}}, {{"普通預金", 30000}}, "引き出し", ""},
         {5, 10, {{"地代家賃", 50000}}, {{"普通預金", 50000}}, "家賃5月", "山田不動産"},
@@ -151,8 +146,8 @@ TEST_F(BooksTest, JournalRowsMatchTheSlipEditorsLines) {
 TEST_F(BooksTest, JournalOfAMonthSpan) {
     const Journal j = BuildJournal(book, MonthSpan(book, 2, 3));
     EXPECT_EQ(j.slipCount, 9);
-    EXPECT_EQ(j.debitTotal, Yen(80000 + 2000 + 1200 + 12000 + 80000 + 12000 + 100000 + 100000 +
-                                33000));
+    EXPECT_EQ(j.debitTotal,
+              Yen(80000 + 2000 + 1200 + 12000 + 80000 + 12000 + 100000 + 100000 + 33000));
     EXPECT_EQ(U(BookDateText(MonthSpan(book, 2, 3).to)), "1998/03/31");
 }
 
@@ -320,8 +315,9 @@ TEST_F(BooksTest, BadRangesAreRefusedNamingTheYear) {
               "期間の始め（1998/05/01）が終わり（1998/04/01）より後です");
     q = {};
     q.from = EncodeDate(1999, 1, 1);
-    EXPECT_EQ(U(Thrown([&] { CheckQuery(book, q); })),
-              "期間 1999/01/01～1998/12/31 は帳簿の年度（1998年度：1998/01/01～1998/12/31）の外です");
+    EXPECT_EQ(
+        U(Thrown([&] { CheckQuery(book, q); })),
+        "期間 1999/01/01～1998/12/31 は帳簿の年度（1998年度：1998/01/01～1998/12/31）の外です");
     q = {};
     q.minAmount = Yen(10);
     q.maxAmount = Yen(9);

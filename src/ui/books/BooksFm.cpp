@@ -85,10 +85,10 @@ QVariant TBooksTableModel::data(const QModelIndex& index, int role) const {
         return {};
     const size_t col = size_t(index.column());
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(
-            (col < table_.rightAligned.size() && table_.rightAligned[col] ? Qt::AlignRight
-                                                                           : Qt::AlignLeft) |
-            Qt::AlignVCenter);
+        return QVariant::fromValue((col < table_.rightAligned.size() && table_.rightAligned[col]
+                                        ? Qt::AlignRight
+                                        : Qt::AlignLeft) |
+                                   Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     if (cachedRow_ != index.row()) {

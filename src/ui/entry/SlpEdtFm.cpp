@@ -3,11 +3,11 @@
 #include "BookBinding.h"
 #include "model/BookYear.h"
 #include "platform/Sjis.h"
+#include "report/Books.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/SubjectCompleter.h"
-#include "report/Books.h"
 #include "toolkit/Text.h"
 
 #include <QApplication>
