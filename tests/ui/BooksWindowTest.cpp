@@ -9,6 +9,10 @@
 #include "toolkit/Text.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QStringListModel>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -124,6 +128,32 @@ TEST_F(BooksWindowTest, SearchFindsByPartnerAndAmountAndFollowsTheBook) {
     const std::vector<QString> errors = d.ShownOf(ScriptedDialogs::Kind::Error);
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors.back().contains(Qs("金額の下限（6,000）が上限（10）より大きいです")));
+}
+
+// The editor's partner field: shown with a called slip, completed from the partners used, stored
+// with the slip; Enter goes on to line 1 and the tab order is as before.
+TEST_F(BooksWindowTest, TheSlipEditorTakesThePartner) {
+    SlipEdit->EditSlip(SlipFolder(CurrentBook)->GetSlip(0));
+    QLineEdit* partner = SlipEdit->PartnerEdit;
+    EXPECT_EQ(partner->text(), Qs("喫茶ハナ"));
+    EXPECT_EQ(partner->focusPolicy(), Qt::ClickFocus);
+    partner->setFocus();
+    QApplication::processEvents();
+    auto* list = qobject_cast<QStringListModel*>(partner->completer()->model());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->stringList(), QStringList{Qs("喫茶ハナ")});
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(partner, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), SlipEdit->DebitEdits[0]);
+
+    partner->setText(Qs("ＪＲ東日本"));
+    SlipEdit->SaveNewBtnClick();
+    EXPECT_EQ(SjisToUtf8(SlipFolder(CurrentBook)->GetSlip(0)->Partner()), "ＪＲ東日本");
+    // A partner the book cannot hold is refused, not stored as "?".
+    SlipEdit->EditSlip(SlipFolder(CurrentBook)->GetSlip(1));
+    SlipEdit->PartnerEdit->setText(QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_FALSE(Guarded([&] { SlipEdit->SaveSlip(); }));
+    EXPECT_EQ(SlipFolder(CurrentBook)->GetSlip(1)->Partner(), "");
 }
 
 } // namespace

@@ -143,7 +143,12 @@ void TSlipEdit::BuildControls() {
     PartnerEdit->setCompleter(new QCompleter(new QStringListModel(PartnerEdit), PartnerEdit));
     PartnerEdit->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     PartnerEdit->completer()->setFilterMode(Qt::MatchContains);
-    summary->addWidget(label("取引先"));
+    // Outside the tab order, reached by Alt+T or a click; Enter goes on to line 1, so the keys
+    // of date, summary and lines stay as they were.
+    PartnerEdit->setFocusPolicy(Qt::ClickFocus);
+    QLabel* partnerLabel = label("取引先(&T)");
+    partnerLabel->setBuddy(PartnerEdit);
+    summary->addWidget(partnerLabel);
     summary->addWidget(PartnerEdit);
     left->addLayout(summary);
 
@@ -245,7 +250,7 @@ void TSlipEdit::BuildControls() {
         CreditEdits[size_t(r)] = findChild<QLineEdit*>(QString("Edit2%1").arg(r));
     }
 
-    QWidget* order[] = {DateEdit, SummEdit, PartnerEdit};
+    QWidget* order[] = {DateEdit, SummEdit};
     QWidget* previous = nullptr;
     auto chain = [&previous](QWidget* w) {
         if (previous)
@@ -545,7 +550,10 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     int column = 0, line = 0;
     const bool lineField = FindLineField(w, column, line);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit*>(w)) {
-        focusNextChild(); // FormKeyPress: Enter never goes into the text
+        if (w == PartnerEdit)
+            DebitEdits[0]->setFocus(Qt::TabFocusReason);
+        else
+            focusNextChild(); // FormKeyPress: Enter never goes into the text
         return true;
     }
     // Tab and Shift+Tab walk the grid field by field as Enter does, never off to the buttons

@@ -39,7 +39,7 @@ e2e_keys "$b" ctrl+Home
 for _ in $(seq 23); do e2e_keys "$b" Down; done # 現金's 16 rows, then 普通預金's 3/25 entry
 e2e_keys "$b" Return
 s=$(e2e_window '^入力済みの振替伝票を編集$')
-e2e_keys "$s" Return Return # from the date to the summary, then to the partner
+e2e_keys "$s" alt+t # to the partner
 e2e_keys "$s" ctrl+a
 e2e_type "$s" "Aoi Trading"
 e2e_keys "$s" End
