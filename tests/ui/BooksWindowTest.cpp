@@ -10,13 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCompleter>
-#include <QKeyEvent>
-#include <QStringListModel>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QTableView>
 
 namespace zf {
