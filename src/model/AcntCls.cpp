@@ -588,6 +588,20 @@ TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
         date_ = today;
 }
 
+const std::string& TSlip::NoPartner() {
+    static const std::string none;
+    return none;
+}
+
+void TSlip::SetPartner(const std::string& p) {
+    if (p.empty())
+        partner_.reset();
+    else if (partner_)
+        *partner_ = p;
+    else
+        partner_ = std::make_unique<std::string>(p);
+}
+
 TAllotNote* TSlip::GetNote(int i) const {
     const auto& refs = Referrers();
     return i >= 0 && i < int(refs.size()) ? As<TAllotNote>(refs[size_t(i)]) : nullptr;
@@ -617,7 +631,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
-    partner_ = src->partner_;
+    SetPartner(src->Partner());
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);
