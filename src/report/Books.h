@@ -178,6 +178,8 @@ struct BooksPrint {
     std::string span;  // "1998/01/01～1998/12/31", "通年" or "1～3月"
     BooksTable table;
     std::vector<size_t> pageStarts;
+    // Rows that stay on the page of the row before (a slip's later lines); empty: none.
+    std::vector<bool> keepWithPrevious;
     // The journal's debit and credit totals through a row (grouped texts); empty otherwise.
     std::function<std::pair<std::string, std::string>(size_t row)> running;
     // The columns of the journal's debit and credit amounts, where the running totals go.
