@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace zf {
@@ -180,7 +181,7 @@ void PrintTable(const BooksTable& t, const BooksArgs& a) {
     measure(t.header);
     // The rows are made once: their texts kept end to end while the widths are measured.
     std::string arena;
-    std::vector<size_t> ends;
+    std::vector<uint32_t> ends; // half the room of size_t: the texts of a book stay below 4 GB
     ends.reserve(t.rowCount * t.header.size());
     for (size_t i = 0; i < t.rowCount; ++i) {
         t.fill(i, cells);
@@ -188,7 +189,9 @@ void PrintTable(const BooksTable& t, const BooksArgs& a) {
         for (size_t c = 0; c < t.header.size(); ++c) {
             if (c < cells.size())
                 arena += cells[c];
-            ends.push_back(arena.size());
+            if (arena.size() > UINT32_MAX)
+                throw std::runtime_error("the report is too large for text: use --tsv");
+            ends.push_back(uint32_t(arena.size()));
         }
         if (i == 255) // room for the rest by the first rows, not by doubling as it grows
             arena.reserve(arena.size() / 256 * t.rowCount * 9 / 8);
