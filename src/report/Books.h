@@ -81,7 +81,7 @@ struct LedgerBookRow {
     const TAcntSubject* counter = nullptr;
     bool many = false;
     Currency debit;   // Entry: its amount on the debit side; totals: the sums
-    Currency credit;  //
+    Currency credit;
     Currency balance; // after the row, on the subject's own side (Opening: the opening balance)
 };
 
@@ -100,7 +100,9 @@ struct LedgerSection {
 LedgerSection BuildLedgerSection(const TAccountBook* book, const TAcntSubject* subject,
                                  const DateSpan& span);
 // The sections of every subject of the ledger in tree order that has entries of its own or a
-// carried value; only `subject`'s when given.
+// carried value; only `subject`'s when given. A parent's section holds only its own entries: its
+// children have sections of their own (a subject with children and entries is rare; the
+// explorer's figures of a parent are those of the trial balance).
 std::vector<LedgerSection> BuildGeneralLedger(const TAccountBook* book, const DateSpan& span,
                                               const TAcntSubject* subject = nullptr);
 
@@ -133,8 +135,9 @@ struct TrialBalance {
     Currency closingCreditSide;
 };
 
-// For the whole year when lastMonth is 12 or below 1 ... otherwise months 1 to lastMonth (1 to
-// 12): the figures of the explorer's monthly view summed over those months.
+// The whole year (the explorer's whole-year figures) when lastMonth is 12, or outside 1 to 12;
+// otherwise months 1 to lastMonth: the opening balance, the debits and credits of those months
+// and the balance at the end of the last, as the explorer's monthly view shows them.
 TrialBalance BuildTrialBalance(const TAccountBook* book, int lastMonth = 12);
 
 // ---------------------------------------------------------------------------------------------
