@@ -80,7 +80,7 @@ struct LedgerBookRow {
     // Entry: the other side's subject; null with `many` (諸口) or when there is none.
     const TAcntSubject* counter = nullptr;
     bool many = false;
-    Currency debit;   // Entry: its amount on the debit side; totals: the sums
+    Currency debit; // Entry: its amount on the debit side; totals: the sums
     Currency credit;
     Currency balance; // after the row, on the subject's own side (Opening: the opening balance)
 };
