@@ -97,7 +97,15 @@ class Out {
 public:
     explicit Out(bool convert) : convert_(convert) {}
     ~Out() { Flush(); }
-    void Cell(const std::string& sjis) { buf_ += Text(sjis); }
+    // A tab or line break inside a text would end its cell or line in TSV and text: a blank in
+    // its place (Shift-JIS trail bytes are never these bytes).
+    void Cell(const std::string& sjis) {
+        const size_t start = buf_.size();
+        buf_ += Text(sjis);
+        for (size_t i = buf_.find_first_of("\t\r\n", start); i != std::string::npos;
+             i = buf_.find_first_of("\t\r\n", i + 1))
+            buf_[i] = ' ';
+    }
     std::string& Buffer() { return buf_; }
     void LineDone() {
         if (buf_.size() >= (1u << 20))
