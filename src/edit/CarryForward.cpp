@@ -34,6 +34,8 @@ bool IsProfitOrLoss(const TAcntSubject* s) {
 
 struct Plan {
     std::unordered_map<const TAcntSubject*, Currency> carried;
+    // The 改定取得価額 each declining-balance asset of the law of 2007 takes into the next year.
+    std::unordered_map<const TDepreciation*, Currency> revised;
 
     // The new OpeningBalance of a subject: its carried value and its children's, signed.
     Currency Opening(const TAcntSubject* s) const {
@@ -101,8 +103,8 @@ void CheckStatements(const Settlement& s, Currency& line43) {
 }
 
 // Every asset's balance must be its closing book value: the year's depreciation is recorded.
-void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
-                       const BookFigures& figures) {
+void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const BookFigures& figures,
+                       Plan& plan) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->AsNote())
             continue;
@@ -117,6 +119,8 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
             Currency end;
             try {
                 end = d->EndValue();
+                if (d->Mode() == dmExp)
+                    plan.revised[d] = d->NextRevisedAcValue();
             } catch (const Exception& e) {
                 d->FixBookInputs(nullptr);
                 Refuse(asset->SubjectName() + sj(": ") + e.Message());
@@ -128,7 +132,7 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
                        FormatYenGrouped(balance) + sj("、未償却残高 ") + FormatYenGrouped(end) +
                        sj("）"));
         }
-        CheckDepreciation(c, book, figures);
+        CheckDepreciation(c, book, figures, plan);
     }
 }
 
@@ -180,6 +184,13 @@ public:
             value = int64_t(12);
             return true;
         }
+        if (std::strcmp(name, "RevisedAcValue") == 0 && obj.Is<TDepreciation>()) {
+            auto it = plan_.revised.find(static_cast<const TDepreciation*>(&obj));
+            if (it == plan_.revised.end())
+                return false;
+            value = it->second;
+            return true;
+        }
         // A special (割増) depreciation is the year's own: the next year starts without one.
         if (std::strcmp(name, "SpecialDeprecValue") == 0 && obj.Is<TDepreciation>()) {
             value = Currency();
@@ -205,9 +216,9 @@ std::string CarryForwardStream(const TAccountBook* book) {
     const BookFigures& figures = settlement.figures;
     Currency line43;
     CheckStatements(settlement, line43);
-    CheckDepreciation(ledger, book, figures);
-
     Plan plan;
+    CheckDepreciation(ledger, book, figures, plan);
+
     plan.carried[ledger] = Currency();
     for (const TAcntSubject* root : ledger->Children())
         if (!root->AsNote())
