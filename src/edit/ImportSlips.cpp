@@ -20,7 +20,8 @@ uint64_t Fingerprint(const TSlip* slip) {
     };
     const TDateTime date = slip->Date();
     mix(&date, sizeof date);
-    mix(slip->Summary().data(), slip->Summary().size());
+    mix(slip->Summary().data(), slip->Summary().size() + 1);
+    mix(slip->Partner().data(), slip->Partner().size() + 1);
     for (int i = 0, n = slip->NoteCount(); i < n; ++i) {
         const TAllotNote* note = slip->GetNote(i);
         if (!note)
@@ -55,8 +56,11 @@ std::string DateText(TDateTime d) {
     return std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(day);
 }
 
-// The one place where a slip of an import takes its 取引先, once slips keep one.
-void PlacePartner(TSlip* /*slip*/, const std::string& /*partner*/) {}
+// The one place where a slip of an import takes its 取引先 (a rule's; kept only when set).
+void PlacePartner(TSlip* slip, const std::string& partner) {
+    if (!partner.empty())
+        slip->SetPartner(partner);
+}
 
 } // namespace
 

@@ -16,7 +16,7 @@ struct ImportedSlip {
     TAcntSubject* debit = nullptr;
     TAcntSubject* credit = nullptr;
     Currency amount;
-    std::string partner; // the 取引先; see PlacePartner in the .cpp
+    std::string partner; // the 取引先; empty: none
 };
 
 // Stores every slip, numbered in order, each carrying the book's next import number, and keeps
