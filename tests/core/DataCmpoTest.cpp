@@ -511,7 +511,7 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
               (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "SubmitDate",
-                 "Filer"}));
+                 "Filer", "ImportRules", "ImportMemory", "LastImportNo", "LastImport"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);
