@@ -483,5 +483,19 @@ TEST(ImportStore, TheNextYearKeepsTheRulesNotTheImport) {
     EXPECT_EQ(InspectLastImport(carried).importNo, 0);
 }
 
+TEST(ImportStore, ARulesPartnerGoesOnTheSlip) {
+    ImportBook b;
+    const std::vector<ImportRule> rules = {{sj("サンプル"), sj("売上"), "", sj("株式会社サンプル")},
+                                           Rule("ドコモ", "通信費")};
+    ImportPreview p =
+        b.Preview(kHeader + "2026/04/01,ｶ)ｻﾝﾌﾟﾙ,,1000,\n2026/04/02,ﾄﾞｺﾓ,500,,\n", rules);
+    ASSERT_EQ(StoreImport(b.book, p).count, 2);
+    EXPECT_EQ(SjisToUtf8(b.Slip(0)->Partner()), "株式会社サンプル");
+    EXPECT_TRUE(b.Slip(1)->Partner().empty());
+    // A partner changed since is a change of the slip.
+    b.Slip(0)->SetPartner(sj("サンプル商事"));
+    EXPECT_EQ(InspectLastImport(b.book).changed.size(), 1u);
+}
+
 } // namespace
 } // namespace zf
