@@ -237,6 +237,36 @@ TEST(StatementRead, DatesAndAmounts) {
     }
 }
 
+// Whatever the bytes, the reader answers a statement or refuses the file; it never fails otherwise.
+TEST(StatementRead, AnyBytesReadOrRefused) {
+    const std::string pieces[] = {",",          "\t",
+                                  "\"",         "\n",
+                                  "\r\n",       "日付",
+                                  "摘要",       "入金",
+                                  "出金",       "残高",
+                                  "2026/04/01", "R8.4.1",
+                                  "△",          "(",
+                                  ")",          "1,000",
+                                  "円",         "\xEF\xBB\xBF",
+                                  "\x82",       "\xFF",
+                                  "ｶﾞ",         "99999999999999999999"};
+    uint32_t seed = 20260401;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    int read = 0;
+    for (int round = 0; round < 3000; ++round) {
+        // Half of them under a header, so that rows are read too.
+        std::string bytes = round % 2 ? "日付,摘要,入金,出金,残高\n" : "";
+        for (int n = int(next() % 40); n > 0; --n)
+            bytes += pieces[next() % std::size(pieces)];
+        try {
+            const Statement st = ReadStatement(bytes);
+            read += !st.rows.empty();
+        } catch (const EStatementError&) {
+        }
+    }
+    EXPECT_GT(read, 0);
+}
+
 TEST(TextKeyTest, WidthsAndMarks) {
     EXPECT_EQ(TextKey("ｶ)ｻﾝﾌﾟﾙ"), TextKey("カ)サンプル"));
     EXPECT_EQ(TextKey("ｼﾔｶｲﾎｹﾝ"), TextKey("シャカイ ホケン"));
