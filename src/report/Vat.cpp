@@ -29,18 +29,20 @@ int64_t YenOf(Currency v, int64_t n, int64_t d) {
     return MulDivTrunc(v.units, n, d * Currency::kScale);
 }
 
-const std::string& Circled(int n) {
+// The form's number: ① to ⑳ as printed; Shift-JIS has no circled numbers above 20, which are
+// written "(21)".
+std::string Circled(int n) {
     static const std::vector<std::string> texts = [] {
         const char* utf8[] = {"",   "①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩",
-                              "⑪", "⑫", "⑬", "⑭", "⑮", "⑯", "⑰", "⑱", "⑲", "⑳", "㉑",
-                              "㉒", "㉓", "㉔", "㉕", "㉖", "㉗", "㉘", "㉙", "㉚", "㉛", "㉜",
-                              "㉝", "㉞", "㉟", "㊱", "㊲"};
+                              "⑪", "⑫", "⑬", "⑭", "⑮", "⑯", "⑰", "⑱", "⑲", "⑳"};
         std::vector<std::string> t;
         for (const char* s : utf8)
             t.push_back(Utf8ToSjis(s));
         return t;
     }();
-    return texts[size_t(n) < texts.size() ? size_t(n) : 0];
+    if (n > 0 && size_t(n) < texts.size())
+        return texts[size_t(n)];
+    return "(" + std::to_string(n) + ")";
 }
 
 // What one walk of the year's lines adds up.
@@ -338,6 +340,11 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
     // The base of the 特例 and of 簡易: 消費税額 − 返還等, by rate.
     int64_t baseTax[2] = {std::max<int64_t>(0, rep.tax[0] - rep.returnTax[0]),
                           std::max<int64_t>(0, rep.tax[1] - rep.returnTax[1])};
+    // 課税売上割合: 課税資産の譲渡等の対価の額 (税抜, less returns) over all sales (第一表 ⑮, ⑯).
+    for (int r = 0; r < 2; ++r)
+        rep.ratioNumerator += YenOf(sums.sales[r] - sums.returns[r], 100, gross[r]);
+    rep.ratioNumerator += sums.exportSales.TruncYen();
+    rep.ratioDenominator = rep.ratioNumerator + sums.exemptSales.TruncYen();
     std::vector<VatRow> schedule;
     switch (setup.method) {
     case VatMethod::Niwari:
@@ -472,15 +479,9 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
         break;
     }
     case VatMethod::Honsoku: {
-        // 付表2-3. 課税売上割合: 課税資産の譲渡等の対価の額 (税抜, less returns) over all sales.
-        int64_t netExTax = 0;
-        for (int r = 0; r < 2; ++r)
-            netExTax += YenOf(sums.sales[r] - sums.returns[r], 100, gross[r]);
+        // 付表2-3.
         const int64_t exportYen = sums.exportSales.TruncYen();
-        const int64_t taxableAll = netExTax + exportYen; // ④
-        const int64_t allSales = taxableAll + sums.exemptSales.TruncYen(); // ⑦
-        rep.ratioNumerator = taxableAll;
-        rep.ratioDenominator = allSales;
+        const int64_t taxableAll = rep.ratioNumerator, allSales = rep.ratioDenominator;
         // 全額控除: 課税売上割合 95 % or more and 課税売上高 (a year's) 5億円 or less.
         rep.fullDeduction = allSales > 0 && taxableAll * 100 >= allSales * 95 &&
                             taxableAll <= 500'000'000;
@@ -594,8 +595,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
     first(19, "譲渡割額：還付額", rep.localRefund);
     first(20, "譲渡割額：納税額", rep.localTax);
     first(21, "中間納付譲渡割額", rep.localInterim);
-    first(22, "納付譲渡割額（⑳－㉑）", rep.localPayable);
-    first(23, "中間納付還付譲渡割額（㉑－⑳）", rep.localInterimRefund);
+    first(22, "納付譲渡割額（⑳－(21)）", rep.localPayable);
+    first(23, "中間納付還付譲渡割額（(21)－⑳）", rep.localInterimRefund);
     first(26, "消費税及び地方消費税の合計（納付又は還付）税額", rep.total);
 
     // 第二表.
@@ -628,8 +629,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
         t(7, "控除税額小計", rep.deductionSubtotal);
         t(8, "控除不足還付税額", rep.shortfall);
         t(9, "差引税額", rep.netTax);
-        t(15, "譲渡割額：納税額", rep.localTax);
         t(14, "譲渡割額：還付額", rep.localRefund);
+        t(15, "譲渡割額：納税額", rep.localTax);
     }
     if (setup.method == VatMethod::Sanwari)
         rep.notices.push_back(sj("3割特例の付表は正式な様式の公表前です：付表6の体裁で70%を"
