@@ -3,6 +3,7 @@
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "sheet/FormSheet.h"
+#include "report/Vat.h"
 #include "sheet/StatementSheet.h"
 
 #include <QGuiApplication>
@@ -30,6 +31,11 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     in.statement = &statement;
     in.header = sheet::HeaderFieldsOf(book);
     in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
+    const std::optional<BookVat> vat = VatOfBook(book);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = QString::fromStdString(SjisToUtf8(vat->advice));
+    }
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());

@@ -731,6 +731,18 @@ VatComparison CompareVatMethods(const TAccountBook* book, const VatOptions& opti
     return out;
 }
 
+std::optional<BookVat> VatOfBook(const TAccountBook* book) {
+    if (!book || book->Vat()->Status() != VatStatus::Taxable ||
+        book->Vat()->Method() == VatMethod::Unset)
+        return std::nullopt;
+    try {
+        BookVat out{ComputeVat(book), CompareVatMethods(book).advice};
+        return out;
+    } catch (const EVatRefused&) {
+        return std::nullopt;
+    }
+}
+
 std::vector<VatClassIssue> VatClassCheck(const TAccountBook* book) {
     std::vector<VatClassIssue> issues;
     const TAcntLedger* ledger = book ? Ledger(book) : nullptr;

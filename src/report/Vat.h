@@ -150,6 +150,15 @@ struct VatComparison {
 };
 VatComparison CompareVatMethods(const TAccountBook* book, const VatOptions& options = {});
 
+// The return a 課税事業者's book asks for by its own settings, with the comparison's advice; none
+// for a book without them (or one the return cannot be computed for): the statements' PDF adds
+// its page only then.
+struct BookVat {
+    VatReport report;
+    std::string advice;
+};
+std::optional<BookVat> VatOfBook(const TAccountBook* book);
+
 // Lines whose class contradicts their subject: a sales class on an expense subject, a purchase
 // class on a revenue subject, 対象外 on a sales subject. Never changed, only listed.
 struct VatClassIssue {

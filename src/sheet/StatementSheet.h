@@ -23,6 +23,7 @@ class QPagedPaintDevice;
 class QPainter;
 
 namespace zf {
+struct VatReport;
 
 class TAccountBook;
 
@@ -205,6 +206,8 @@ struct PdfInput {
     QStringList dpSizes = DPDesignFontSizes();
     QString circumstances; // "本年中における特殊事情"; empty: the design text
     QString note;          // the first page's margin beside its caption (the deduction used)
+    const VatReport* vat = nullptr; // a 課税事業者's 消費税: a fifth page after the balance sheet
+    QString vatAdvice;              // the method that gives the lower tax
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

@@ -4,12 +4,14 @@
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "report/Deduction.h"
+#include "report/Vat.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"
 #include "settlement/DPRegister.h"
 #include "settlement/DeductionDlg.h"
 #include "settlement/FormInput.h"
 #include "settlement/PLPanel.h"
+#include "settlement/VatForm.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -118,6 +120,10 @@ void TSettleForm::BuildMenus() {
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
+    Settle1->addSeparator();
+    VatSettings1 =
+        action(Settle1, "VatSettings1", "消費税の設定...", &TSettleForm::VatSettings1Click);
+    Vat1 = action(Settle1, "Vat1", "消費税の計算...", &TSettleForm::Vat1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
@@ -274,6 +280,21 @@ void TSettleForm::Deduction1Click() {
     RefreshVisiblePage(false);
 }
 
+void TSettleForm::VatSettings1Click() {
+    if (!CurrentBook)
+        return;
+    TVatSettingsDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AnnounceBookChange(BookChange::Contents);
+}
+
+void TSettleForm::Vat1Click() {
+    if (!CurrentBook)
+        return;
+    TVatForm form(CurrentBook, this);
+    form.exec();
+}
+
 void TSettleForm::RefreshVisiblePage(bool activation) {
     if (refreshing_ || bookDiscarded_)
         return;
@@ -364,6 +385,11 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
     in.statement = &statement;
     in.today = FromSjis(DayText(Today()));
     in.note = FromSjis(DeductionNote(statement.Deduction()));
+    const std::optional<BookVat> vat = VatOfBook(CurrentBook);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = FromSjis(vat->advice);
+    }
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {
