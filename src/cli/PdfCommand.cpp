@@ -2,8 +2,8 @@
 
 #include "platform/Era.h"
 #include "platform/Sjis.h"
-#include "sheet/FormSheet.h"
 #include "report/Vat.h"
+#include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
 #include <QGuiApplication>

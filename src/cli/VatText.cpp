@@ -33,8 +33,8 @@ size_t Columns(const std::string& sjis) {
 void PrintIssues(const TAccountBook* book) {
     for (const VatClassIssue& issue : VatClassCheck(book)) {
         std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s %d %s %s %s %s: %s\n",
-                     U(sj("伝票")).c_str(), int(issue.line.slipNo),
+        std::fprintf(stderr, "warning: %s %d %s %s %s %s: %s\n", U(sj("伝票")).c_str(),
+                     int(issue.line.slipNo),
                      issue.line.date ? DateText(issue.line.date).c_str() : "-",
                      U(issue.line.subject).c_str(), U(TaxClassText(issue.line.cls)).c_str(),
                      FormatYenGrouped(issue.line.amount).c_str(), U(issue.message).c_str());

@@ -10,8 +10,7 @@ void SetVatSettings(TAccountBook* book, const TVatSettings& s) {
     if (s.Method() != VatMethod::Unset && !MethodAllowedInYear(s.Method(), year)) {
         const VatMethodYears& y = YearsOfMethod(s.Method());
         throw ERangeError(VatMethodName(s.Method()) + sj("は") + std::to_string(y.firstYear) +
-                          sj("年分から") + std::to_string(y.lastYear) +
-                          sj("年分までに使えます"));
+                          sj("年分から") + std::to_string(y.lastYear) + sj("年分までに使えます"));
     }
     if (s.Registered() != 0 && (year != 2023 || YearOf(s.Registered()) != 2023))
         throw ERangeError(sj("登録日は2023年分の帳簿にだけ設定します"));

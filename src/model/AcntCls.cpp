@@ -130,8 +130,8 @@ const ClassInfo& TAcntSubject::StaticClass() {
             MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
                                                                                 PropKind::String),
             MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
-            MakeProp<&TAcntSubject::TaxClassName, &TAcntSubject::SetTaxClassName>(
-                "TaxClass", PropKind::String),
+            MakeProp<&TAcntSubject::TaxClassName, &TAcntSubject::SetTaxClassName>("TaxClass",
+                                                                                  PropKind::String),
             kubun,
         };
         return c;

@@ -13,9 +13,9 @@ namespace {
 
 const std::array<std::string, kTaxClassCount>& Spellings() {
     static const std::array<std::string, kTaxClassCount> texts{
-        std::string(),         sj("課税売上10%"), sj("課税売上8%（軽減）"),
-        sj("免税売上"),        sj("非課税売上"),  sj("課税仕入10%"),
-        sj("課税仕入8%（軽減）"), sj("非課税仕入"),  sj("対象外"),
+        std::string(),    sj("課税売上10%"), sj("課税売上8%（軽減）"), sj("免税売上"),
+        sj("非課税売上"), sj("課税仕入10%"), sj("課税仕入8%（軽減）"), sj("非課税仕入"),
+        sj("対象外"),
     };
     return texts;
 }
@@ -226,8 +226,8 @@ void TVatSettings::CopyFrom(const TVatSettings& s) {
 
 bool TVatSettings::operator==(const TVatSettings& o) const {
     return status_ == o.status_ && method_ == o.method_ && kubun_ == o.kubun_ &&
-           kaniFiled_ == o.kaniFiled_ && registered_ == o.registered_ &&
-           interim_ == o.interim_ && interimLocal_ == o.interimLocal_;
+           kaniFiled_ == o.kaniFiled_ && registered_ == o.registered_ && interim_ == o.interim_ &&
+           interimLocal_ == o.interimLocal_;
 }
 
 } // namespace zf

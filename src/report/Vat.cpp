@@ -33,7 +33,7 @@ int64_t YenOf(Currency v, int64_t n, int64_t d) {
 // written "(21)".
 std::string Circled(int n) {
     static const std::vector<std::string> texts = [] {
-        const char* utf8[] = {"",   "①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩",
+        const char* utf8[] = {"",  "①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩",
                               "⑪", "⑫", "⑬", "⑭", "⑮", "⑯", "⑰", "⑱", "⑲", "⑳"};
         std::vector<std::string> t;
         for (const char* s : utf8)
@@ -47,11 +47,11 @@ std::string Circled(int n) {
 
 // What one walk of the year's lines adds up.
 struct Sums {
-    Currency sales[2], returns[2];   // by rate: 0 = 8 %, 1 = 10 %
+    Currency sales[2], returns[2]; // by rate: 0 = 8 %, 1 = 10 %
     Currency kubunSales[2][7], kubunReturns[2][7];
     Currency exportSales, exemptSales;
-    Currency purchases[2];           // with 適格請求書, or before 2023-10 without
-    Currency noInvoice[2][101];      // by the share counted, percent
+    Currency purchases[2];      // with 適格請求書, or before 2023-10 without
+    Currency noInvoice[2][101]; // by the share counted, percent
     Currency exemptPurchases;
 };
 
@@ -263,7 +263,7 @@ int NoInvoiceSharePercent(TDateTime date) {
 
 const VatMethodYears& YearsOfMethod(VatMethod method) {
     static const VatMethodYears rows[] = {
-        {VatMethod::Unset, 0, 0},      {VatMethod::Niwari, 2023, 2026},
+        {VatMethod::Unset, 0, 0},         {VatMethod::Niwari, 2023, 2026},
         {VatMethod::Sanwari, 2027, 2028}, {VatMethod::Kani, 2020, 0},
         {VatMethod::Honsoku, 2020, 0},
     };
@@ -278,8 +278,8 @@ bool MethodAllowedInYear(VatMethod method, int year) {
 }
 
 const std::string& VatMethodName(VatMethod method) {
-    static const std::string names[] = {sj("未設定"), sj("2割特例"), sj("3割特例"),
-                                        sj("簡易課税"), sj("本則課税")};
+    static const std::string names[] = {sj("未設定"), sj("2割特例"), sj("3割特例"), sj("簡易課税"),
+                                        sj("本則課税")};
     return names[size_t(method) < std::size(names) ? size_t(method) : 0];
 }
 
@@ -308,7 +308,7 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
     const Sums sums = Collect(book, setup.walker);
     const VatRateRow& rates = VatRatesOn(Ymd(setup.walker.from));
     const int64_t gross[2] = {100 + rates.reduced / 100, 100 + rates.standard / 100}; // 108, 110
-    const int64_t national[2] = {rates.nationalReduced, rates.nationalStandard};       // 624, 780
+    const int64_t national[2] = {rates.nationalReduced, rates.nationalStandard};      // 624, 780
 
     VatReport rep;
     rep.year = book->Year();
@@ -380,8 +380,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
                 netC[k] += kubunNet[r][k];
                 netSum += kubunNet[r][k];
             }
-        int kinds = 0, only = setup.walker.forcedKubun ? setup.walker.forcedKubun
-                                                       : setup.walker.defaultKubun;
+        int kinds = 0,
+            only = setup.walker.forcedKubun ? setup.walker.forcedKubun : setup.walker.defaultKubun;
         for (int k = 1; k <= 6; ++k)
             if (netC[k] != 0) {
                 ++kinds;
@@ -398,9 +398,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
             candidates.push_back(std::move(c));
         };
         if (kinds <= 1) {
-            add(sj("第") + std::to_string(only) + sj("種事業のみ：④×みなし仕入率"), [&](int r) {
-                return MulDivTrunc(baseTax[r], DeemedPurchaseRate(only), 100);
-            });
+            add(sj("第") + std::to_string(only) + sj("種事業のみ：④×みなし仕入率"),
+                [&](int r) { return MulDivTrunc(baseTax[r], DeemedPurchaseRate(only), 100); });
         } else {
             add(sj("原則計算"), [&](int r) {
                 if (kubunTaxSum[r] <= 0)
@@ -412,9 +411,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
             });
             for (int k = 1; k <= 6; ++k)
                 if (netSum > 0 && netC[k] * 4 >= netSum * 3)
-                    add(sj("特例計算：第") + std::to_string(k) + sj("種事業で75%以上"), [&](int r) {
-                        return MulDivTrunc(baseTax[r], DeemedPurchaseRate(k), 100);
-                    });
+                    add(sj("特例計算：第") + std::to_string(k) + sj("種事業で75%以上"),
+                        [&](int r) { return MulDivTrunc(baseTax[r], DeemedPurchaseRate(k), 100); });
             for (int k1 = 1; k1 <= 6; ++k1)
                 for (int k2 = k1 + 1; k2 <= 6; ++k2)
                     if (netSum > 0 && netC[k1] != 0 && netC[k2] != 0 &&
@@ -483,8 +481,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
         const int64_t exportYen = sums.exportSales.TruncYen();
         const int64_t taxableAll = rep.ratioNumerator, allSales = rep.ratioDenominator;
         // 全額控除: 課税売上割合 95 % or more and 課税売上高 (a year's) 5億円 or less.
-        rep.fullDeduction = allSales > 0 && taxableAll * 100 >= allSales * 95 &&
-                            taxableAll <= 500'000'000;
+        rep.fullDeduction =
+            allSales > 0 && taxableAll * 100 >= allSales * 95 && taxableAll <= 500'000'000;
         int64_t paid[2] = {}, paidTax[2] = {}, noInvPaid[2] = {}, noInvTax[2] = {}, total[2] = {};
         for (int r = 0; r < 2; ++r) {
             paid[r] = sums.purchases[r].TruncYen();
@@ -520,11 +518,13 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
         schedule.back().text = PercentText(taxableAll, allSales);
         m.Cols(9, "課税仕入れに係る支払対価の額（税込み）", paid, vtPurchase10 | vtPurchase8);
         m.Cols(10, "課税仕入れに係る消費税額", paidTax, vtPurchase10 | vtPurchase8);
-        m.Cols(11, "適格請求書発行事業者以外の者から行った課税仕入れに係る経過措置の適用を受ける"
-                   "課税仕入れに係る支払対価の額（税込み）",
+        m.Cols(11,
+               "適格請求書発行事業者以外の者から行った課税仕入れに係る経過措置の適用を受ける"
+               "課税仕入れに係る支払対価の額（税込み）",
                noInvPaid, vtNoInvoice10 | vtNoInvoice8);
-        m.Cols(12, "適格請求書発行事業者以外の者から行った課税仕入れに係る経過措置により課税仕入れ"
-                   "等の税額とみなされる額",
+        m.Cols(12,
+               "適格請求書発行事業者以外の者から行った課税仕入れに係る経過措置により課税仕入れ"
+               "等の税額とみなされる額",
                noInvTax, vtNoInvoice10 | vtNoInvoice8);
         constexpr uint32_t kPurchaseTrace =
             vtPurchase10 | vtPurchase8 | vtNoInvoice10 | vtNoInvoice8;
@@ -533,8 +533,8 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
             m.Cols(18, "課税売上高が5億円以下、かつ、課税売上割合が95%以上の場合（⑰の金額）", total,
                    kPurchaseTrace);
         } else {
-            m.Cols(22, "一括比例配分方式により控除する課税仕入れ等の税額（⑰×④／⑦）",
-                   rep.deduction, kPurchaseTrace);
+            m.Cols(22, "一括比例配分方式により控除する課税仕入れ等の税額（⑰×④／⑦）", rep.deduction,
+                   kPurchaseTrace);
         }
         m.Cols(26, "控除対象仕入税額", rep.deduction, kPurchaseTrace);
         if (!rep.fullDeduction)
@@ -582,8 +582,7 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
     first(11, "納付税額（⑨－⑩）", rep.payable);
     first(12, "中間納付還付税額（⑩－⑨）", rep.interimRefund);
     if (kani) {
-        first(15, "この課税期間の課税売上高", rep.salesExTax[0] + rep.salesExTax[1],
-              kSalesTrace);
+        first(15, "この課税期間の課税売上高", rep.salesExTax[0] + rep.salesExTax[1], kSalesTrace);
     } else {
         first(15, "課税資産の譲渡等の対価の額", rep.ratioNumerator,
               kSalesTrace | kReturnTrace | vtExport);
@@ -666,11 +665,11 @@ std::vector<VatLine> VatTraceLines(const TAccountBook* book, const VatOptions& o
             break;
         case TaxClass::Purchase10:
             kind = note->NoInvoice() && NoInvoiceSharePercent(slip->Date()) < 100 ? vtNoInvoice10
-                                                                                 : vtPurchase10;
+                                                                                  : vtPurchase10;
             break;
         case TaxClass::Purchase8:
             kind = note->NoInvoice() && NoInvoiceSharePercent(slip->Date()) < 100 ? vtNoInvoice8
-                                                                                 : vtPurchase8;
+                                                                                  : vtPurchase8;
             break;
         case TaxClass::ExemptPurchase:
             kind = vtExemptPurchase;
@@ -792,9 +791,8 @@ std::vector<VatClassIssue> VatClassCheck(const TAccountBook* book) {
             issues.push_back(std::move(issue));
         }
     }
-    std::stable_sort(issues.begin(), issues.end(), [](const auto& a, const auto& b) {
-        return a.line.slipNo < b.line.slipNo;
-    });
+    std::stable_sort(issues.begin(), issues.end(),
+                     [](const auto& a, const auto& b) { return a.line.slipNo < b.line.slipNo; });
     return issues;
 }
 

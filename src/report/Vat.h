@@ -108,18 +108,18 @@ struct VatReport {
     int64_t returnTax[2] = {};  // ⑤ 返還等対価に係る税額
     int64_t deduction[2] = {};  // ④ 控除対象仕入税額
     int64_t baseTotal = 0, taxTotal = 0, returnTaxTotal = 0, deductionTotal = 0;
-    int64_t deductionSubtotal = 0; // ⑦
-    int64_t shortfall = 0;         // ⑧ 控除不足還付税額
-    int64_t netTax = 0;            // ⑨ 差引税額 (100 yen)
-    int64_t interim = 0;           // ⑩
-    int64_t payable = 0;           // ⑪
-    int64_t interimRefund = 0;     // ⑫
-    int64_t localRefund = 0;       // ⑲ 還付額
-    int64_t localTax = 0;          // ⑳ 納税額 (100 yen)
-    int64_t localInterim = 0;      // ㉑
-    int64_t localPayable = 0;      // ㉒
+    int64_t deductionSubtotal = 0;  // ⑦
+    int64_t shortfall = 0;          // ⑧ 控除不足還付税額
+    int64_t netTax = 0;             // ⑨ 差引税額 (100 yen)
+    int64_t interim = 0;            // ⑩
+    int64_t payable = 0;            // ⑪
+    int64_t interimRefund = 0;      // ⑫
+    int64_t localRefund = 0;        // ⑲ 還付額
+    int64_t localTax = 0;           // ⑳ 納税額 (100 yen)
+    int64_t localInterim = 0;       // ㉑
+    int64_t localPayable = 0;       // ㉒
     int64_t localInterimRefund = 0; // ㉓
-    int64_t total = 0;             // ㉖ 合計税額: payment positive, refund negative
+    int64_t total = 0;              // ㉖ 合計税額: payment positive, refund negative
     // 本則: 課税売上割合 as a fraction (④ / ⑦ of 付表2-3), and whether all of ⑰ is deducted.
     int64_t ratioNumerator = 0, ratioDenominator = 0;
     bool fullDeduction = false;

@@ -22,11 +22,10 @@ void PaintVatPage(QPainter& p, const QRect& page, const VatReport& r, const QStr
     p.setPen(Qt::black);
     int y = page.top();
     const int w = page.width();
-    DrawFittedText(p, QRect(page.left(), y, w, 22),
-                   U("消費税及び地方消費税の計算 %1年分 %2")
-                       .arg(r.year)
-                       .arg(FromSj(VatMethodName(r.method))),
-                   Font(16, true), Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
+    DrawFittedText(
+        p, QRect(page.left(), y, w, 22),
+        U("消費税及び地方消費税の計算 %1年分 %2").arg(r.year).arg(FromSj(VatMethodName(r.method))),
+        Font(16, true), Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
     y += 24;
     QStringList lines;
     for (const std::string& n : r.notices)
@@ -44,8 +43,8 @@ void PaintVatPage(QPainter& p, const QRect& page, const VatReport& r, const QStr
     const int colForm = 130, colNo = 40, colAmt = 105;
     const int colCaption = w - colForm - colNo - 3 * colAmt;
     const int xNo = page.left() + colForm, xCap = xNo + colNo, xA = xCap + colCaption;
-    const QString heads[] = {U("様式"), U("番号"), U("項目"), U("6.24%適用分 A"),
-                             U("7.8%適用分 B"), U("合計 C")};
+    const QString heads[] = {U("様式"),          U("番号"),         U("項目"),
+                             U("6.24%適用分 A"), U("7.8%適用分 B"), U("合計 C")};
     const int xs[] = {page.left(), xNo, xCap, xA, xA + colAmt, xA + 2 * colAmt};
     const int ws[] = {colForm, colNo, colCaption, colAmt, colAmt, colAmt};
     for (int i = 0; i < 6; ++i)

@@ -510,8 +510,8 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "TaxClass", "Kubun", "V", "DrCr",
                  "Slip", "NoInvoice"}));
-    EXPECT_EQ(names(TAccountBook::StaticClass()), (V{"Tag", "Year", "Period", "StartDate", "EndDate",
-                                                     "BlueDeduction", "Filer", "Vat"}));
+    EXPECT_EQ(names(TAccountBook::StaticClass()), (V{"Tag", "Year", "Period", "StartDate",
+                                                     "EndDate", "BlueDeduction", "Filer", "Vat"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

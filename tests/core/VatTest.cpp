@@ -1,12 +1,12 @@
 // 消費税: the classes of the default chart, the settings in the stream, and the return's figures
 // under each method against hand-worked years.
+#include "report/Vat.h"
+#include "TestBook.h"
 #include "edit/VatCommands.h"
 #include "model/Costs.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
-#include "report/Vat.h"
 #include "storage/BookStream.h"
-#include "TestBook.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +97,8 @@ TEST_F(Vat, ClassOfLinesBySubjectSideAndSlip) {
     VatBook b(2026);
     TAcntSubject* cash = b.S("現金");
     TAcntSubject* pc = b.Child("工具器具備品", "パソコン"); // depreciable, not in the table
-    TAcntSubject* news = b.Child("経費", "新聞図書費");  // under the expense root
-    TAcntSubject* food = b.Child("売上", "食品売上");    // takes 売上's
+    TAcntSubject* news = b.Child("経費", "新聞図書費");     // under the expense root
+    TAcntSubject* food = b.Child("売上", "食品売上");       // takes 売上's
     struct Case {
         TAcntSubject *debit, *credit;
         TaxClass debitClass, creditClass;

@@ -81,7 +81,8 @@ TVatForm::TVatForm(const TAccountBook* book, QWidget* parent)
     layout->addLayout(buttons);
     connect(FigureGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { Guarded([&] { FigureGridDblClick(row); }); });
-    connect(SavePdfBtn, &QPushButton::clicked, this, [this] { Guarded([&] { SavePdfBtnClick(); }); });
+    connect(SavePdfBtn, &QPushButton::clicked, this,
+            [this] { Guarded([&] { SavePdfBtnClick(); }); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     Refresh();
 }
@@ -93,7 +94,8 @@ void TVatForm::Refresh() {
     try {
         report_ = ComputeVat(book_);
         advice_ = CompareVatMethods(book_).advice;
-        TitleLabel->setText(Qs("%1年分　%2").arg(report_.year).arg(FromSjis(VatMethodName(report_.method))));
+        TitleLabel->setText(
+            Qs("%1年分　%2").arg(report_.year).arg(FromSjis(VatMethodName(report_.method))));
     } catch (const EVatRefused& e) {
         TitleLabel->setText(FromSjis(e.Message()));
     }
@@ -185,7 +187,8 @@ TVatLinesDlg::TVatLinesDlg(const QString& caption, const std::vector<VatLine>& l
     LineGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(LineGrid, 1);
     TotalLabel = new QLabel(
-        Qs("%1行　合計（税込）%2円").arg(lines.size()).arg(FromSjis(FormatYenGrouped(total))), this);
+        Qs("%1行　合計（税込）%2円").arg(lines.size()).arg(FromSjis(FormatYenGrouped(total))),
+        this);
     TotalLabel->setObjectName("TotalLabel");
     layout->addWidget(TotalLabel);
     auto* close = Button(this, "CloseBtn", "閉じる");
@@ -225,7 +228,8 @@ TVatSettingsDlg::TVatSettingsDlg(TAccountBook* book, QWidget* parent)
     FiledCheck->setObjectName("FiledCheck");
     FiledCheck->setChecked(v->KaniFiled());
     form->addRow(QString(), FiledCheck);
-    RegisteredEdit = new QLineEdit(v->Registered() ? FromSjis(MonthDayText(v->Registered())) : QString(), this);
+    RegisteredEdit =
+        new QLineEdit(v->Registered() ? FromSjis(MonthDayText(v->Registered())) : QString(), this);
     RegisteredEdit->setObjectName("RegisteredEdit");
     RegisteredEdit->setEnabled(book->Year() == 2023);
     form->addRow(Qs("登録日（2023年分、月/日）"), RegisteredEdit);
@@ -236,9 +240,10 @@ TVatSettingsDlg::TVatSettingsDlg(TAccountBook* book, QWidget* parent)
     InterimLocalEdit->setObjectName("InterimLocalEdit");
     form->addRow(Qs("中間納付譲渡割額"), InterimLocalEdit);
     layout->addLayout(form);
-    MethodNote = new QLabel(Qs("2割特例は2023〜2026年分、3割特例は2027・2028年分。本則課税は全額控除"
-                               "または一括比例配分方式で計算します（個別対応方式は計算しません）"),
-                            this);
+    MethodNote =
+        new QLabel(Qs("2割特例は2023〜2026年分、3割特例は2027・2028年分。本則課税は全額控除"
+                      "または一括比例配分方式で計算します（個別対応方式は計算しません）"),
+                   this);
     MethodNote->setObjectName("MethodNote");
     MethodNote->setWordWrap(true);
     layout->addWidget(MethodNote);
@@ -266,7 +271,8 @@ void TVatSettingsDlg::OkBtnClick() {
     s.SetKaniFiled(FiledCheck->isChecked());
     const QString reg = RegisteredEdit->text().trimmed();
     s.SetRegistered(reg.isEmpty() ? 0 : ToBookDate(book_, ToSjis(reg)));
-    s.SetInterim(AmountTextToCurr(ToSjis(InterimEdit->text().isEmpty() ? Qs("0") : InterimEdit->text())));
+    s.SetInterim(
+        AmountTextToCurr(ToSjis(InterimEdit->text().isEmpty() ? Qs("0") : InterimEdit->text())));
     s.SetInterimLocal(AmountTextToCurr(
         ToSjis(InterimLocalEdit->text().isEmpty() ? Qs("0") : InterimLocalEdit->text())));
     SetVatSettings(book_, s);

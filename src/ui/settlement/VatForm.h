@@ -60,10 +60,10 @@ public:
     bool Edit();
     void OkBtnClick();
 
-    QComboBox* StatusBox;  // 未設定, 免税事業者, 課税事業者
-    QComboBox* MethodBox;  // 未設定, 2割特例, 3割特例, 簡易課税, 本則課税
-    QComboBox* KubunBox;   // 第一種 .. 第六種
-    QCheckBox* FiledCheck; // 簡易課税制度選択届出書
+    QComboBox* StatusBox;      // 未設定, 免税事業者, 課税事業者
+    QComboBox* MethodBox;      // 未設定, 2割特例, 3割特例, 簡易課税, 本則課税
+    QComboBox* KubunBox;       // 第一種 .. 第六種
+    QCheckBox* FiledCheck;     // 簡易課税制度選択届出書
     QLineEdit* RegisteredEdit; // a 2023 book's registration date, m/d
     QLineEdit* InterimEdit;
     QLineEdit* InterimLocalEdit;
