@@ -174,6 +174,28 @@ bool SameSlip(const TSlip* a, const TSlip* b) {
     return true;
 }
 
+namespace {
+// The grid knows no 消費税 class: a line kept on the same subject and side keeps the class and
+// mark it had (the n-th such line of the old slip going to the n-th of the new).
+void CarryLineClasses(const TSlip* from, TSlip* to) {
+    std::vector<const TAllotNote*> old;
+    for (int i = 0, n = from->NoteCount(); i < n; ++i)
+        if (const TAllotNote* note = from->GetNote(i);
+            note && note->TaxClassByte() + note->NoInvoice())
+            old.push_back(note);
+    for (int i = 0, n = to->NoteCount(); i < n && !old.empty(); ++i) {
+        TAllotNote* note = to->GetNote(i);
+        for (auto it = old.begin(); it != old.end(); ++it)
+            if ((*it)->Owner() == note->Owner() && (*it)->DrCr() == note->DrCr()) {
+                note->SetTaxClassByte((*it)->TaxClassByte());
+                note->SetNoInvoice((*it)->NoInvoice());
+                old.erase(it);
+                break;
+            }
+    }
+}
+} // namespace
+
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
                      const SlipQuestion& ask, const SlipQuestion& askRepeat) {
     TAcntLedger* ledger = Ledger(book);
@@ -213,6 +235,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             return nullptr;
     }
     if (edited) {
+        CarryLineClasses(edited, scratch.get());
         edited->CopyFrom(*scratch.get());
         return edited; // the scratch slip goes with its notes
     }

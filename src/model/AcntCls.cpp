@@ -665,8 +665,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         if (!from || !from->OwnerSubject())
             continue;
         auto* note = new TAllotNote(from->OwnerSubject());
-        note->SetDrCr(from->DrCr());
-        note->SetV(from->V());
+        note->CopyFrom(*from);
         note->SetSlip(this);
     }
 }

@@ -255,6 +255,23 @@ TEST_F(SlipLinesTest, EditingReplacesEveryNoteAndKeepsNumberAndClass) {
     EXPECT_EQ(CountNotes(Ledger(book)), notesBefore);
 }
 
+// The grid has no 消費税 class: an edit keeps a line's class where subject and side stay.
+TEST_F(SlipLinesTest, EditingKeepsTheTaxClassOfALineOnTheSameSubjectAndSide) {
+    TSlip* slip = Post("通信費", "現金", 1080);
+    for (int i = 0; i < slip->NoteCount(); ++i) {
+        TAllotNote* n = slip->GetNote(i);
+        n->SetTaxClassByte(n->DrCr() == dcDebtor ? 6 : 8); // 課税仕入8%（軽減）, 対象外
+        n->SetNoInvoice(n->DrCr() == dcDebtor);
+    }
+    Save(Grid({{"通信費", "2160", "普通預金"}}), slip);
+    for (int i = 0; i < slip->NoteCount(); ++i) {
+        const TAllotNote* n = slip->GetNote(i);
+        EXPECT_EQ(n->TaxClassByte(), n->DrCr() == dcDebtor ? 6 : 0) << i;
+        EXPECT_EQ(n->NoInvoice(), n->DrCr() == dcDebtor ? 1 : 0) << i;
+    }
+    EXPECT_EQ(S("通信費")->Balance(), Currency::FromYen(2160));
+}
+
 TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
     const SlipGrid fiveLines = Grid({{"現金", "100", "売上"},
                                      {"普通預金", "200", "借入金"},
