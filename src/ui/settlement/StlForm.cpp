@@ -118,12 +118,12 @@ void TSettleForm::BuildMenus() {
     Settle1->setObjectName("Settle1");
     Deduction1 =
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
-    DPRegister1 =
-        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
-    Settle1->addSeparator();
+    // Between the two: scenarios reach 減価償却資産の登録 as the menu's last item.
     VatSettings1 =
         action(Settle1, "VatSettings1", "消費税の設定...", &TSettleForm::VatSettings1Click);
     Vat1 = action(Settle1, "Vat1", "消費税の計算...", &TSettleForm::Vat1Click);
+    DPRegister1 =
+        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
