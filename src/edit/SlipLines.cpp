@@ -1,5 +1,6 @@
 #include "edit/SlipLines.h"
 
+#include "edit/VatCommands.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Sjis.h"
@@ -127,6 +128,11 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
             auto* note = new TAllotNote(subject);
             note->SetSlip(slip);
             note->SetDrCr(side);
+            if (const std::string& cls = side == dcDebtor ? line.debitClass : line.creditClass;
+                !cls.empty()) {
+                const LineClassChoice choice = ParseLineClassText(cls);
+                SetLineTaxClass(note, choice.cls, choice.noInvoice);
+            }
             if (IsRemainderMarker(line.amount)) {
                 if (sums.remainder)
                     throw Exception(sj("- 指定は１科目だけにして下さい"));
@@ -174,28 +180,6 @@ bool SameSlip(const TSlip* a, const TSlip* b) {
     return true;
 }
 
-namespace {
-// The grid knows no 消費税 class: a line kept on the same subject and side keeps the class and
-// mark it had (the n-th such line of the old slip going to the n-th of the new).
-void CarryLineClasses(const TSlip* from, TSlip* to) {
-    std::vector<const TAllotNote*> old;
-    for (int i = 0, n = from->NoteCount(); i < n; ++i)
-        if (const TAllotNote* note = from->GetNote(i);
-            note && note->TaxClassByte() + note->NoInvoice())
-            old.push_back(note);
-    for (int i = 0, n = to->NoteCount(); i < n && !old.empty(); ++i) {
-        TAllotNote* note = to->GetNote(i);
-        for (auto it = old.begin(); it != old.end(); ++it)
-            if ((*it)->Owner() == note->Owner() && (*it)->DrCr() == note->DrCr()) {
-                note->SetTaxClassByte((*it)->TaxClassByte());
-                note->SetNoInvoice((*it)->NoInvoice());
-                old.erase(it);
-                break;
-            }
-    }
-}
-} // namespace
-
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
                      const SlipQuestion& ask, const SlipQuestion& askRepeat) {
     TAcntLedger* ledger = Ledger(book);
@@ -235,7 +219,6 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             return nullptr;
     }
     if (edited) {
-        CarryLineClasses(edited, scratch.get());
         edited->CopyFrom(*scratch.get());
         return edited; // the scratch slip goes with its notes
     }
@@ -252,6 +235,14 @@ std::string SlipTooLongMessage(int placedLines) {
 std::string SlipPartNotice(int placedLines) {
     return sj("この伝票は") + std::to_string(placedLines) + sj("行あり，") +
            std::to_string(kSlipLines + 1) + sj("行目から先は表示されていません（保存できません）");
+}
+
+std::string DefaultLineClassText(const TAcntLedger* ledger, const std::string& subjectText,
+                                 bool byCode, TDrCr side) {
+    const TAcntSubject* s = subjectText.empty() ? nullptr
+                            : byCode            ? FindSubjectByCode(ledger, subjectText)
+                                                : FindSubject(ledger, subjectText);
+    return s ? TaxClassText(DefaultLineClass(s, side)) : std::string();
 }
 
 SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
@@ -275,6 +266,7 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     if (debits.empty() && credits.size() == 1) {
         view.placedLines = 1;
         view.lines[0].credit = SubjectTextOf(credits[0], byCode);
+        view.lines[0].creditClass = LineClassText(credits[0]);
         return view;
     }
     // Each debit paired with a credit of its amount shares a line with it; between the pairs,
@@ -286,19 +278,22 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     auto loneCreditsUpTo = [&](size_t end) {
         for (; nextCredit < end; ++nextCredit)
             lines.push_back({"", FormatYenGrouped(credits[nextCredit]->V()),
-                             SubjectTextOf(credits[nextCredit], byCode)});
+                             SubjectTextOf(credits[nextCredit], byCode), "",
+                             LineClassText(credits[nextCredit])});
     };
     for (size_t i = 0; i < debits.size(); ++i) {
         const std::string amount = FormatYenGrouped(debits[i]->V());
         if (pair[i] < 0) {
-            lines.push_back({SubjectTextOf(debits[i], byCode), amount, ""});
+            lines.push_back(
+                {SubjectTextOf(debits[i], byCode), amount, "", LineClassText(debits[i]), ""});
             continue;
         }
         // The lone debits before this pair were pushed already; the lone credits before it go
         // after them.
         loneCreditsUpTo(size_t(pair[i]));
         lines.push_back({SubjectTextOf(debits[i], byCode), amount,
-                         SubjectTextOf(credits[size_t(pair[i])], byCode)});
+                         SubjectTextOf(credits[size_t(pair[i])], byCode), LineClassText(debits[i]),
+                         LineClassText(credits[size_t(pair[i])])});
         nextCredit = size_t(pair[i]) + 1;
     }
     loneCreditsUpTo(credits.size());

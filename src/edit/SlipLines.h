@@ -18,6 +18,9 @@ struct SlipLine {
     std::string debit;  // subject name (or code in code-input mode)
     std::string amount; // as typed
     std::string credit;
+    // Each side's own 消費税 class as LineClassText spells it; empty: the subject's.
+    std::string debitClass = {};
+    std::string creditClass = {};
     bool operator==(const SlipLine&) const = default;
 };
 using SlipGrid = std::array<SlipLine, kSlipLines>;
@@ -50,6 +53,11 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
 
 // The checks of a finished slip, in their order; throws ESlipCheckError.
 void CheckSlip(const TSlip* slip);
+
+// The placeholder of a class field: the class a line of that subject text takes on that side;
+// empty when the text names no subject.
+std::string DefaultLineClassText(const TAcntLedger* ledger, const std::string& subjectText,
+                                 bool byCode, TDrCr side);
 
 // Asked (Yes/No) when a side's figure is not positive; true continues.
 using SlipQuestion = std::function<bool(const std::string& question)>;

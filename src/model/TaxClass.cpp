@@ -155,6 +155,63 @@ TaxClass LineTaxClass(const TAllotNote* note) {
                         !subject || IsBalanceSheetSubject(subject));
 }
 
+namespace {
+const std::string& MarkSuffix() {
+    static const std::string text = sj("（インボイスなし）");
+    return text;
+}
+const std::string& MarkAlone() {
+    static const std::string text = sj("インボイスなし");
+    return text;
+}
+} // namespace
+
+std::string LineClassText(const TAllotNote* note) {
+    const TaxClass c = TaxClass(note->TaxClassByte());
+    if (!note->NoInvoice())
+        return TaxClassText(c);
+    return c == TaxClass::None ? MarkAlone() : TaxClassText(c) + MarkSuffix();
+}
+
+LineClassChoice ParseLineClassText(const std::string& sjis) {
+    LineClassChoice out;
+    std::string text = sjis;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text == MarkAlone()) {
+        out.noInvoice = true;
+        return out;
+    }
+    if (text.size() > MarkSuffix().size() &&
+        text.compare(text.size() - MarkSuffix().size(), MarkSuffix().size(), MarkSuffix()) == 0) {
+        out.noInvoice = true;
+        text.resize(text.size() - MarkSuffix().size());
+    }
+    out.cls = ParseTaxClass(text);
+    return out;
+}
+
+const std::vector<std::string>& LineClassTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> t;
+        for (int i = 1; i < kTaxClassCount; ++i)
+            t.push_back(TaxClassText(TaxClass(i)));
+        t.push_back(TaxClassText(TaxClass::Purchase10) + MarkSuffix());
+        t.push_back(TaxClassText(TaxClass::Purchase8) + MarkSuffix());
+        t.push_back(MarkAlone());
+        return t;
+    }();
+    return texts;
+}
+
+TaxClass DefaultLineClass(const TAcntSubject* subject, TDrCr side) {
+    if (!subject)
+        return TaxClass::None;
+    if (side == dcCreditor && IsBalanceSheetSubject(subject))
+        return TaxClass::Outside;
+    return SubjectTaxClass(subject);
+}
+
 int SubjectKubun(const TAcntSubject* subject) {
     for (const TComponent* p = subject; p; p = p->Owner()) {
         const auto* s = As<TAcntSubject>(p);

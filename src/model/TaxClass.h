@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zf {
 
@@ -58,6 +59,21 @@ bool IsBalanceSheetSubject(const TAcntSubject* subject);
 // to a balance-sheet subject, else its subject's (passed in when the caller knows it).
 TaxClass LineTaxClass(const TAllotNote* note);
 TaxClass LineTaxClass(const TAllotNote* note, TaxClass subjectClass, bool balanceSheet);
+
+// The slip editor's text of a line's own class: its spelling, followed by "（インボイスなし）" on
+// a marked line ("インボイスなし" alone: the subject's class with the mark); empty: the default.
+std::string LineClassText(const TAllotNote* note);
+struct LineClassChoice {
+    TaxClass cls = TaxClass::None;
+    bool noInvoice = false;
+};
+// Refuses (ERangeError) a text that is none of them.
+LineClassChoice ParseLineClassText(const std::string& sjis);
+// The texts completion offers, Shift-JIS.
+const std::vector<std::string>& LineClassTexts();
+// The class a new line of the subject takes on that side (a credit to a balance-sheet subject is
+// 対象外).
+TaxClass DefaultLineClass(const TAcntSubject* subject, TDrCr side);
 
 // The 事業区分 (1 to 6) of a sales subject: its own, else its owners'; 0 when none has one (the
 // book's default then applies).
