@@ -115,7 +115,8 @@ bool IsBalanceSheetSubject(const TAcntSubject* subject) {
     return !top || !(top->Is<TAcntLoss>() || top->Is<TAcntProfit>());
 }
 
-TaxClass SubjectTaxClass(const TAcntSubject* subject) {
+namespace {
+TaxClass ClassFrom(const TAcntSubject* subject, bool ownCounts) {
     const TAcntSubject* top = nullptr;
     for (const TComponent* p = subject; p; p = p->Owner()) {
         const auto* s = As<TAcntSubject>(p);
@@ -124,7 +125,7 @@ TaxClass SubjectTaxClass(const TAcntSubject* subject) {
         top = s;
         if (s->AsNote())
             continue;
-        if (s->OwnTaxClass())
+        if (s->OwnTaxClass() && (ownCounts || s != subject))
             return TaxClass(s->OwnTaxClass());
         if (TaxClass d = DefaultTaxClassOfName(s->SubjectName()); d != TaxClass::None)
             return d;
@@ -137,6 +138,15 @@ TaxClass SubjectTaxClass(const TAcntSubject* subject) {
     if (top && top->Is<TAcntLoss>())
         return TaxClass::Purchase10;
     return TaxClass::Outside;
+}
+} // namespace
+
+TaxClass SubjectTaxClass(const TAcntSubject* subject) {
+    return ClassFrom(subject, true);
+}
+
+TaxClass InheritedTaxClass(const TAcntSubject* subject) {
+    return ClassFrom(subject, false);
 }
 
 TaxClass LineTaxClass(const TAllotNote* note, TaxClass subjectClass, bool balanceSheet) {

@@ -51,6 +51,8 @@ TaxClass DefaultTaxClassOfName(const std::string& sjisName);
 // one of its own or a name in the default table, a depreciable asset being 課税仕入10%; at the
 // top, 課税売上10% under the revenue root, 課税仕入10% under the expense root, else 対象外.
 TaxClass SubjectTaxClass(const TAcntSubject* subject);
+// The same without the subject's own class: what it takes when its own is removed.
+TaxClass InheritedTaxClass(const TAcntSubject* subject);
 // Whether the subject lies outside the revenue and expense roots: its class then holds for its
 // debits only, its credits are 対象外.
 bool IsBalanceSheetSubject(const TAcntSubject* subject);

@@ -91,6 +91,32 @@ TEST_F(VatWindowTest, SettingsThenFiguresAndTheLinesOfAFigure) {
     d.shown.clear();
 }
 
+TEST_F(VatWindowTest, SubjectsTakeTheirClassAndKubunInTheSettings) {
+    CurrentBook->SetYear(2026);
+    WhenModal<TVatSettingsDlg>([](TVatSettingsDlg* dlg) {
+        QTableWidget* g = dlg->SubjectGrid;
+        auto row = [g](const char* name) {
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (g->item(r, 0)->text().trimmed() == Qs(name))
+                    return r;
+            return -1;
+        };
+        const int sales = row("売上"), misc = row("雑費"), cash = row("現金");
+        ASSERT_GE(sales, 0);
+        ASSERT_GE(misc, 0);
+        auto* miscClass = static_cast<QComboBox*>(g->cellWidget(misc, 1));
+        EXPECT_EQ(miscClass->itemText(0), Qs("既定（課税仕入10%）"));
+        miscClass->setCurrentIndex(int(TaxClass::ExemptPurchase));
+        static_cast<QComboBox*>(g->cellWidget(sales, 2))->setCurrentIndex(2);
+        EXPECT_EQ(g->cellWidget(cash, 2), nullptr); // no 事業区分 off the revenue subjects
+        dlg->OkBtn->click();
+    });
+    SettleForm->VatSettings1->trigger();
+    EXPECT_EQ(SubjectTaxClass(S("雑費")), TaxClass::ExemptPurchase);
+    EXPECT_EQ(SubjectKubun(S("商品の売上")), 2); // below 売上
+    EXPECT_EQ(S("現金")->OwnTaxClass(), 0);      // untouched rows stay as they were
+}
+
 TEST_F(VatWindowTest, PdfOfTheWindowAndThePageOfTheStatements) {
     CurrentBook->SetYear(2026);
     Post(S("売掛金"), S("売上"), 5'500'000);

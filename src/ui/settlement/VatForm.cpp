@@ -247,6 +247,47 @@ TVatSettingsDlg::TVatSettingsDlg(TAccountBook* book, QWidget* parent)
     MethodNote->setObjectName("MethodNote");
     MethodNote->setWordWrap(true);
     layout->addWidget(MethodNote);
+
+    SubjectGrid = new QTableWidget(0, 3, this);
+    SubjectGrid->setObjectName("SubjectGrid");
+    SubjectGrid->setHorizontalHeaderLabels({Qs("科目"), Qs("消費税区分"), Qs("事業区分")});
+    SubjectGrid->verticalHeader()->hide();
+    SubjectGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    SubjectGrid->setMinimumHeight(260);
+    std::vector<std::pair<TAcntSubject*, int>> walk;
+    if (TAcntLedger* ledger = Ledger(book))
+        for (auto it = ledger->Children().rbegin(); it != ledger->Children().rend(); ++it)
+            if (!(*it)->AsNote())
+                walk.push_back({*it, 0});
+    while (!walk.empty()) {
+        auto [subject, depth] = walk.back();
+        walk.pop_back();
+        const int row = SubjectGrid->rowCount();
+        SubjectGrid->insertRow(row);
+        subjects_.push_back(subject);
+        SubjectGrid->setItem(row, 0,
+                             Cell(QString(depth * 2, ' ') + FromSjis(subject->SubjectName())));
+        auto* cls = new QComboBox(SubjectGrid);
+        const uint8_t own = subject->OwnTaxClass();
+        cls->addItem(Qs("既定（%1）").arg(FromSjis(TaxClassText(InheritedTaxClass(subject)))));
+        for (int c = 1; c < kTaxClassCount; ++c)
+            cls->addItem(FromSjis(TaxClassText(TaxClass(c))));
+        cls->setCurrentIndex(own);
+        SubjectGrid->setCellWidget(row, 1, cls);
+        if (!IsBalanceSheetSubject(subject) && subject->Is<TAcntProfit>()) {
+            auto* kubun = new QComboBox(SubjectGrid);
+            kubun->addItem(Qs("既定"));
+            for (int k = 1; k <= 6; ++k)
+                kubun->addItem(Qs("第%1種").arg(k));
+            kubun->setCurrentIndex(subject->OwnKubun());
+            SubjectGrid->setCellWidget(row, 2, kubun);
+        }
+        const auto& children = subject->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->AsNote())
+                walk.push_back({*it, depth + 1});
+    }
+    layout->addWidget(SubjectGrid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     OkBtn = Button(this, "OkBtn", "OK");
@@ -276,6 +317,15 @@ void TVatSettingsDlg::OkBtnClick() {
     s.SetInterimLocal(AmountTextToCurr(
         ToSjis(InterimLocalEdit->text().isEmpty() ? Qs("0") : InterimLocalEdit->text())));
     SetVatSettings(book_, s);
+    for (int row = 0; row < int(subjects_.size()); ++row) {
+        TAcntSubject* subject = subjects_[size_t(row)];
+        const auto* cls = static_cast<QComboBox*>(SubjectGrid->cellWidget(row, 1));
+        if (cls->currentIndex() != subject->OwnTaxClass())
+            SetSubjectTaxClass(subject, TaxClass(cls->currentIndex()));
+        if (const auto* kubun = static_cast<QComboBox*>(SubjectGrid->cellWidget(row, 2));
+            kubun && kubun->currentIndex() != subject->OwnKubun())
+            SetSubjectKubun(subject, kubun->currentIndex());
+    }
     accept();
 }
 

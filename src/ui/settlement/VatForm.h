@@ -68,11 +68,15 @@ public:
     QLineEdit* InterimEdit;
     QLineEdit* InterimLocalEdit;
     QLabel* MethodNote;
+    // Every subject of the ledger: its own 消費税 class (row 0 of the box: its default) and, for
+    // a revenue subject, its 事業区分 (0: its owners' or the book's).
+    QTableWidget* SubjectGrid;
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
 
 private:
     TAccountBook* book_;
+    std::vector<TAcntSubject*> subjects_; // SubjectGrid's rows
 };
 
 } // namespace zf
