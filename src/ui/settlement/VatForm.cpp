@@ -74,17 +74,22 @@ TVatForm::TVatForm(const TAccountBook* book, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(Qs("数字をダブルクリックすると集計した仕訳を表示します"), this));
     buttons->addStretch(1);
-    SavePdfBtn = Button(this, "SavePdfBtn", "PDFに保存...");
+    SavePdfBtn = Button(this, "SavePdfBtn", "PDFに保存(&P)...");
     CloseBtn = Button(this, "CloseBtn", "閉じる");
     buttons->addWidget(SavePdfBtn);
     buttons->addWidget(CloseBtn);
     layout->addLayout(buttons);
-    connect(FigureGrid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { Guarded([&] { FigureGridDblClick(row); }); });
+    // A double click, or Enter on the row.
+    connect(FigureGrid, &QTableWidget::activated, this, [this](const QModelIndex& index) {
+        Guarded([&] { FigureGridDblClick(index.row()); });
+    });
     connect(SavePdfBtn, &QPushButton::clicked, this,
             [this] { Guarded([&] { SavePdfBtnClick(); }); });
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
     Refresh();
+    FigureGrid->setFocus();
+    if (FigureGrid->rowCount() > 0)
+        FigureGrid->setCurrentCell(0, 2);
 }
 
 void TVatForm::Refresh() {
