@@ -12,6 +12,7 @@
 #include "ModelBenchMain.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -72,7 +73,8 @@ void CliVat(benchmark::State& state) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             state.SkipWithError("zanflor-cli vat failed");
     }
-    std::remove(path.c_str());
+    if (!std::getenv("ZANFLOR_KEEP_BENCH_BOOK"))
+        std::remove(path.c_str());
 }
 BENCHMARK(CliVat)->Unit(benchmark::kMillisecond)->UseRealTime();
 

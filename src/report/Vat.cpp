@@ -1,9 +1,11 @@
 #include "report/Vat.h"
 
+#include "model/Costs.h"
 #include "platform/Sjis.h"
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace zf {
 
@@ -60,45 +62,77 @@ struct LineContext {
     TaxClass subjectClass;
     bool balanceSheet;
     int kubun;
+    bool expense = false, revenue = false; // under the expense or the revenue root
 };
 
 struct Walker {
     TDateTime from, to;
     int defaultKubun;
     int forcedKubun;
+    bool outsideToo = false; // the 対象外 lines visited as well
 
-    template <class F> void Walk(const TAcntSubject* s, LineContext ctx, F& visit) const {
-        for (const TAcntSubject* c : s->Children()) {
-            if (const TAllotNote* note = c->AsNote()) {
-                const TSlip* slip = note->Slip();
-                if (!slip)
-                    continue;
-                const TDateTime date = slip->Date();
-                if (date < from || date >= to + 1)
-                    continue;
-                TaxClass cls = LineTaxClass(note, ctx.subjectClass, ctx.balanceSheet);
-                if (cls == TaxClass::Outside)
-                    continue;
-                visit(note, slip, ctx, cls);
-                continue;
-            }
-            LineContext sub{c, SubjectTaxClass(c), ctx.balanceSheet, ctx.kubun};
-            if (c->OwnKubun())
-                sub.kubun = c->OwnKubun();
-            Walk(c, sub, visit);
-        }
+    // Every subject of the ledger with what its lines take from it.
+    static void Contexts(const TAcntSubject* s, const LineContext& ctx,
+                         std::unordered_map<const TComponent*, LineContext>& out) {
+        out.emplace(s, ctx);
+        const auto& children = s->Children();
+        if (children.size() == size_t(s->NoteCount()))
+            return;
+        for (const TAcntSubject* c : children)
+            if (!c->AsNote())
+                Contexts(c,
+                         {c, SubjectTaxClass(c), ctx.balanceSheet,
+                          c->OwnKubun() ? c->OwnKubun() : ctx.kubun, ctx.expense, ctx.revenue},
+                         out);
     }
 
+    // The year's slips in folder order, each line of a ledger subject whose class is not 対象外:
+    // a slip's notes lie beside it in memory, the subjects' figures in a small table.
     template <class F> void Run(const TAccountBook* book, F& visit) const {
         const TAcntLedger* ledger = Ledger(book);
-        if (!ledger)
+        const TSlipFolder* folder = SlipFolder(book);
+        if (!ledger || !folder)
             return;
-        for (const TAcntSubject* top : ledger->Children()) {
-            if (top->AsNote())
+        std::unordered_map<const TComponent*, LineContext> contexts;
+        contexts.reserve(256);
+        for (const TAcntSubject* top : ledger->Children())
+            if (!top->AsNote())
+                Contexts(top,
+                         {top, SubjectTaxClass(top), IsBalanceSheetSubject(top), top->OwnKubun(),
+                          top->Is<TAcntLoss>(), top->Is<TAcntProfit>()},
+                         contexts);
+        // A read book keeps the notes by subject, apart from their slips: the notes of a slip a
+        // few ahead are asked for while this one is summed.
+        constexpr int kAhead = 8;
+        for (int i = 0, n = folder->SlipCount(); i < n; ++i) {
+            if (i + kAhead < n)
+                if (const TSlip* ahead = folder->GetSlip(i + kAhead))
+                    for (const TDataComponent* r : ahead->Referrers())
+                        PrefetchNoteFigures(r);
+            const TSlip* slip = folder->GetSlip(i);
+            if (!slip)
                 continue;
-            LineContext ctx{top, SubjectTaxClass(top), IsBalanceSheetSubject(top),
-                            top->OwnKubun() ? top->OwnKubun() : 0};
-            Walk(top, ctx, visit);
+            const TDateTime date = slip->Date();
+            if (date < from || date >= to + 1)
+                continue;
+            const bool stockCount = slip->Is<TInventorySlip>();
+            for (const TDataComponent* referrer : slip->Referrers()) {
+                const auto* note = As<TAllotNote>(referrer);
+                if (!note)
+                    continue;
+                auto it = contexts.find(note->Owner());
+                if (it == contexts.end())
+                    continue;
+                const LineContext& ctx = it->second;
+                // LineTaxClass's rule, the slip's class asked once for all its lines.
+                TaxClass cls = TaxClass(note->TaxClassByte());
+                if (cls == TaxClass::None)
+                    cls = stockCount || (ctx.balanceSheet && note->DrCr() == dcCreditor)
+                              ? TaxClass::Outside
+                              : ctx.subjectClass;
+                if (cls != TaxClass::Outside || outsideToo)
+                    visit(note, slip, ctx, cls);
+            }
         }
     }
 
@@ -303,9 +337,9 @@ int DeemedPurchaseRate(int kubun) {
 // ---------------------------------------------------------------------------------------------
 // The computation
 
-VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
-    const Setup setup = Prepare(book, options, true);
-    const Sums sums = Collect(book, setup.walker);
+namespace {
+// The figures of the method of `setup` from the year's sums.
+VatReport Finish(const TAccountBook* book, const Setup& setup, const Sums& sums) {
     const VatRateRow& rates = VatRatesOn(Ymd(setup.walker.from));
     const int64_t gross[2] = {100 + rates.reduced / 100, 100 + rates.standard / 100}; // 108, 110
     const int64_t national[2] = {rates.nationalReduced, rates.nationalStandard};      // 624, 780
@@ -641,6 +675,13 @@ VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
     return rep;
 }
 
+} // namespace
+
+VatReport ComputeVat(const TAccountBook* book, const VatOptions& options) {
+    const Setup setup = Prepare(book, options, true);
+    return Finish(book, setup, Collect(book, setup.walker));
+}
+
 std::vector<VatLine> VatTraceLines(const TAccountBook* book, const VatOptions& options,
                                    uint32_t trace, int kubun) {
     const Setup setup = Prepare(book, options, false);
@@ -709,10 +750,12 @@ VatComparison CompareVatMethods(const TAccountBook* book, const VatOptions& opti
     // With the 届出書 簡易課税 binds the year; without it 本則 does (the 特例 aside).
     const bool kani = setup.kaniFiled || setup.method == VatMethod::Kani;
     methods.push_back(kani ? VatMethod::Kani : VatMethod::Honsoku);
+    // One walk of the lines for all of them: the sums do not depend on the method.
+    const Sums sums = Collect(book, setup.walker);
     for (VatMethod m : methods) {
-        VatOptions o = options;
-        o.method = m;
-        out.totals.push_back({m, ComputeVat(book, o).total});
+        Setup with = setup;
+        with.method = m;
+        out.totals.push_back({m, Finish(book, with, sums).total});
     }
     if (out.totals.size() < 2)
         return out;
@@ -744,53 +787,33 @@ std::optional<BookVat> VatOfBook(const TAccountBook* book) {
 
 std::vector<VatClassIssue> VatClassCheck(const TAccountBook* book) {
     std::vector<VatClassIssue> issues;
-    const TAcntLedger* ledger = book ? Ledger(book) : nullptr;
-    if (!ledger)
+    if (!book)
         return issues;
-    struct Frame {
-        const TAcntSubject* s;
-        bool expense, revenue;
-        TaxClass cls;
+    // Every slip of the folder, whatever its date.
+    Walker w{-1e9, 1e9, 1, 0, true};
+    auto visit = [&](const TAllotNote* note, const TSlip* slip, const LineContext& ctx,
+                     TaxClass cls) {
+        const char* why = nullptr;
+        if (ctx.expense && IsSalesClass(cls))
+            why = "経費の科目に売上の区分";
+        else if (ctx.revenue && IsPurchaseClass(cls))
+            why = "収入の科目に仕入の区分";
+        else if (IsSalesClass(ctx.subjectClass) && cls == TaxClass::Outside)
+            why = "売上の科目に対象外";
+        if (!why)
+            return;
+        VatClassIssue issue;
+        issue.line.note = note;
+        issue.line.slipNo = slip->SlipNo();
+        issue.line.date = slip->Date();
+        issue.line.subject = ctx.subject->SubjectName();
+        issue.line.cls = cls;
+        issue.line.noInvoice = note->NoInvoice() != 0;
+        issue.line.amount = note->DrCr() == dcDebtor ? note->V() : -note->V();
+        issue.message = Utf8ToSjis(why);
+        issues.push_back(std::move(issue));
     };
-    std::vector<Frame> stack;
-    for (const TAcntSubject* top : ledger->Children())
-        if (!top->AsNote())
-            stack.push_back(
-                {top, top->Is<TAcntLoss>(), top->Is<TAcntProfit>(), SubjectTaxClass(top)});
-    // Depth first; the order of the result is by slip number afterwards.
-    while (!stack.empty()) {
-        const Frame f = stack.back();
-        stack.pop_back();
-        for (const TAcntSubject* c : f.s->Children()) {
-            const TAllotNote* note = c->AsNote();
-            if (!note) {
-                stack.push_back({c, f.expense, f.revenue, SubjectTaxClass(c)});
-                continue;
-            }
-            const TaxClass cls = LineTaxClass(note, f.cls, !(f.expense || f.revenue));
-            const char* why = nullptr;
-            if (f.expense && IsSalesClass(cls))
-                why = "経費の科目に売上の区分";
-            else if (f.revenue && IsPurchaseClass(cls))
-                why = "収入の科目に仕入の区分";
-            else if (IsSalesClass(f.cls) && cls == TaxClass::Outside)
-                why = "売上の科目に対象外";
-            if (!why)
-                continue;
-            VatClassIssue issue;
-            issue.line.note = note;
-            if (const TSlip* slip = note->Slip()) {
-                issue.line.slipNo = slip->SlipNo();
-                issue.line.date = slip->Date();
-            }
-            issue.line.subject = f.s->SubjectName();
-            issue.line.cls = cls;
-            issue.line.noInvoice = note->NoInvoice() != 0;
-            issue.line.amount = note->DrCr() == dcDebtor ? note->V() : -note->V();
-            issue.message = Utf8ToSjis(why);
-            issues.push_back(std::move(issue));
-        }
-    }
+    w.Run(book, visit);
     std::stable_sort(issues.begin(), issues.end(),
                      [](const auto& a, const auto& b) { return a.line.slipNo < b.line.slipNo; });
     return issues;
