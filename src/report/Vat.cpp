@@ -616,7 +616,9 @@ VatReport Finish(const TAccountBook* book, const Setup& setup, const Sums& sums)
     first(11, "納付税額（⑨－⑩）", rep.payable);
     first(12, "中間納付還付税額（⑩－⑨）", rep.interimRefund);
     if (kani) {
-        first(15, "この課税期間の課税売上高", rep.salesExTax[0] + rep.salesExTax[1], kSalesTrace);
+        // 税抜, less returns, 免税売上 included.
+        first(15, "この課税期間の課税売上高", rep.ratioNumerator,
+              kSalesTrace | kReturnTrace | vtExport);
     } else {
         first(15, "課税資産の譲渡等の対価の額", rep.ratioNumerator,
               kSalesTrace | kReturnTrace | vtExport);
