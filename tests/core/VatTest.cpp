@@ -2,6 +2,7 @@
 // under each method against hand-worked years.
 #include "report/Vat.h"
 #include "TestBook.h"
+#include "edit/CarryForward.h"
 #include "edit/VatCommands.h"
 #include "model/Costs.h"
 #include "model/DefaultBook.h"
@@ -452,6 +453,31 @@ TEST_F(Vat, ReducedRateRowOfPageTwo) {
     const ReducedRateAmounts r = ReducedRateFigures(b.book);
     EXPECT_EQ(r.sales, Yen(100'000));
     EXPECT_EQ(r.purchases, Yen(54'000));
+}
+
+TEST_F(Vat, CarryKeepsTheClassesAndLeavesTheYearsOwn) {
+    VatBook b(2026);
+    b.Settings(VatMethod::Niwari, 5, true);
+    TVatSettings s = *b.book->Vat();
+    s.SetInterim(Yen(1000));
+    s.SetInterimLocal(Yen(200));
+    SetVatSettings(b.book, s);
+    SetSubjectTaxClass(b.S("雑費"), TaxClass::ExemptPurchase);
+    SetSubjectKubun(b.S("売上"), 2);
+    b.Post(3, 1, "現金", "売上", 1100);
+    const std::string bytes = CarryForwardStream(b.book);
+    TAccountBook* next = ReplaceCurrentBook();
+    ReadResourceStream(bytes, *next);
+    EXPECT_EQ(next->Year(), 2027);
+    const TVatSettings* v = next->Vat();
+    EXPECT_EQ(v->Status(), VatStatus::Taxable);
+    EXPECT_EQ(v->Method(), VatMethod::Unset); // the 2割特例 ends with 2026
+    EXPECT_EQ(v->Kubun(), 5);
+    EXPECT_TRUE(v->KaniFiled());
+    EXPECT_EQ(v->Interim(), Currency());
+    EXPECT_EQ(v->InterimLocal(), Currency());
+    EXPECT_EQ(SubjectTaxClass(FindSubject(Ledger(next), sj("雑費"))), TaxClass::ExemptPurchase);
+    EXPECT_EQ(SubjectKubun(FindSubject(Ledger(next), sj("売上"))), 2);
 }
 
 TEST_F(Vat, InvoiceSharesByDate) {
