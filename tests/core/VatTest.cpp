@@ -179,6 +179,29 @@ TEST_F(Vat, StreamKeepsOnlyWhatIsSet) {
     EXPECT_EQ(SubjectKubun(FindSubject(Ledger(read), sj("商品の売上"))), 5);
 }
 
+// A spelling the program does not know is a warning of the read; the line takes its default.
+TEST_F(Vat, UnknownSpellingInAFileIsAWarning) {
+    VatBook b(2026);
+    TSlip* slip = b.Post(3, 1, "通信費", "現金", 1100);
+    SetLineTaxClass(VatBook::Line(slip, dcDebtor), TaxClass::Purchase10, false);
+    std::string bytes = WriteComponentStream(*b.book);
+    const std::string spelling = sj("課税仕入10%");
+    const size_t at = bytes.find(spelling);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + spelling.size() - 3, 3, "99%");
+    std::vector<std::string> warnings;
+    SetReadErrorPresenter([&](const std::string& m) { warnings.push_back(SjisToUtf8(m)); });
+    TAccountBook* read = ReplaceCurrentBook();
+    ReadComponentStream(bytes, *read);
+    SetReadErrorPresenter(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("消費税の区分ではありません：課税仕入99%"), std::string::npos)
+        << warnings[0];
+    const TAllotNote* note = FindSubject(Ledger(read), sj("通信費"))->GetNote(0);
+    EXPECT_EQ(LineTaxClass(note), TaxClass::Purchase10);
+    EXPECT_EQ(note->TaxClassByte(), 0);
+}
+
 // The figures of the worked example: 5,500,000 of sales at 10 %.
 TEST_F(Vat, WorkedExample) {
     struct Case {
