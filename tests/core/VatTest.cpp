@@ -7,6 +7,7 @@
 #include "model/Costs.h"
 #include "model/DefaultBook.h"
 #include "platform/Sjis.h"
+#include "report/Settlement.h"
 #include "storage/BookStream.h"
 
 #include <gtest/gtest.h>
@@ -476,6 +477,13 @@ TEST_F(Vat, ReducedRateRowOfPageTwo) {
     const ReducedRateAmounts r = ReducedRateFigures(b.book);
     EXPECT_EQ(r.sales, Yen(100'000));
     EXPECT_EQ(r.purchases, Yen(54'000));
+    // Page 2 of the 決算書 fills the row for a 課税事業者 only.
+    EXPECT_FALSE(Settlement(b.book).page2.monthly.hasReduced);
+    b.Settings(VatMethod::Niwari, 1, false);
+    const MonthlySales m = Settlement(b.book).page2.monthly;
+    EXPECT_TRUE(m.hasReduced);
+    EXPECT_EQ(m.reducedSales, Yen(100'000));
+    EXPECT_EQ(m.reducedPurchases, Yen(54'000));
 }
 
 TEST_F(Vat, CarryKeepsTheClassesAndLeavesTheYearsOwn) {
