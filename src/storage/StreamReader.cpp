@@ -70,6 +70,8 @@ public:
         // A book's records are some 90 bytes each: room for them up front spares the list's
         // regrowth on large books.
         loaded_.reserve(std::min<size_t>(data.size() / 90, size_t(1) << 22));
+        // A named record (a slip) comes with its notes: some 300 bytes a name.
+        names_.Reserve(data.size() / 300);
         // Handles of texts in the stream are 32-bit positions: the texts of the references are read
         // where they stand, also when the bytes behind the reader go (a mapped file's pages come
         // back when read again), and copied only past 4 GiB.
@@ -539,9 +541,10 @@ private:
 
 } // namespace
 
-// A book's notes and slips take some three quarters of its file's size in the pools.
+// A book's notes and slips, with their names, take about its file's size in the pools; its
+// references take some more in chunks while it is read.
 constexpr size_t PoolBytesOfRead(size_t fileBytes) {
-    return fileBytes / 4 * 3;
+    return fileBytes;
 }
 
 namespace {
