@@ -520,7 +520,7 @@ TAcntSubject* TAllotNote::OwnerSubject() const {
 
 void TAllotNote::CopyFrom(const TPersistent& source) {
     if (auto* src = As<TAllotNote>(&source)) {
-        drcr_ = src->drcr_;
+        SetDrCr(src->DrCr());
         v_ = src->v_;
     }
 }

@@ -167,18 +167,18 @@ public:
 
     Currency V() const { return v_; }
     void SetV(Currency v) { v_ = v; }
-    TDrCr DrCr() const { return drcr_; }
-    void SetDrCr(TDrCr d) { drcr_ = d; }
+    TDrCr DrCr() const { return TDrCr(derivedByte_); }
+    void SetDrCr(TDrCr d) { derivedByte_ = d; }
     TSlip* Slip() const;
     void SetSlip(TSlip* slip);
     virtual TAcntSubject* OwnerSubject() const;
     // Copies side and amount of another note; owner and slip stay.
     void CopyFrom(const TPersistent& source);
 
-    TDrCr GetDrCr() const override { return drcr_; }
+    TDrCr GetDrCr() const override { return DrCr(); }
     Currency Balance() const override { return v_; }
-    Currency DebitTotal() const override { return drcr_ == dcDebtor ? v_ : Currency(); }
-    Currency CreditTotal() const override { return drcr_ == dcCreditor ? v_ : Currency(); }
+    Currency DebitTotal() const override { return DrCr() == dcDebtor ? v_ : Currency(); }
+    Currency CreditTotal() const override { return DrCr() == dcCreditor ? v_ : Currency(); }
     int NoteCount() const override { return 0; }
     TAllotNote* GetNote(int) const override { return nullptr; }
     TSlip* FirstSlip() const override { return nullptr; }
@@ -193,13 +193,12 @@ public:
 
 private:
     friend const ClassInfo& TAllotNote_Class();
-    Currency v_;
-    TDrCr drcr_ = dcDebtor;
+    Currency v_; // the side (TDrCr, debit by default) is the component's derivedByte_
     TDataComponent* slip_ = nullptr;
 };
 
-// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
-// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// Asks the memory for what a pass over the slips' notes reads of a note: its class, owner and side
+// at its start, its amount among its own fields, which lie in its last 32 bytes. Always
 // inlined: a call of a function that only prefetches is dropped as having no effect.
 [[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
     static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
