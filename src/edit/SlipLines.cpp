@@ -3,6 +3,7 @@
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Sjis.h"
+#include "report/Books.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,33 +46,6 @@ const std::string& SubjectTextOf(const TAllotNote* note, bool byCode) {
     if (!owner)
         return none;
     return byCode && !owner->Code().empty() ? owner->Code() : owner->SubjectName();
-}
-
-// The longest order-keeping pairing of debit and credit notes of equal amounts: the lines a slip
-// was typed in, since it keeps the debit notes of its lines in line order, then the credit
-// notes. Answers for each debit the index of its credit, or -1.
-std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
-                              const std::vector<const TAllotNote*>& credits) {
-    const size_t k = debits.size(), m = credits.size();
-    std::vector<int> pair(k, -1);
-    if (k == 0 || m == 0 || k * m > 4'000'000)
-        return pair;
-    // lcs[i][j]: pairs among debits i.. and credits j..
-    std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
-    for (size_t i = k; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            lcs[i][j] = debits[i]->V() == credits[j]->V() ? lcs[i + 1][j + 1] + 1
-                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
-    for (size_t i = 0, j = 0; i < k && j < m;) {
-        if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
-            pair[i++] = int(j++);
-        } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pair;
 }
 
 // The sum of the amounts, or "計算不能" when one cannot be added.
@@ -183,7 +157,8 @@ void CheckSlip(const TSlip* slip) {
 }
 
 bool SameSlip(const TSlip* a, const TSlip* b) {
-    if (a->Date() != b->Date() || a->Summary() != b->Summary() || a->NoteCount() != b->NoteCount())
+    if (a->Date() != b->Date() || a->Summary() != b->Summary() || a->Partner() != b->Partner() ||
+        a->NoteCount() != b->NoteCount())
         return false;
     for (int i = 0, n = a->NoteCount(); i < n; ++i) {
         const TAllotNote* x = a->GetNote(i);
@@ -209,6 +184,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
     ScratchSlip scratch(new TSlip(nullptr));
     scratch.get()->SetDate(ReadSlipDate(book, input.date));
     scratch.get()->SetSummary(input.summary);
+    scratch.get()->SetPartner(input.partner);
     const SlipSums sums = BuildSlipNotes(scratch.get(), ledger, input.lines, input.byCode);
     const Currency zero;
     if (!(sums.debit > zero) || !(sums.credit > zero)) {
@@ -258,6 +234,7 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     view.date = MonthDayText(slip->Date());
     view.slipNo = std::to_string(slip->SlipNo());
     view.summary = slip->Summary();
+    view.partner = slip->Partner();
     std::vector<const TAllotNote*> debits, credits;
     for (int i = 0, n = slip->NoteCount(); i < n; ++i)
         if (const TAllotNote* note = slip->GetNote(i))
@@ -279,7 +256,8 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     // Each debit paired with a credit of its amount shares a line with it; between the pairs,
     // the lone debits come first, then the lone credits. Saved back, the lines give the notes in
     // their order again.
-    const std::vector<int> pair = PairByAmount(debits, credits);
+    std::vector<int> pair;
+    PairByAmount(debits, credits, pair);
     std::vector<SlipLine> lines;
     size_t nextCredit = 0;
     auto loneCreditsUpTo = [&](size_t end) {
