@@ -1,5 +1,6 @@
 #include "edit/SlipLines.h"
 
+#include "edit/VatCommands.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Sjis.h"
@@ -101,6 +102,11 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
             auto* note = new TAllotNote(subject);
             note->SetSlip(slip);
             note->SetDrCr(side);
+            if (const std::string& cls = side == dcDebtor ? line.debitClass : line.creditClass;
+                !cls.empty()) {
+                const LineClassChoice choice = ParseLineClassText(cls);
+                SetLineTaxClass(note, choice.cls, choice.noInvoice);
+            }
             if (IsRemainderMarker(line.amount)) {
                 if (sums.remainder)
                     throw Exception(sj("- 指定は１科目だけにして下さい"));
@@ -229,6 +235,14 @@ std::string SlipPartNotice(int placedLines) {
            std::to_string(kSlipLines + 1) + sj("行目から先は表示されていません（保存できません）");
 }
 
+std::string DefaultLineClassText(const TAcntLedger* ledger, const std::string& subjectText,
+                                 bool byCode, TDrCr side) {
+    const TAcntSubject* s = subjectText.empty() ? nullptr
+                            : byCode            ? FindSubjectByCode(ledger, subjectText)
+                                                : FindSubject(ledger, subjectText);
+    return s ? TaxClassText(DefaultLineClass(s, side)) : std::string();
+}
+
 SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     SlipView view;
     view.date = MonthDayText(slip->Date());
@@ -251,6 +265,7 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     if (debits.empty() && credits.size() == 1) {
         view.placedLines = 1;
         view.lines[0].credit = SubjectTextOf(credits[0], byCode);
+        view.lines[0].creditClass = LineClassText(credits[0]);
         return view;
     }
     // Each debit paired with a credit of its amount shares a line with it; between the pairs,
@@ -263,19 +278,22 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     auto loneCreditsUpTo = [&](size_t end) {
         for (; nextCredit < end; ++nextCredit)
             lines.push_back({"", FormatYenGrouped(credits[nextCredit]->V()),
-                             SubjectTextOf(credits[nextCredit], byCode)});
+                             SubjectTextOf(credits[nextCredit], byCode), "",
+                             LineClassText(credits[nextCredit])});
     };
     for (size_t i = 0; i < debits.size(); ++i) {
         const std::string amount = FormatYenGrouped(debits[i]->V());
         if (pair[i] < 0) {
-            lines.push_back({SubjectTextOf(debits[i], byCode), amount, ""});
+            lines.push_back(
+                {SubjectTextOf(debits[i], byCode), amount, "", LineClassText(debits[i]), ""});
             continue;
         }
         // The lone debits before this pair were pushed already; the lone credits before it go
         // after them.
         loneCreditsUpTo(size_t(pair[i]));
         lines.push_back({SubjectTextOf(debits[i], byCode), amount,
-                         SubjectTextOf(credits[size_t(pair[i])], byCode)});
+                         SubjectTextOf(credits[size_t(pair[i])], byCode), LineClassText(debits[i]),
+                         LineClassText(credits[size_t(pair[i])])});
         nextCredit = size_t(pair[i]) + 1;
     }
     loneCreditsUpTo(credits.size());
