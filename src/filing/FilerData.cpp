@@ -47,7 +47,7 @@ std::string Trim(const std::string& s) {
             len = 1;
             return true;
         }
-        if (at + 2 < s.size() + 0 && s.compare(at, 3, "\xE3\x80\x80") == 0) { // U+3000
+        if (at + 3 <= s.size() && s.compare(at, 3, "\xE3\x80\x80") == 0) { // U+3000
             len = 3;
             return true;
         }
@@ -114,13 +114,15 @@ std::vector<std::string> BoxLines(const std::string& sjisBox) {
 }
 
 NameLines SplitName(const std::string& sjisBox) {
-    const std::vector<std::string> lines = BoxLines(sjisBox);
+    const std::string utf8 = SjisToUtf8(sjisBox);
+    const size_t br = utf8.find('\n');
     NameLines out;
-    if (lines.size() == 1)
-        out.name = lines[0];
-    else if (lines.size() >= 2) {
-        out.kana = lines[0];
-        out.name = lines[1];
+    if (br == std::string::npos) {
+        out.name = Trim(utf8);
+    } else {
+        out.kana = Trim(utf8.substr(0, br));
+        const size_t next = utf8.find('\n', br + 1);
+        out.name = Trim(utf8.substr(br + 1, next == std::string::npos ? next : next - br - 1));
     }
     return out;
 }

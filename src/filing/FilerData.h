@@ -23,8 +23,8 @@ std::optional<std::array<std::string, 2>> SplitPostalCode(const std::string& utf
 // "YYYY-MM-DD" (or "/", "."): a date of years 1868 to 9999; none for another text.
 std::optional<TDateTime> ParseIsoDate(const std::string& utf8);
 
-// The header's name box: reading on the first line, name on the second; a box of one line holds
-// the name alone. UTF-8, surrounding blanks dropped.
+// The header's name box: reading on the first line, name on the second; a box without a line
+// break holds the name alone. UTF-8, surrounding blanks dropped.
 struct NameLines {
     std::string kana, name;
 };

@@ -749,16 +749,16 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         n.leaf = true;
     };
     const std::string sept = sj("：");
-    auto need = [&](const char* field, const char* what) {
-        Refuse(sj("申告者の") + sj(field) + sept + sj(what));
+    auto need = [&](const char* field, const std::string& sjisWhat) {
+        Refuse(sj("申告者の") + sj(field) + sept + sjisWhat);
     };
 
     const std::string& office = f.data[size_t(FilerDatum::TaxOffice)];
     const TaxOffice* t = TaxOfficeByCode(SjisToUtf8(office));
     if (office.empty())
-        need("税務署", "提出先の税務署が入力されていません");
+        need("税務署", sj("提出先の税務署が入力されていません"));
     else if (!t)
-        need("税務署", "税務署の番号が一覧にありません");
+        need("税務署", sj("税務署の番号が一覧にありません"));
     if (t) {
         Node& z = entry("ZEIMUSHO");
         z.Value("gen:zeimusho_CD", t->code);
@@ -769,13 +769,13 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         if (auto date = ParseIsoDate(SjisToUtf8(submit)))
             DateParts(entry("TEISYUTSU_DAY"), *date, "era/yy/mm/dd");
         else
-            need("提出日", "YYYY-MM-DD の形の日付ではありません");
+            need("提出日", sj("YYYY-MM-DD の形の日付ではありません"));
     }
     const std::string id = HalfWidthDigits(SjisToUtf8(f.data[size_t(FilerDatum::UserId)]));
     if (id.empty())
-        need("利用者識別番号", "入力されていません（e-Tax の16桁の番号）");
+        need("利用者識別番号", sj("入力されていません（e-Tax の16桁の番号）"));
     else if (id.size() != 16 || id.find_first_not_of("0123456789") != std::string::npos)
-        need("利用者識別番号", "16桁の数字ではありません");
+        need("利用者識別番号", sj("16桁の数字ではありません"));
     else
         value("NOZEISHA_ID", id);
 
@@ -783,11 +783,11 @@ Node Builder::BuildIt(const EtaxVersion& v) {
     if (!name.kana.empty()) {
         std::string kana = WidenKana(name.kana);
         if (std::optional<char32_t> bad = ToKatakana(kana))
-            need("フリガナ", (Utf8ToSjis(DescribeChar(*bad)) + sj(" はカタカナではありません")).c_str());
+            need("フリガナ", Utf8ToSjis(DescribeChar(*bad)) + sj(" はカタカナではありません"));
         value("NOZEISHA_NM_KN", kana);
     }
     if (name.name.empty())
-        need("氏名", "入力されていません");
+        need("氏名", sj("入力されていません"));
     else
         value("NOZEISHA_NM", WidenKana(name.name));
     const std::string& zip = f.data[size_t(FilerDatum::PostalCode)];
@@ -797,14 +797,14 @@ Node Builder::BuildIt(const EtaxVersion& v) {
             z.Value("gen:zip1", (*parts)[0]);
             z.Value("gen:zip2", (*parts)[1]);
         } else {
-            need("郵便番号", "NNN-NNNN の形ではありません");
+            need("郵便番号", sj("NNN-NNNN の形ではありません"));
         }
     }
     std::string adr;
     for (const std::string& l : BoxLines(f.texts[size_t(FilerField::Address)]))
         adr += (adr.empty() || l.empty() ? "" : "　") + l;
     if (adr.empty())
-        need("住所", "入力されていません");
+        need("住所", sj("入力されていません"));
     else
         value("NOZEISHA_ADR", WidenKana(adr));
     if (!f.texts[size_t(FilerField::TradeName)].empty())
@@ -821,7 +821,7 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         if (auto date = ParseIsoDate(SjisToUtf8(birthday)))
             DateParts(entry("BIRTHDAY"), *date, "era/yy/mm/dd");
         else
-            need("生年月日", "YYYY-MM-DD の形の日付ではありません");
+            need("生年月日", sj("YYYY-MM-DD の形の日付ではありません"));
     }
     if (!f.texts[size_t(FilerField::Trade)].empty())
         value("SHOKUGYO", WidenKana(BoxLines(f.texts[size_t(FilerField::Trade)])[0]));
@@ -838,7 +838,7 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         if (auto parts = SplitPhone(l.empty() ? "" : l[0]))
             PhoneParts(entry("DAIRI_TEL"), *parts);
         else
-            need("依頼税理士等の電話番号", "市外局番-市内局番-加入者番号 の形ではありません");
+            need("依頼税理士等の電話番号", sj("市外局番-市内局番-加入者番号 の形ではありません"));
     }
     Node& proc = entry("TETSUZUKI");
     proc.Value("procedure_CD", "RKO0010");
@@ -1047,7 +1047,8 @@ void CrossCheck(const Node& form, std::vector<std::string>& errors) {
     const Currency l37 = p1Nested({"AMF00400", "AMF00410", "AMF00440"}, c);
     const Currency l42 = p1Nested({"AMF00400", "AMF00450", "AMF00490"}, d);
     if (l43 != l33 + l37 - l42)
-        errors.push_back(sj("検算：㊸ ") + Yen(l43) + sj(" が ㉝ + ㊲ − ㊷ = ") +
+        errors.push_back(sj("検算：青色申告特別控除前の所得金額(43) ") + Yen(l43) +
+                         sj(" が 差引金額(33) + 繰戻額等の計(37) - 繰入額等の計(42) = ") +
                          Yen(l33 + l37 - l42) + sj(" と違います"));
     const Currency l18 = p1Nested({"AMF00180", "AMF00290"}, b);
     const Currency scheduleExpense =
