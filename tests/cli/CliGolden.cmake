@@ -149,3 +149,26 @@ if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "backup;small.
    OR NOT kept OR differs)
   message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
 endif()
+
+# etax: the fields of --filer, the refusals (a book without the filer's data, a year without a
+# version, an unknown field; nothing written), and a file written with the data given for it
+# alone (the book unchanged). The file's bytes are the core tests' golden; here its summary.
+set(etax ${WORK}/etax)
+file(REMOVE_RECURSE ${etax})
+file(MAKE_DIRECTORY ${etax})
+file(COPY ${DATA}/statements-loss-2026.dfm ${DATA}/statements.dfm DESTINATION ${etax})
+golden_in(${etax} etax-help ${CLI} etax --help)
+golden_in(${etax} etax-refused ${CLI} etax statements-loss-2026.dfm never.xtx)
+golden_in(${etax} etax-year ${CLI} etax statements.dfm never.xtx)
+golden_in(${etax} etax-bad-field ${CLI} etax statements-loss-2026.dfm never.xtx --filer 年収=1)
+golden_in(${etax} etax ${CLI} etax statements-loss-2026.dfm kessan.xtx
+          --filer 利用者識別番号=1234567890123456 --filer 税務署=神田 --filer 氏名=見本　太郎
+          --filer フリガナ=ﾐﾎﾝ\ ﾀﾛｳ --filer 住所=東京都千代田区神田1-1)
+if(EXISTS ${etax}/never.xtx OR NOT EXISTS ${etax}/kessan.xtx)
+  message(SEND_ERROR "etax: a refused file was written, or the file was not")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/statements-loss-2026.dfm
+                        ${etax}/statements-loss-2026.dfm RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "etax --filer changed the book")
+endif()
