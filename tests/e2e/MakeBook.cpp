@@ -3,13 +3,15 @@
 // book, a reference list whose entry names the loss subject placed after it in the same list (the
 // shape of a damaged book whose teardown once used the subject after it was gone).
 // --assets N places N depreciable assets (資産1 ...) on the depreciation schedule's rows.
-//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N]
+// --filer types the header's 住所, フリガナ・氏名 and 電話番号 of a sample filer.
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N] [--filer]
 //                    [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
+#include "model/FormData.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
 #include "platform/SharedFile.h"
@@ -52,9 +54,12 @@ int main(int argc, char** argv) {
         assets = std::atoi(argv[first + 1]);
         first += 2;
     }
+    const bool filer = argc > first && std::string(argv[first]) == "--filer";
+    if (filer)
+        ++first;
     if (argc < 2 || (argc - first) % 5 != 0) {
         std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
-                             "[--assets N] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+                             "[--assets N] [--filer] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
@@ -81,6 +86,12 @@ int main(int argc, char** argv) {
             a->Deprec()->SetDurable(5 + i % 10);
             a->Deprec()->SetDeprecTerm(12);
             schedule->AddReference(a, 0, i);
+        }
+        if (filer) {
+            TFilerTexts* f = CurrentBook->Filer();
+            f->SetText(FilerField::Address, Utf8ToSjis("東京都千代田区神田1-1"));
+            f->SetText(FilerField::FilerName, Utf8ToSjis("ﾐﾎﾝ ﾀﾛｳ\r\n見本　太郎"));
+            f->SetText(FilerField::Phone, Utf8ToSjis("03-1234-5678"));
         }
         if (siblingEntry) {
             auto* list = new TSubjectRefList(CurrentBook);
