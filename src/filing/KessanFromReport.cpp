@@ -143,7 +143,16 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         Unplaced(list, info.rows, sj("損益計算書"), pl.unplaced);
     }
     blocking.insert(blocking.end(), pl.unplaced.begin(), pl.unplaced.end());
+    const size_t before = blocking.size();
     LeftOff(book, figures, blocking);
+    // What the walk cannot name still shows in the sum: line 43 against the book's 所得.
+    if (pl.computed && blocking.size() == before) {
+        const Currency income = ComputeBSTotals(book, figures).income;
+        if (income != pl.line[43])
+            blocking.push_back(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(pl.line[43]) +
+                               sj(" が帳簿の所得 ") + FormatYenGrouped(income) +
+                               sj(" と違います（損益計算書の項目に載っていない科目があります）"));
+    }
 
     const FormPage2 p2 = BuildFormPage2(book, figures, statement);
     Page2Figures& q = in.page2;
