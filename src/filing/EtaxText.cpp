@@ -38,10 +38,10 @@ std::vector<char32_t> Decode(std::string_view s) {
     return out;
 }
 
-// U+FF61..U+FF9F to full width: 。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソ
-// タチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜
-constexpr char16_t kWide[] = u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナ"
-                             u"ニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
+// U+FF61..U+FF9F made full width, in code order.
+constexpr char16_t kWide[] =
+    u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナ"
+    u"ニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜";
 
 } // namespace
 
@@ -77,8 +77,10 @@ std::string WidenKana(std::string_view utf8) {
         }
         char32_t w = kWide[c - 0xFF61];
         const char32_t mark = i + 1 < in.size() ? in[i + 1] : 0;
-        // Voiced: カ..ト (U+30AB..U+30C8 at even steps but for ッ), ハ..ホ, ウ; semi-voiced: ハ..ホ.
-        const bool voiceable = (w >= U'カ' && w <= U'ド' && w != U'ッ') || (w >= U'ハ' && w <= U'ホ');
+        // Voiced: カ..ト (U+30AB..U+30C8 at even steps but for ッ), ハ..ホ, ウ; semi-voiced:
+        // ハ..ホ.
+        const bool voiceable =
+            (w >= U'カ' && w <= U'ド' && w != U'ッ') || (w >= U'ハ' && w <= U'ホ');
         if (mark == 0xFF9E && w == U'ウ') {
             w = U'ヴ';
             ++i;

@@ -139,7 +139,8 @@ struct FieldDef {
 const std::vector<FieldDef>& FieldDefs() {
     static const std::vector<FieldDef> defs = {
         {{"利用者識別番号", "16桁の数字"}, Target::Datum, int(FilerDatum::UserId)},
-        {{"税務署", "提出先の税務署（5桁の番号または名前）"}, Target::Datum,
+        {{"税務署", "提出先の税務署（5桁の番号または名前）"},
+         Target::Datum,
          int(FilerDatum::TaxOffice)},
         {{"氏名", "氏名（フリガナ・氏名の欄の2行目）"}, Target::Name, 0},
         {{"フリガナ", "氏名の読み（同じ欄の1行目）"}, Target::Kana, 0},
@@ -152,12 +153,15 @@ const std::vector<FieldDef>& FieldDefs() {
         {{"業種名", "業種名"}, Target::Field, int(FilerField::Trade)},
         {{"事業所所在地", "事業所所在地"}, Target::Field, int(FilerField::Office)},
         {{"加入団体名", "加入団体名"}, Target::Field, int(FilerField::Association)},
-        {{"提出日", "提出年月日 YYYY-MM-DD（空のままなら書きません）"}, Target::Datum,
+        {{"提出日", "提出年月日 YYYY-MM-DD（空のままなら書きません）"},
+         Target::Datum,
          int(FilerDatum::SubmitDate)},
-        {{"税理士事務所所在地", "依頼税理士等の事務所所在地"}, Target::Field,
+        {{"税理士事務所所在地", "依頼税理士等の事務所所在地"},
+         Target::Field,
          int(FilerField::AccountantOffice)},
         {{"税理士氏名", "依頼税理士等の氏名"}, Target::Field, int(FilerField::AccountantName)},
-        {{"税理士電話番号", "依頼税理士等の電話番号"}, Target::Field,
+        {{"税理士電話番号", "依頼税理士等の電話番号"},
+         Target::Field,
          int(FilerField::AccountantPhone)},
         {{"特殊事情", "本年中における特殊事情"}, Target::Datum, int(FilerDatum::Circumstances)},
     };

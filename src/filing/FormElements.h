@@ -33,9 +33,9 @@ struct FormElement {
     int maxLength = 0; // 0: none
     int64_t min = 0, max = 0;
     int intDigits = 0, fracDigits = 0;
-    std::string idref;          // for Ref
-    std::string parts;          // for Date and Phone: "era/yy/mm/dd" and the like
-    std::vector<int> children;  // indexes, in document order
+    std::string idref;         // for Ref
+    std::string parts;         // for Date and Phone: "era/yy/mm/dd" and the like
+    std::vector<int> children; // indexes, in document order
     int parent = -1;
     int page = 0; // 1-4; 0 for KOA210 itself
 };

@@ -51,9 +51,9 @@ std::vector<std::string> KessanSummary(const KessanXml& written, int year) {
     for (int p = 0; p < 4; ++p)
         pages += (p ? "，" : "") + std::to_string(p + 1) + "ページ目 " +
                  std::to_string(written.pages[size_t(p)]) + "枚";
-    out.push_back(SjisToUtf8(e.name) + std::to_string(e.year) + "年分 所得税青色申告決算書(一般用) KOA210 " +
-                  (v ? v->formVR : "") + "（手続 RKO0010 " + (v ? v->procedureVR : "") + "）：" +
-                  pages);
+    out.push_back(SjisToUtf8(e.name) + std::to_string(e.year) +
+                  "年分 所得税青色申告決算書(一般用) KOA210 " + (v ? v->formVR : "") +
+                  "（手続 RKO0010 " + (v ? v->procedureVR : "") + "）：" + pages);
     out.push_back("様式の公式スキーマと代わりの手続スキーマで確かめられる形で書きました。"
                   "e-Tax が受け付けるかどうかは送信するまで確かめられていません。");
     out.push_back("次に：e-Taxソフト(WEB版)で「作成済みデータの利用」からこのファイルを読み込み，"

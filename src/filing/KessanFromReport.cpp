@@ -47,8 +47,7 @@ bool OnOrBelow(const TAcntSubject* s, const std::unordered_set<const TAcntSubjec
 // neither on an expense or provision row (nor below one) nor 売上原価; a revenue outside the
 // revenue root that line 1 takes, or below 引当金準備金繰戻 (which line 1 leaves out) without a
 // reversal row.
-void LeftOff(const TAccountBook* book, const BookFigures& figures,
-             std::vector<std::string>& out) {
+void LeftOff(const TAccountBook* book, const BookFigures& figures, std::vector<std::string>& out) {
     const TAcntLedger* ledger = Ledger(book);
     if (!ledger)
         return;
@@ -132,8 +131,7 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         if (d.ChoicePending())
             notes.push_back(DeductionNote(d));
     }
-    std::vector<PlacedRow>* grids[] = {&pl.expenses0, &pl.expenses1, &pl.reversals,
-                                       &pl.provisions};
+    std::vector<PlacedRow>* grids[] = {&pl.expenses0, &pl.expenses1, &pl.reversals, &pl.provisions};
     for (size_t g = 0; g < PLGrids().size(); ++g) {
         const PLGridInfo& info = PLGrids()[g];
         const TSubjectRefList* list = FindStatementList(book, info.list);

@@ -34,11 +34,11 @@ struct PlacedRow {
 };
 
 struct PLFigures {
-    bool computed = false;            // false: a named subject is missing (see `missing`)
-    std::array<Currency, 46> line{};  // by form line 1-45: the computed lines
-    std::vector<PlacedRow> expenses0; // Grid1 rows (lines 8-16)
-    std::vector<PlacedRow> expenses1; // Grid2 rows (lines 17-31)
-    std::vector<PlacedRow> reversals; // Grid3 rows (lines 34-36)
+    bool computed = false;             // false: a named subject is missing (see `missing`)
+    std::array<Currency, 46> line{};   // by form line 1-45: the computed lines
+    std::vector<PlacedRow> expenses0;  // Grid1 rows (lines 8-16)
+    std::vector<PlacedRow> expenses1;  // Grid2 rows (lines 17-31)
+    std::vector<PlacedRow> reversals;  // Grid3 rows (lines 34-36)
     std::vector<PlacedRow> provisions; // Grid4 rows (lines 38-41)
     // References placed outside a grid's rows: counted in the totals, shown nowhere.
     std::vector<std::string> unplaced;

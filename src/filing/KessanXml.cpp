@@ -305,9 +305,9 @@ void Builder::Page1(Node& p) {
 
     // The form's captions of the fixed lines: a row holding a subject of another name is said.
     static const char* const kFixed[] = {
-        "租税公課",   "荷造運賃", "水道光熱費", "旅費交通費", "通信費",   "広告宣伝費",
-        "接待交際費", "損害保険料", "修繕費",   "消耗品費",   "減価償却費", "福利厚生費",
-        "給料賃金",   "外注工賃", "利子割引料", "地代家賃",   "貸倒金"};
+        "租税公課",   "荷造運賃",   "水道光熱費", "旅費交通費", "通信費",     "広告宣伝費",
+        "接待交際費", "損害保険料", "修繕費",     "消耗品費",   "減価償却費", "福利厚生費",
+        "給料賃金",   "外注工賃",   "利子割引料", "地代家賃",   "貸倒金"};
     auto fixedName = [&](int l, const PlacedRow& r, const char* caption) {
         const std::string& formName = sj(caption);
         if (r.caption.compare(0, formName.size(), formName) != 0 &&
@@ -649,8 +649,9 @@ void Builder::Page4(Node& form) {
             leftAdded.push_back(&r);
         } else if (r.row == 24) {
             if (!r.opening.IsZero())
-                noPlace(leftTable, r, "用紙の期首には事業主貸の欄がありません（期首の残高が 0 "
-                                      "でありません）");
+                noPlace(leftTable, r,
+                        "用紙の期首には事業主貸の欄がありません（期首の残高が 0 "
+                        "でありません）");
             closing.Value("AMG00430", Yen(r.amount));
         } else {
             noPlace(leftTable, r, "用紙に記入欄のない行に置かれています");
@@ -688,8 +689,9 @@ void Builder::Page4(Node& form) {
             rightAdded2.push_back(&r);
         } else if (r.row == 22) {
             if (!r.opening.IsZero())
-                noPlace(rightTable, r, "用紙の期首には事業主借の欄がありません（期首の残高が 0 "
-                                       "でありません）");
+                noPlace(rightTable, r,
+                        "用紙の期首には事業主借の欄がありません（期首の残高が 0 "
+                        "でありません）");
             rclose.Value("AMG00730", Yen(r.amount));
         } else if (r.row == 23) {
             ropen.Value("AMG00600", Yen(r.opening));
@@ -712,8 +714,8 @@ void Builder::Page4(Node& form) {
     for (size_t from = 5; from < std::max(leftAdded.size(), rightAdded2.size()); from += 5) {
         Node& next = Page(form, 4).Add("AMG00000");
         addedRows(next.Add("AMG00020"), leftAdded, from, 5, "AMG00025", 30, 220, 420);
-        addedRows(next.Add("AMG00450").Add("AMG00460"), rightAdded2, from, 5, "AMG00475", 480,
-                  590, 720);
+        addedRows(next.Add("AMG00450").Add("AMG00460"), rightAdded2, from, 5, "AMG00475", 480, 590,
+                  720);
     }
 }
 
@@ -883,8 +885,8 @@ public:
                     fail(sj("様式にない項目 ") + c.name + sj(" です"));
                     continue;
                 }
-                const int pos = int(std::find(e.children.begin(), e.children.end(), ci) -
-                                    e.children.begin());
+                const int pos =
+                    int(std::find(e.children.begin(), e.children.end(), ci) - e.children.begin());
                 if (pos < last)
                     fail(c.name + sj(" の順序が様式と違います"));
                 last = pos;
@@ -907,8 +909,8 @@ public:
             Text(n.text, e.maxLength, fail);
             break;
         case ValueKind::Amount: {
-            const std::string digits = !n.text.empty() && n.text[0] == '-' ? n.text.substr(1)
-                                                                            : n.text;
+            const std::string digits =
+                !n.text.empty() && n.text[0] == '-' ? n.text.substr(1) : n.text;
             if (!Digits(digits, 1, 15))
                 fail(sj("金額 ") + n.text + sj(" は15桁までの整数ではありません"));
             break;
@@ -996,9 +998,12 @@ private:
 // The IT entries' texts: the IT types forbid line breaks and tabs besides gen:str's limits.
 void CheckIt(const Node& it, std::vector<std::string>& errors) {
     static const std::pair<const char*, std::pair<const char*, int>> kTexts[] = {
-        {"NOZEISHA_NM_KN", {"フリガナ", 0}},  {"NOZEISHA_NM", {"氏名", 0}},
-        {"NOZEISHA_ADR", {"住所", 0}},        {"NOZEISHA_YAGO", {"屋号", 30}},
-        {"SHOKUGYO", {"業種名", 20}},         {"DAIRI_NM", {"依頼税理士等の氏名", 0}},
+        {"NOZEISHA_NM_KN", {"フリガナ", 0}},
+        {"NOZEISHA_NM", {"氏名", 0}},
+        {"NOZEISHA_ADR", {"住所", 0}},
+        {"NOZEISHA_YAGO", {"屋号", 30}},
+        {"SHOKUGYO", {"業種名", 20}},
+        {"DAIRI_NM", {"依頼税理士等の氏名", 0}},
         {"DAIRI_ADR", {"依頼税理士等の事務所所在地", 0}},
     };
     for (const Node& c : it.children)
@@ -1061,8 +1066,8 @@ void CrossCheck(const Node& form, std::vector<std::string>& errors) {
     const Currency sales = Figure(form, "KOA210-2", {"AMF00580", "AMF00970", "AMF00980"}, c);
     const Currency purchases = Figure(form, "KOA210-2", {"AMF00580", "AMF00970", "AMF00990"}, d);
     if (sales != l1)
-        errors.push_back(sj("検算：2ページ目の売上（収入）金額の計 ") + Yen(sales) +
-                         sj(" が ① ") + Yen(l1) + sj(" と違います"));
+        errors.push_back(sj("検算：2ページ目の売上（収入）金額の計 ") + Yen(sales) + sj(" が ① ") +
+                         Yen(l1) + sj(" と違います"));
     if (purchases != l3)
         errors.push_back(sj("検算：2ページ目の仕入金額の計 ") + Yen(purchases) + sj(" が ③ ") +
                          Yen(l3) + sj(" と違います"));

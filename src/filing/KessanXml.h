@@ -23,10 +23,10 @@ const std::vector<EtaxVersion>& EtaxVersions();
 const EtaxVersion* EtaxVersionOf(int year);
 
 struct KessanXml {
-    std::string xml;                    // UTF-8; empty when refused
-    std::vector<std::string> refusals;  // Shift-JIS: why nothing may be written
-    std::vector<std::string> notes;     // Shift-JIS: said beside a written file
-    std::array<int, 4> pages{};         // the page elements written, by page
+    std::string xml;                   // UTF-8; empty when refused
+    std::vector<std::string> refusals; // Shift-JIS: why nothing may be written
+    std::vector<std::string> notes;    // Shift-JIS: said beside a written file
+    std::array<int, 4> pages{};        // the page elements written, by page
     bool Written() const { return refusals.empty(); }
 };
 

@@ -23,8 +23,8 @@ const TaxOffice* FindTaxOffice(std::string_view codeOrName) {
         return t;
     std::string name(codeOrName);
     const std::string suffix = "税務署";
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(),
-                                                    suffix) == 0)
+    if (name.size() > suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.resize(name.size() - suffix.size());
     const TaxOffice* found = nullptr;
     for (const TaxOffice& t : TaxOffices())

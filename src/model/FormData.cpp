@@ -36,7 +36,7 @@ const ClassInfo& TFilerTexts::StaticClass() {
         c.ownProps = {FieldProp<0>(), FieldProp<1>(), FieldProp<2>(), FieldProp<3>(),
                       FieldProp<4>(), FieldProp<5>(), FieldProp<6>(), FieldProp<7>(),
                       FieldProp<8>(), FieldProp<9>(), DatumProp<0>(), DatumProp<1>(),
-                      DatumProp<2>(),  DatumProp<3>(), DatumProp<4>(), DatumProp<5>()};
+                      DatumProp<2>(), DatumProp<3>(), DatumProp<4>(), DatumProp<5>()};
         return c;
     }();
     return info;

@@ -1,10 +1,10 @@
 // The e-Tax data of the 決算書: every figure of a hand-worked book at its element, each written
 // file validated by xmllint against the official form schema (and the stand-in envelope), the
 // refusals, the pages past the form's repeat limits, and a golden of a whole file.
+#include "filing/KessanXml.h"
 #include "filing/EtaxText.h"
 #include "filing/FilerData.h"
 #include "filing/FormElements.h"
-#include "filing/KessanXml.h"
 #include "filing/TaxOffices.h"
 
 #include "edit/DeductionChoice.h"
@@ -75,8 +75,7 @@ public:
         : doc_(xmlReadMemory(xml.data(), int(xml.size()), "kessan.xtx", nullptr, 0)) {
         ctx_ = xmlXPathNewContext(doc_);
         xmlXPathRegisterNs(ctx_, BAD_CAST "s", BAD_CAST "http://xml.e-tax.nta.go.jp/XSD/shotoku");
-        xmlXPathRegisterNs(ctx_, BAD_CAST "gen",
-                           BAD_CAST "http://xml.e-tax.nta.go.jp/XSD/general");
+        xmlXPathRegisterNs(ctx_, BAD_CAST "gen", BAD_CAST "http://xml.e-tax.nta.go.jp/XSD/general");
     }
     ~Xml() {
         xmlXPathFreeContext(ctx_);
@@ -244,12 +243,12 @@ TEST(KessanText, HalfWidthKanaBecomesFullWidthAndTheCharactersOfGenStr) {
         char32_t c;
         bool allowed;
     } cases[] = {
-        {U'A', true},   {U'\t', true},  {0x01, false},  {0x7F, false},   {U'é', true},
-        {0x85, false},  {U'α', true},   {U'Ж', true},   {U'※', true},    {U'Ⅳ', true},
-        {U'→', true},   {U'∞', true},   {U'①', true},   {U'─', true},    {U'■', true},
-        {U'、', true},  {U'あ', true},  {U'ア', true},  {U'㈱', true},   {U'㎡', true},
-        {U'漢', true},  {U'﨑', true},   {U'Ａ', true},  {U'｡', true},    {0xFF76, false},
-        {U'★', false}, {U'♪', false},  {0x1F600, false}, {0xFFFD, false}, {U'ﾟ', false},
+        {U'A', true},  {U'\t', true}, {0x01, false},    {0x7F, false},   {U'é', true},
+        {0x85, false}, {U'α', true},  {U'Ж', true},     {U'※', true},    {U'Ⅳ', true},
+        {U'→', true},  {U'∞', true},  {U'①', true},     {U'─', true},    {U'■', true},
+        {U'、', true}, {U'あ', true}, {U'ア', true},    {U'㈱', true},   {U'㎡', true},
+        {U'漢', true}, {U'﨑', true}, {U'Ａ', true},    {U'｡', true},    {0xFF76, false},
+        {U'★', false}, {U'♪', false}, {0x1F600, false}, {0xFFFD, false}, {U'ﾟ', false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AllowedChar(c.c), c.allowed) << DescribeChar(c.c);
@@ -331,8 +330,8 @@ TEST_F(KessanXmlTest, EveryFigureOfAHandWorkedBookAtItsElement) {
         const char* xpath; // below the first page element of its page, "p1//"... shortened
         const char* text;
     };
-    const std::string p1 = "(//s:KOA210-1)[1]", p2 = "(//s:KOA210-2)[1]",
-                      p3 = "(//s:KOA210-3)[1]", p4 = "(//s:KOA210-4)[1]", it = "//s:IT";
+    const std::string p1 = "(//s:KOA210-1)[1]", p2 = "(//s:KOA210-2)[1]", p3 = "(//s:KOA210-3)[1]",
+                      p4 = "(//s:KOA210-4)[1]", it = "//s:IT";
     const std::vector<std::pair<std::string, std::string>> expected = {
         // IT
         {it + "/s:ZEIMUSHO/gen:zeimusho_CD", "01101"},
@@ -482,15 +481,20 @@ TEST_F(KessanXmlTest, Refusals) {
          [](KessanInput& in) { in.filer.data[size_t(FilerDatum::UserId)] = "123456789012345"; },
          "16桁の数字ではありません"},
         {"a disallowed character",
-         [](KessanInput& in) { in.pl.expenses1.push_back({10, sj("研修費") + "\x81\x9a", {}, {}}); },
+         [](KessanInput& in) {
+             in.pl.expenses1.push_back({10, sj("研修費") + "\x81\x9a", {}, {}});
+         },
          "1ページ目の「経費（科目名）」(AMF00060)：「研修費★」の U+2605 「★」 は e-Tax "
          "で使えない文字です"},
         {"a 摘要 past 15 characters",
-         [](KessanInput& in) { in.page3.schedule[0].summary = sj("営業用の車両で主に配達に使うもの"); },
+         [](KessanInput& in) {
+             in.page3.schedule[0].summary = sj("営業用の車両で主に配達に使うもの");
+         },
          "3ページ目の「摘要」(AMF01790)：「営業用の車両で主に配達に使うもの」は 16 文字です（15 "
          "文字まで）"},
         {"a year without a version", [](KessanInput& in) { in.year = 2025; },
-         "2025年分の決算書の e-Tax 様式はこのプログラムにありません。書き出せる年分：2026年分（令和8年分）"},
+         "2025年分の決算書の e-Tax "
+         "様式はこのプログラムにありません。書き出せる年分：2026年分（令和8年分）"},
         {"a reading that is no katakana",
          [](KessanInput& in) {
              in.filer.texts[size_t(FilerField::FilerName)] = sj("見本\r\n見本　太郎");
@@ -498,8 +502,10 @@ TEST_F(KessanXmlTest, Refusals) {
          "申告者のフリガナ：U+898B 「見」 はカタカナではありません"},
         {"a phone number without its parts",
          [](KessanInput& in) { in.filer.texts[size_t(FilerField::Phone)] = sj("0312345678"); },
-         "1ページ目の電話番号（自宅）「0312345678」は 市外局番-市内局番-加入者番号 の形ではありません"},
-        {"no tax office", [](KessanInput& in) { in.filer.data[size_t(FilerDatum::TaxOffice)].clear(); },
+         "1ページ目の電話番号（自宅）「0312345678」は 市外局番-市内局番-加入者番号 "
+         "の形ではありません"},
+        {"no tax office",
+         [](KessanInput& in) { in.filer.data[size_t(FilerDatum::TaxOffice)].clear(); },
          "申告者の税務署：提出先の税務署が入力されていません"},
         {"a 家事消費 total that is not line 1",
          [](KessanInput& in) { in.page2.salesTotal = in.page2.salesTotal + Yen(1); },

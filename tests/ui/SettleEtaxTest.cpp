@@ -29,8 +29,10 @@ TEST_F(SettleEtaxTest, RefusedWithTheReasonsBeforeAnyFileIsAskedFor) {
     SettleForm->Etax1->trigger();
     const std::vector<QString> errors = d.ShownOf(ScriptedDialogs::Kind::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].contains(Qs("申告者の利用者識別番号：入力されていません"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors[0].contains(Qs("申告者の住所：入力されていません"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(Qs("申告者の利用者識別番号：入力されていません")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(Qs("申告者の住所：入力されていません")))
+        << errors[0].toStdString();
     EXPECT_TRUE(d.fileDialogs.empty());
 }
 
@@ -61,7 +63,8 @@ TEST_F(SettleEtaxTest, TheFilersDataThroughTheDialogThenTheFileAndItsSummary) {
     const std::vector<QString> messages = d.ShownOf(ScriptedDialogs::Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(Qs("作成済みデータの利用"))) << messages[0].toStdString();
-    EXPECT_TRUE(messages[0].contains(Qs("送信するまで確かめられていません"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(Qs("送信するまで確かめられていません")))
+        << messages[0].toStdString();
     QFile file(path + ".xtx");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString xml = QString::fromUtf8(file.readAll());

@@ -46,8 +46,8 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
         form->addRow(Qs(caption), e);
         return e;
     };
-    UserIdEdit = edit("UserIdEdit", "利用者識別番号", Datum(book, FilerDatum::UserId),
-                      "16桁の数字");
+    UserIdEdit =
+        edit("UserIdEdit", "利用者識別番号", Datum(book, FilerDatum::UserId), "16桁の数字");
     QString office = Datum(book, FilerDatum::TaxOffice);
     if (const filing::TaxOffice* t = filing::TaxOfficeByCode(office.toStdString()))
         office = OfficeText(*t);
@@ -58,10 +58,10 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
     auto* completer = new QCompleter(offices, TaxOfficeEdit);
     completer->setFilterMode(Qt::MatchContains);
     TaxOfficeEdit->setCompleter(completer);
-    BirthdayEdit = edit("BirthdayEdit", "生年月日", Datum(book, FilerDatum::Birthday),
-                        "YYYY-MM-DD");
-    PostalCodeEdit = edit("PostalCodeEdit", "郵便番号", Datum(book, FilerDatum::PostalCode),
-                          "NNN-NNNN");
+    BirthdayEdit =
+        edit("BirthdayEdit", "生年月日", Datum(book, FilerDatum::Birthday), "YYYY-MM-DD");
+    PostalCodeEdit =
+        edit("PostalCodeEdit", "郵便番号", Datum(book, FilerDatum::PostalCode), "NNN-NNNN");
     SubmitDateEdit = edit("SubmitDateEdit", "提出日", Datum(book, FilerDatum::SubmitDate),
                           "YYYY-MM-DD（空なら書きません）");
     layout->addLayout(form);
@@ -77,10 +77,10 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
         if (line.empty())
             continue;
         const auto parts = filing::SplitPhone(line);
-        phones += (phones.isEmpty() ? "" : Qs("　")) +
-                  (parts ? QString::fromStdString((*parts)[0] + "-" + (*parts)[1] + "-" +
-                                                  (*parts)[2])
-                         : QString::fromStdString(line) + Qs("（三つに分けられません）"));
+        phones +=
+            (phones.isEmpty() ? "" : Qs("　")) +
+            (parts ? QString::fromStdString((*parts)[0] + "-" + (*parts)[1] + "-" + (*parts)[2])
+                   : QString::fromStdString(line) + Qs("（三つに分けられません）"));
     }
     PhoneLabel = new QLabel(Qs("電話番号：") + phones, this);
     PhoneLabel->setObjectName("PhoneLabel");
@@ -106,7 +106,8 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
 
 void TEtaxFilerDlg::OkBtnClick() {
     const std::string id = filing::HalfWidthDigits(UserIdEdit->text().trimmed().toStdString());
-    if (!id.empty() && (id.size() != 16 || id.find_first_not_of("0123456789") != std::string::npos)) {
+    if (!id.empty() &&
+        (id.size() != 16 || id.find_first_not_of("0123456789") != std::string::npos)) {
         AppDialogs().Message(Qs("利用者識別番号は16桁の数字です"));
         UserIdEdit->setFocus();
         return;

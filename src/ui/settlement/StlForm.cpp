@@ -1,6 +1,8 @@
 #include "settlement/StlForm.h"
 
+#include "Setups.h"
 #include "edit/FormEntry.h"
+#include "filing/KessanFile.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "report/Deduction.h"
@@ -9,8 +11,6 @@
 #include "settlement/DPRegister.h"
 #include "settlement/DeductionDlg.h"
 #include "settlement/EtaxDlg.h"
-#include "Setups.h"
-#include "filing/KessanFile.h"
 #include "settlement/FormInput.h"
 #include "settlement/PLPanel.h"
 #include "sheet/FormSheet.h"
@@ -140,8 +140,8 @@ void TSettleForm::BuildMenus() {
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
     Input1->addSeparator();
-    EtaxFiler1 = action(Input1, "EtaxFiler1", "申告者の情報(e-Tax)(&E)...",
-                        &TSettleForm::EtaxFiler1Click);
+    EtaxFiler1 =
+        action(Input1, "EtaxFiler1", "申告者の情報(e-Tax)(&E)...", &TSettleForm::EtaxFiler1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -467,8 +467,8 @@ void TSettleForm::Etax1Click() {
     if (!path)
         return;
     QString summary;
-    const QString error = WriteChecked(written, in.year, WithDefaultExt(*path, o.defaultExt),
-                                       &summary);
+    const QString error =
+        WriteChecked(written, in.year, WithDefaultExt(*path, o.defaultExt), &summary);
     if (!error.isEmpty())
         AppDialogs().Error(error);
     else
