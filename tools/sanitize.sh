@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Clang build with AddressSanitizer and UBSan: the core tests, the window tests, then the book
-# reader's fuzzer for 60 seconds and the settings and window-state readers' for 10 seconds each,
-# on their seed corpora. Any failure or crash fails the script. tools/fuzz-long.sh runs them for
-# longer. ZANFLOR_JOBS limits the parallel jobs of its builds and tests.
+# reader's fuzzer and the settings and window-state readers', on their seed corpora, each for a
+# fixed number of runs from a fixed seed (about 60, 10 and 10 seconds here), so that a run finds
+# the same inputs every time and cannot fail by chance. Any failure or crash fails the script.
+# tools/fuzz-long.sh runs them for longer, from random seeds. ZANFLOR_JOBS limits the parallel
+# jobs of its builds and tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build-clang
@@ -25,11 +27,11 @@ cmake --build "$gui" -j "$jobs" --target zanflor_ui_tests
 (cd "$gui" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" -R '^ui\.')
 # A fuzzer adds what it finds to a scratch copy of its corpus; the committed seeds stay as they are.
 # Its log goes to a file (the readers' warnings go to standard error), shown in part on failure.
-fuzz() { # target seconds seed-folder
+fuzz() { # target runs seed-folder
     local work="$dir/fuzz-$1" log="$dir/fuzz-$1.log"
     rm -rf "$work" && mkdir -p "$work" && cp "$3"/* "$work/"
-    echo "fuzzing $1 for $2 s"
-    if ! "$dir/tests/zanflor_$1_fuzz" -max_total_time="$2" -max_len=65536 -rss_limit_mb=2048 \
+    echo "fuzzing $1 for $2 runs"
+    if ! "$dir/tests/zanflor_$1_fuzz" -seed=1 -runs="$2" -max_len=65536 -rss_limit_mb=2048 \
         -timeout=10 -print_final_stats=1 -artifact_prefix="$dir/fuzz-$1-" "$work" >"$log" 2>&1; then
         grep -v '^\(INFO\|#\)' "$log" | tail -60
         echo "fuzzer $1 failed; full log in $log" >&2
@@ -37,6 +39,6 @@ fuzz() { # target seconds seed-folder
     fi
     grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
 }
-fuzz stream 60 tests/fuzz/corpus
-fuzz settings 10 tests/fuzz/settings
-fuzz windows 10 tests/fuzz/windows
+fuzz stream 60000 tests/fuzz/corpus
+fuzz settings 50000 tests/fuzz/settings
+fuzz windows 400000 tests/fuzz/windows

@@ -4,6 +4,7 @@
 #include "Splash.h"
 #include "explorer/SbjExpFm.h"
 #include "model/AcntCls.h"
+#include "platform/DateTime.h"
 #include "platform/Pool.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
@@ -15,7 +16,15 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <string>
+
 int main(int argc, char** argv) {
+    std::string pinError;
+    if (!zf::PinTodayFromEnvironment(pinError)) {
+        std::fprintf(stderr, "zanflor: %s\n", pinError.c_str());
+        return 2;
+    }
     zf::ConfigureProcessHeap();
     zf::InitModel();
     zf::InstallReadErrorWarnings();

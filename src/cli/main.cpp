@@ -5,6 +5,7 @@
 #include "filing/KessanFile.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/DateTime.h"
 #include "platform/MappedFile.h"
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
@@ -36,11 +37,12 @@ namespace {
 
 using namespace zf;
 
-const char* kUsage = "usage: zanflor-cli new [--year N] FILE | check FILE | resave IN OUT | "
-                     "dump FILE | balance FILE [--tsv]"
-                     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK NEXT.dfm"
-                     " | etax BOOK OUT.xtx [--filer FIELD=VALUE ...]"
-                     "\n";
+const char* kUsage =
+    "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
+    "dump FILE | balance FILE [--tsv]"
+    " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
+    " | etax BOOK OUT.xtx [--filer FIELD=VALUE ...]"
+    "\n";
 
 struct CliError {
     std::string utf8;
@@ -48,11 +50,13 @@ struct CliError {
 
 // Through the book files' save: a temporary file beside the target, flushed, renamed over it;
 // a failed write leaves the old file intact, and a file another process holds is not written.
-// A replaced file that could not be kept as a backup is said; the save goes on.
+// A replaced file that could not be kept as a backup, or a checksum file that could not be
+// written, is said; the save goes on.
 void Save(const char* path, const std::string& bytes) {
     const BookFile::SaveReport report = BookFile::SaveTo(path, bytes);
-    if (!report.backupFailure.empty())
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(report.backupFailure).c_str());
+    for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
+        if (!warning->empty())
+            std::fprintf(stderr, "warning: %s\n", SjisToUtf8(*warning).c_str());
 }
 
 // The file mapped, not copied: the reader views its bytes while it reads.
@@ -99,8 +103,9 @@ std::unique_ptr<ChecksumReader> StartChecksum(const char* path, const MappedFile
 }
 
 void CompareChecksum(const char* path, ChecksumReader* checksum) {
-    // Without the book's lock: a save's temporary is left to the program to settle.
-    if (checksum && checksum->Result(false) == ChecksumReader::Outcome::Mismatch) {
+    // A save's temporary left beside the book is settled when nobody holds the book's lock, so
+    // that sha256sum agrees as soon as the book was read.
+    if (checksum && checksum->ResultSettlingWhenFree() == ChecksumReader::Outcome::Mismatch) {
         checksumMismatch = true;
         std::fflush(stdout);
         std::fprintf(stderr, "warning: %s\n", SjisToUtf8(ChecksumMismatchMessage(path)).c_str());
@@ -304,14 +309,19 @@ int Statements(const char* path, bool tsv) {
 }
 
 // The next year's book from this year's; NEXT must not exist (so it is never BOOK either).
-int Carry(const char* path, const char* next) {
+// Without NEXT, the name the program offers: BOOK's stem with the next year.
+int Carry(const char* path, const char* nextArg) {
+    TAccountBook* book = nextArg ? nullptr : ReadBook(path);
+    const std::string nextName = nextArg ? nextArg : NextYearFileName(path, book->Year());
+    const char* next = nextName.c_str();
     const std::optional<FileIdentity> bookId = IdentityOf(path);
     const std::optional<FileIdentity> nextId = IdentityOf(next);
     if (bookId && nextId && bookId->device == nextId->device && bookId->inode == nextId->inode)
         throw CliError{std::string(next) + " is the book itself"};
     if (FileExists(next) || nextId)
         throw CliError{std::string(next) + " exists already"};
-    TAccountBook* book = ReadBook(path);
+    if (!book)
+        book = ReadBook(path);
     if (checksumMismatch)
         throw CliError{std::string(path) + " changed since its last save: nothing carried"};
     Save(next, CarryForwardStream(book));
@@ -392,13 +402,27 @@ int RunPdfProgram(char** argv) {
 
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
-    if (cmd == "new" && argc == 3) {
-        Save(argv[2], WriteResourceStream(*NewDefaultBook(NewBookYear())));
-        return 0;
-    }
-    if (cmd == "new" && argc == 5 && std::strcmp(argv[2], "--year") == 0) {
-        Save(argv[4], WriteResourceStream(*NewDefaultBook(NewYearArgument(argv[3]))));
-        return 0;
+    if (cmd == "new") {
+        // [--year N] [--freelance] FILE, options in any order; without --year, today's year.
+        const char* file = nullptr;
+        const char* year = nullptr;
+        bool freelance = false, usable = true;
+        for (int i = 2; i < argc && usable; ++i) {
+            if (std::strcmp(argv[i], "--year") == 0 && i + 1 < argc && !year)
+                year = argv[++i];
+            else if (std::strcmp(argv[i], "--freelance") == 0 && !freelance)
+                freelance = true;
+            else if (!file && argv[i][0] != '-')
+                file = argv[i];
+            else
+                usable = false;
+        }
+        if (usable && file) {
+            const ChartKind chart = freelance ? ChartKind::Freelance : ChartKind::Standard;
+            const int y = year ? NewYearArgument(year) : NewBookYear();
+            Save(file, WriteResourceStream(*NewDefaultBook(y, chart)));
+            return 0;
+        }
     }
     if (cmd == "check" && argc == 3)
         return Check(argv[2]);
@@ -417,8 +441,8 @@ int Run(int argc, char** argv) {
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
-    if (cmd == "carry" && argc == 4)
-        return Carry(argv[2], argv[3]);
+    if (cmd == "carry" && (argc == 3 || argc == 4))
+        return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
     if (cmd == "etax" && argc == 3 &&
         (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
         EtaxHelp();
@@ -443,6 +467,11 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::string pinError;
+    if (!PinTodayFromEnvironment(pinError)) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", pinError.c_str());
+        return 2;
+    }
     ConfigureProcessHeap();
     InitModel();
     // Warnings of a read go to standard error as they occur.

@@ -250,6 +250,13 @@ std::string NextYearFileName(const std::string& bookPath, int32_t year) {
     std::string stem = bookPath.substr(folder.size());
     if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
         stem.resize(dot);
+    // A stem that ends in the year (after no other digit) names the year: the next one replaces
+    // it. No byte of a multibyte character (Shift-JIS or UTF-8) but the first can be a digit.
+    const std::string y = std::to_string(year);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (stem.size() >= y.size() && stem.compare(stem.size() - y.size(), y.size(), y) == 0 &&
+        (stem.size() == y.size() || !digit(stem[stem.size() - y.size() - 1])))
+        return folder + stem.substr(0, stem.size() - y.size()) + std::to_string(year + 1) + ".dfm";
     return folder + stem + "-" + std::to_string(year + 1) + ".dfm";
 }
 

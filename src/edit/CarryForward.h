@@ -29,7 +29,8 @@ public:
 // columns would not balance.
 std::string CarryForwardStream(const TAccountBook* book);
 
-// "<stem>-<year + 1>.dfm" beside `bookPath` ("/d/Data1.dfm", 2026 -> "/d/Data1-2027.dfm").
+// "<stem>-<year + 1>.dfm" beside `bookPath` ("/d/Data1.dfm", 2026 -> "/d/Data1-2027.dfm"); a
+// stem ending in the year has it replaced ("/d/honyaku2026.dfm" -> "/d/honyaku2027.dfm").
 std::string NextYearFileName(const std::string& bookPath, int32_t year);
 
 } // namespace zf

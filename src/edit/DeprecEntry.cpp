@@ -89,7 +89,8 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     d.SetVolume(ReadFloatField(sj("数量または面積"), typed.volume));
     // The field shows a two-digit year; read back unchanged it must not move the date.
     if (typed.acquisitionDate != shown.acquisitionDate)
-        d.SetAcquisitionDate(TextToDate(typed.acquisitionDate));
+        d.SetAcquisitionDate(
+            TextToDate(typed.acquisitionDate, CurrentBook ? CurrentBook->Year() : 0));
     d.SetAcValue(ReadAmountField(sj("取得価額"), typed.acValue));
     if (typed.mode >= dmLinear && typed.mode < kDeprecModeCount)
         d.SetMode(TDeprecMode(typed.mode));

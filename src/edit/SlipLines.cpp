@@ -149,6 +149,21 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
     return sums;
 }
 
+void MergeSameSideNotes(TSlip* slip) {
+    for (int i = 0; i < slip->NoteCount(); ++i) {
+        TAllotNote* first = slip->GetNote(i);
+        for (int j = i + 1; j < slip->NoteCount();) {
+            TAllotNote* other = slip->GetNote(j);
+            if (other->OwnerSubject() != first->OwnerSubject() || other->DrCr() != first->DrCr()) {
+                ++j;
+                continue;
+            }
+            first->SetV(first->V() + other->V());
+            other->Delete(); // the notes after it move up
+        }
+    }
+}
+
 void CheckSlip(const TSlip* slip) {
     if (!slip->SignedTotal().IsZero())
         throw ESlipCheckError(sj("貸方と借方の合計が違います"));
@@ -156,9 +171,15 @@ void CheckSlip(const TSlip* slip) {
     if (n < 2)
         throw ESlipCheckError(sj("科目が不足しています"));
     for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (slip->GetNote(i)->OwnerSubject() == slip->GetNote(j)->OwnerSubject())
-                throw ESlipCheckError(sj("同一科目が複数あります"));
+        for (int j = i + 1; j < n; ++j) {
+            const TAllotNote* a = slip->GetNote(i);
+            const TAllotNote* b = slip->GetNote(j);
+            if (a->OwnerSubject() != b->OwnerSubject())
+                continue;
+            throw ESlipCheckError(a->DrCr() == b->DrCr()
+                                      ? sj("同一科目が複数あります")
+                                      : sj("同一科目が借方と貸方の両方にあります"));
+        }
 }
 
 bool SameSlip(const TSlip* a, const TSlip* b) {
@@ -194,6 +215,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
         if (!ask(sj("金額が正の値になっていません．このまま続行しますか？")))
             throw Exception(sj("金額を正しく設定して下さい"));
     }
+    MergeSameSideNotes(scratch.get());
     CheckSlip(scratch.get());
     // The scratch notes are in place already: what the edited slip's notes leave is checked too.
     LedgerChange change;

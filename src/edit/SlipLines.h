@@ -48,7 +48,13 @@ struct SlipSums {
 // The notes made before a failure stay attached to the slip (the caller deletes it).
 SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& lines, bool byCode);
 
-// The checks of a finished slip, in their order; throws ESlipCheckError.
+// Lines naming one subject on one side become one note with their sum, at the first one's place
+// (a year-end 家事按分: 事業主貸 against 地代家賃 and against 通信費). A subject stands once on
+// each side of a slip, so its ledger shows one entry for it.
+void MergeSameSideNotes(TSlip* slip);
+
+// The checks of a finished slip, in their order; throws ESlipCheckError. A subject on both
+// sides is refused ("同一科目が借方と貸方の両方にあります").
 void CheckSlip(const TSlip* slip);
 
 // Asked (Yes/No) when a side's figure is not positive; true continues.
@@ -61,12 +67,12 @@ struct SlipInput {
     bool byCode = false;
 };
 
-// Turns the fields into a slip of the book: in edit mode `edited` takes over the built notes
-// (its number and class stay), else the slip is added to the book's folder and numbered. Answers
-// the slip that now holds the notes. On any failure the scratch slip and its notes are deleted,
-// so the book is as before, and the failure propagates. A new slip equal to the folder's last
-// one (date, summary, notes) is stored only when `askRepeat` (if given) says yes; answers null
-// and changes nothing when it says no.
+// Turns the fields into a slip of the book, notes of one subject on one side merged: in edit mode
+// `edited` takes over the built notes (its number and class stay), else the slip is added to the
+// book's folder and numbered. Answers the slip that now holds the notes. On any failure the scratch
+// slip and its notes are deleted, so the book is as before, and the failure propagates. A new slip
+// equal to the folder's last one (date, summary, notes) is stored only when `askRepeat` (if given)
+// says yes; answers null and changes nothing when it says no.
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
                      const SlipQuestion& ask, const SlipQuestion& askRepeat = {});
 

@@ -103,20 +103,36 @@ void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
     s->SetCarriedValue(v);
 }
 
-void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
+Currency RecomputedPrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
     TAcntLedger* ledger = book ? Ledger(book) : nullptr;
     if (!capital || !ledger)
-        return;
+        return Currency();
     const Currency before = capital->CarriedValue();
+    Currency v;
     try {
         capital->SetCarriedValue(Currency());
-        const Currency v = ledger->OpeningBalance();
-        CheckLedgerChange(ledger, CarriedChange(capital, v));
-        capital->SetCarriedValue(v);
+        v = ledger->OpeningBalance();
     } catch (...) {
         capital->SetCarriedValue(before);
         throw;
     }
+    capital->SetCarriedValue(before);
+    return v;
+}
+
+std::string PrivateCapitalQuestion(const TAccountBook* book, TAcntPrivateCapital* capital) {
+    return sj("元入金の金額を正しく計算し直します\n元入金を ") +
+           FormatYenGrouped(RecomputedPrivateCapital(book, capital)) +
+           sj(" 円にします（資産と負債の差）");
+}
+
+void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
+    TAcntLedger* ledger = book ? Ledger(book) : nullptr;
+    if (!capital || !ledger)
+        return;
+    const Currency v = RecomputedPrivateCapital(book, capital);
+    CheckLedgerChange(ledger, CarriedChange(capital, v));
+    capital->SetCarriedValue(v);
 }
 
 int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects) {

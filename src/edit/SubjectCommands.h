@@ -36,8 +36,13 @@ void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string
 std::string CarriedValueText(const TAcntSubject* s);
 // The typed amount; a text that is no amount throws the conversion error, the value unchanged.
 void SetCarriedValueText(TAcntSubject* s, const std::string& text);
-// 元入金 becomes the amount by which the other opening debits exceed the opening credits, so the
-// ledger's opening balance is zero afterwards.
+// The amount by which the other opening debits exceed the opening credits: what 元入金 becomes
+// below. 元入金 is at zero during the sum only.
+Currency RecomputedPrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital);
+// The question asked before: "元入金を 1,568,750 円にします（資産と負債の差）" under the
+// command's own line, so that the amount is seen before it replaces the one there.
+std::string PrivateCapitalQuestion(const TAccountBook* book, TAcntPrivateCapital* capital);
+// 元入金 becomes RecomputedPrivateCapital, so the ledger's opening balance is zero afterwards.
 void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital);
 
 // Deletes the whole slip of every entry among the objects, each slip once, and answers how many

@@ -572,19 +572,25 @@ const ClassInfo& TSlip::StaticClass() {
 }
 
 TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
-    TDateTime today = CachedToday();
-    // 31 December of the book's year, worked out once per year asked.
-    static int32_t endYear = 0;
-    static bool endValid = false;
-    static TDateTime yearEnd = 0;
-    if (CurrentBook && (CurrentBook->Year() != endYear || !endValid)) {
-        endYear = CurrentBook->Year();
-        endValid = TryEncodeDate(endYear, 12, 31, yearEnd);
-    }
-    if (CurrentBook && endValid && !(today < yearEnd))
-        date_ = yearEnd;
-    else
+    // Made by the hundred thousand while a book is read: the clock is cached, and so is the
+    // period of a book without a fiscal-year change (its dates are worked out once per year).
+    const TDateTime today = CachedToday();
+    static int32_t cachedYear = 0;
+    static TDateTime cachedStart = 0, cachedEnd = 0;
+    if (!CurrentBook) {
         date_ = today;
+        return;
+    }
+    if (CurrentBook->Period() != 0) {
+        date_ = DefaultDateIn(CurrentBook, today);
+        return;
+    }
+    if (CurrentBook->Year() != cachedYear || cachedEnd == 0) {
+        cachedYear = CurrentBook->Year();
+        cachedStart = CurrentBook->StartDate();
+        cachedEnd = CurrentBook->EndDate();
+    }
+    date_ = cachedEnd == 0 ? today : std::clamp(today, cachedStart, cachedEnd);
 }
 
 TAllotNote* TSlip::GetNote(int i) const {
@@ -820,6 +826,14 @@ TAccountBook::TAccountBook(TComponent* owner)
 
 TAccountBook::~TAccountBook() = default;
 
+void TAccountBook::Loaded() {
+    TCollectionModule::Loaded();
+    // Every saved book states its year: without it the figures would follow the clock.
+    if (!yearSet_)
+        HandleReadError(sj("年度がありません（") + std::to_string(year_) +
+                        sj("年の帳簿として読みました）"));
+}
+
 void TAccountBook::SetFiler(TFilerTexts* source) {
     if (source)
         filer_->CopyFrom(*source);
@@ -912,6 +926,13 @@ TDateTime MonthLastDay(int month) {
     return EncodeDate(year, month + 1, 1) - 1;
 }
 
+TDateTime DefaultDateIn(const TAccountBook* book, TDateTime today) {
+    const TDateTime start = book->StartDate(), end = book->EndDate();
+    if (start == 0 || end < start) // no valid period: nothing to bring today into
+        return today;
+    return std::clamp(today, start, end);
+}
+
 TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit,
                Currency amount) {
     TSlip* slip = nullptr;
@@ -919,7 +940,7 @@ TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* cr
         slip = static_cast<TSlip*>(slipClass->create(nullptr));
     else
         slip = new TSlip(nullptr);
-    slip->SetDate(Today());
+    slip->SetDate(CurrentBook ? DefaultDateIn(CurrentBook, Today()) : Today());
     TSlipFolder* folder = CurrentBook ? SlipFolder(CurrentBook) : nullptr;
     slip->SetSlipNo(folder ? folder->NextSlipNo() : 1);
     auto post = [&](TAcntSubject* subject, TDrCr side) {

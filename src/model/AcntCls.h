@@ -304,8 +304,12 @@ class TAccountBook : public TCollectionModule {
     ZF_CLASS(TAccountBook)
 public:
     explicit TAccountBook(TComponent* owner);
+    // The clock's year until one is set (a book read without its Year warns).
     int32_t Year() const { return year_; }
-    void SetYear(int32_t y) { year_ = y; }
+    void SetYear(int32_t y) {
+        year_ = y;
+        yearSet_ = true;
+    }
     int32_t Period() const { return period_; }
     void SetPeriod(int32_t p) { period_ = p; }
     // The stored value when Period is not 0, else 1 January (31 December) of Year.
@@ -320,6 +324,7 @@ public:
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
+    void Loaded() override;
 
 protected:
     ~TAccountBook() override;
@@ -327,6 +332,7 @@ protected:
 private:
     std::unique_ptr<TFilerTexts> filer_;
     int32_t year_ = 0;
+    bool yearSet_ = false;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
     TDateTime startDate_ = 0;
@@ -358,6 +364,10 @@ void RegisterSubjectClasses(std::initializer_list<const ClassInfo*> classes);
 
 // A slip of the class (TSlip when null) without owner, dated today, numbered provisionally,
 // with a debit note and a credit note for the subjects given.
+// The date a new slip or field of the book proposes: today, brought into the book's period (its
+// first or last day when today lies before or after it), so that a book kept after its year
+// never proposes a day of another year.
+TDateTime DefaultDateIn(const TAccountBook* book, TDateTime today);
 TSlip* NewSlip(const ClassInfo* slipClass, TAcntSubject* debit, TAcntSubject* credit,
                Currency amount);
 

@@ -200,11 +200,11 @@ double AmountTextToFloat(const std::string& text) {
     return dec.negative ? -value : value;
 }
 
-TDateTime TextToDate(const std::string& text) {
+TDateTime TextToDate(const std::string& text, int yearOfShortDate) {
     DateFields f;
     if (!SplitDate(text, f))
         ThrowNotADate(text);
-    int year = f.year < 0 ? YearOf(Today()) : f.year;
+    int year = f.year < 0 ? yearOfShortDate : f.year;
     TDateTime date;
     if (!TryEncodeDate(year, f.month, f.day, date))
         ThrowNotADate(text);

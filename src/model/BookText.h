@@ -30,10 +30,11 @@ double AmountTextToFloat(const std::string& text);
 Currency ReadAmountField(const std::string& field, const std::string& text);
 double ReadFloatField(const std::string& field, const std::string& text);
 
-// The short date parser: year/month/day or month/day (the current year), separated by "/", "-"
-// or ".". A year of one or two digits means 2000-2049 for 0-49 and 1950-1999 for 50-99; a
-// longer year is taken as given. Throws EConvertError "'%s' は日付ではありません".
-TDateTime TextToDate(const std::string& text);
+// The short date parser: year/month/day or month/day (a day of `yearOfShortDate`, the book's
+// year), separated by "/", "-" or ".". A year of one or two digits means 2000-2049 for 0-49 and
+// 1950-1999 for 50-99; a longer year is taken as given. Throws EConvertError "'%s'
+// は日付ではありません".
+TDateTime TextToDate(const std::string& text, int yearOfShortDate);
 
 // A typed date as a date of the book's period: a text without a year is a day of the period, a
 // year the user typed must be the book's (EDateOutsideBook, naming the text and the year).

@@ -4,6 +4,10 @@
 #include "model/Deprec.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace zf {
@@ -61,11 +65,19 @@ const SubjectRow kExpenses[] = {
     {1, "利子割引料", "416", Kind::Loss},
     {1, "地代家賃", "417", Kind::Loss},
     {1, "貸倒金", "418", Kind::Loss},
-    {1, "雑費", "419", Kind::Loss},
+    {1, "雑費", "419", Kind::Loss}, // the freelancer's subjects go before it
     {1, "引当金準備金繰入", "420", Kind::Loss},
     {2, "専従者給与", "4201", Kind::Loss},
     {2, "貸倒引当金繰入", "4202", Kind::Loss},
 };
+
+// Placed on rows 8-12 of 経費項目リスト1 (lines ㉕-㉙), free in the standard chart.
+const SubjectRow kFreelanceExpenses[] = {
+    {1, "支払手数料", "421", Kind::Loss}, {1, "新聞図書費", "422", Kind::Loss},
+    {1, "研修費", "423", Kind::Loss},     {1, "会議費", "424", Kind::Loss},
+    {1, "車両費", "425", Kind::Loss},
+};
+constexpr int kFirstFreeExpenseRow = 8;
 
 const SubjectRow kRevenue[] = {
     {1, "売上", "501", Kind::Profit},
@@ -182,7 +194,7 @@ T* NewRoot(TAcntLedger* ledger, const char* componentName, const char* subjectNa
     return root;
 }
 
-template <size_t N> void AddRows(TAcntSubject* root, const SubjectRow (&rows)[N], int year) {
+void AddRows(TAcntSubject* root, std::span<const SubjectRow> rows, int year) {
     std::vector<TAcntSubject*> parents{root}; // parents[d - 1] takes the rows of depth d
     for (const SubjectRow& row : rows) {
         parents.resize(size_t(row.depth));
@@ -206,7 +218,23 @@ int NewBookYear() {
     return YearOf(Today());
 }
 
-void BuildDefaultBook(TAccountBook* book, int year) {
+std::vector<int> OfferedBookYears(TDateTime today) {
+    int y, m, d;
+    DecodeDate(today, y, m, d);
+    std::vector<int> years{std::clamp(y, kFirstBookYear, kLastBookYear)};
+    if (m <= 3 && y - 1 >= kFirstBookYear && y - 1 < years.front())
+        years.push_back(y - 1);
+    return years;
+}
+
+std::string RefusedBookYear(int year) {
+    if (year >= kFirstBookYear && year <= kLastBookYear)
+        return {};
+    return sj("年度は") + std::to_string(kFirstBookYear) + sj("年から") +
+           std::to_string(kLastBookYear) + sj("年までの西暦で指定して下さい");
+}
+
+void BuildDefaultBook(TAccountBook* book, int year, ChartKind chart) {
     CurrentBookScope scope(book);
     book->SetYear(year);
     book->SetPeriod(0);
@@ -218,7 +246,14 @@ void BuildDefaultBook(TAccountBook* book, int year) {
     auto* privateCapital = new TAcntPrivateCapital(capital);
     privateCapital->SetSubjectName(sj("元入金"));
     privateCapital->SetCode("350");
-    AddRows(NewRoot<TAcntLoss>(ledger, "Loss", "経費"), kExpenses, year);
+    std::vector<SubjectRow> expenses(std::begin(kExpenses), std::end(kExpenses));
+    if (chart == ChartKind::Freelance) {
+        auto misc = std::find_if(expenses.begin(), expenses.end(), [](const SubjectRow& r) {
+            return std::string_view(r.name) == "雑費";
+        });
+        expenses.insert(misc, std::begin(kFreelanceExpenses), std::end(kFreelanceExpenses));
+    }
+    AddRows(NewRoot<TAcntLoss>(ledger, "Loss", "経費"), expenses, year);
     AddRows(NewRoot<TAcntProfit>(ledger, "Profit", "収入"), kRevenue, year);
 
     auto* income = new TAcntIncome(book);
@@ -233,12 +268,16 @@ void BuildDefaultBook(TAccountBook* book, int year) {
         list->SetCollectionName(sj(def.name));
         for (const RefEntry& e : def.entries)
             list->AddReference(FindSubject(ledger, sj(e.subject)), 0, e.row);
+        if (chart == ChartKind::Freelance && std::string_view(def.name) == "経費項目リスト1")
+            for (int i = 0; i < int(std::size(kFreelanceExpenses)); ++i)
+                list->AddReference(FindSubject(ledger, sj(kFreelanceExpenses[i].name)), 0,
+                                   kFirstFreeExpenseRow + i);
     }
 }
 
-TAccountBook* NewDefaultBook(int year) {
+TAccountBook* NewDefaultBook(int year, ChartKind chart) {
     TAccountBook* book = ReplaceCurrentBook();
-    BuildDefaultBook(book, year);
+    BuildDefaultBook(book, year, chart);
     return book;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/Sjis.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace zf {
@@ -114,6 +116,22 @@ void SetTodayProvider(std::function<TDateTime()> provider) {
 
 unsigned TodayProviderGeneration() {
     return g_providerGeneration;
+}
+
+bool PinTodayFromEnvironment(std::string& error) {
+    const char* text = std::getenv("ZANFLOR_TODAY");
+    if (!text || !*text)
+        return true;
+    bool shaped = std::strlen(text) == 10 && text[4] == '-' && text[7] == '-';
+    for (int i = 0; shaped && i < 10; ++i)
+        shaped = i == 4 || i == 7 || (text[i] >= '0' && text[i] <= '9');
+    TDateTime day = 0;
+    if (!shaped || !TryEncodeDate(std::atoi(text), std::atoi(text + 5), std::atoi(text + 8), day)) {
+        error = std::string("ZANFLOR_TODAY is not a date of the form YYYY-MM-DD: ") + text;
+        return false;
+    }
+    SetTodayProvider([day] { return day; });
+    return true;
 }
 
 } // namespace zf

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 namespace zf {
 
@@ -23,5 +24,10 @@ TDateTime Today();
 void SetTodayProvider(std::function<TDateTime()> provider);
 // Changes whenever the provider is replaced, so callers that cache today's date can tell.
 unsigned TodayProviderGeneration();
+
+// The programs' pin of today: ZANFLOR_TODAY=YYYY-MM-DD, read only when set, fixes Today() for the
+// process (the tests that run the programs set it). False, with `error` (UTF-8) set, when the
+// variable holds no such date; nothing is pinned then.
+bool PinTodayFromEnvironment(std::string& error);
 
 } // namespace zf

@@ -99,11 +99,6 @@ std::string TemporaryStem(std::string_view fileName, size_t nameMax) {
     return "." + std::string(fileName.substr(0, keep)) + hash;
 }
 
-size_t NameMaxOf(const std::string& folder) {
-    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return n > 0 ? size_t(n) : size_t(NAME_MAX);
-}
-
 // The pid of a temporary name of that stem, or nothing when the name is not one.
 std::optional<long> TemporaryPid(std::string_view name, std::string_view stem) {
     if (name.size() <= stem.size() + 1 || name.substr(0, stem.size()) != stem ||
@@ -127,14 +122,6 @@ std::optional<long> TemporaryPid(std::string_view name, std::string_view stem) {
     if (!digits() || rest != ".tmp")
         return std::nullopt;
     return pid;
-}
-
-bool ProcessRuns(long pid) {
-    if (pid <= 0)
-        return true; // not ours to judge
-    if (pid == long(::getpid()))
-        return false; // saves are not concurrent within the process: this one is not writing it
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 // An open folder, for the *at calls and the flush after a rename.
@@ -167,7 +154,7 @@ int RemoveStaleIn(int folderFd, const std::string& stem) {
     std::vector<std::string> stale;
     while (const dirent* e = ::readdir(d)) {
         const std::optional<long> pid = TemporaryPid(e->d_name, stem);
-        if (pid && !ProcessRuns(*pid))
+        if (pid && !SaverRuns(*pid))
             stale.emplace_back(e->d_name);
     }
     ::closedir(d);
@@ -223,9 +210,32 @@ int WriteTemporary(const FolderHandle& folder, const std::string& target, std::s
     return fd;
 }
 
-void RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpName,
-                     const std::string& target, const std::string& path,
-                     const ReplaceSteps& steps) {
+// Without replacing a file of the name: false (nothing changed) when there is one.
+bool RenameExclusive(int folderFd, const std::string& from, const std::string& to) {
+    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the exclusive rename: a link fails as well when the name is taken.
+    if (::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) == 0) {
+        ::unlinkat(folderFd, from.c_str(), 0);
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor links: the plain rename, looked before.
+    struct stat st {};
+    if (::fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0;
+}
+
+// Answers false when `exclusive` and a file of the name was there (nothing changed).
+bool RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpName,
+                     const std::string& target, const std::string& path, const ReplaceSteps& steps,
+                     bool exclusive = false) {
     const std::string base = BaseName(target);
     try {
         if (steps.beforeRename)
@@ -235,16 +245,22 @@ void RenameTemporary(const FolderHandle& folder, int fd, const std::string& tmpN
         ::unlinkat(folder.Fd(), tmpName.c_str(), 0);
         throw;
     }
-    if (::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), base.c_str()) != 0) {
+    const bool renamed =
+        exclusive ? RenameExclusive(folder.Fd(), tmpName, base)
+                  : ::renameat(folder.Fd(), tmpName.c_str(), folder.Fd(), base.c_str()) == 0;
+    if (!renamed) {
         const int err = errno;
         ::close(fd);
         ::unlinkat(folder.Fd(), tmpName.c_str(), 0);
         if (steps.renameFailed)
             steps.renameFailed(folder.Fd(), base);
+        if (exclusive && err == EEXIST)
+            return false;
         Fail(path, " を保存できません: ", err);
     }
     if (steps.afterRename)
         steps.afterRename(folder.Fd(), base);
+    return true;
 }
 
 // The rename itself must reach the disk too; until it has, the old file may come back.
@@ -399,6 +415,19 @@ void WriteFileAtomically(const std::string& path, std::string_view data,
     SyncFolder(folder, path);
 }
 
+bool CreateFileAtomically(const std::string& path, std::string_view data,
+                          const ReplaceSteps& steps) {
+    const std::string target = FollowLinks(path);
+    const FolderHandle folder(FolderOf(target), path);
+    std::string tmpName;
+    const int fd = WriteTemporary(folder, target, data, path, tmpName);
+    if (!RenameTemporary(folder, fd, tmpName, target, path, steps, true))
+        return false;
+    ::close(fd);
+    SyncFolder(folder, path);
+    return true;
+}
+
 std::string ReadWholeFile(const std::string& path) {
     return SharedFile::Open(path, false, FileLock::None).ReadAll();
 }
@@ -460,6 +489,38 @@ std::string TemporaryName(std::string_view fileName, long pid, unsigned counter,
            std::to_string(counter) + ".tmp";
 }
 
+size_t NameMaxOf(const std::string& folder) {
+    const long n = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return n > 0 ? size_t(n) : size_t(NAME_MAX);
+}
+
+bool SaverRuns(long pid) {
+    if (pid <= 0)
+        return true; // not ours to judge
+    if (pid == long(::getpid()))
+        return false; // saves are not concurrent within the process: this one is not writing it
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+std::vector<TemporaryFile> TemporariesOf(int folderFd, std::string_view fileName, size_t nameMax) {
+    std::vector<TemporaryFile> found;
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return found;
+    DIR* d = ::fdopendir(listFd);
+    if (!d) {
+        ::close(listFd);
+        return found;
+    }
+    ::rewinddir(d);
+    const std::string stem = TemporaryStem(fileName, nameMax);
+    while (const dirent* e = ::readdir(d))
+        if (const std::optional<long> pid = TemporaryPid(e->d_name, stem))
+            found.push_back({e->d_name, *pid});
+    ::closedir(d);
+    return found;
+}
+
 int RemoveStaleTemporaries(const std::string& path) {
     const std::string target = FollowLinks(path);
     const std::string folder = FolderOf(target);
@@ -469,6 +530,14 @@ int RemoveStaleTemporaries(const std::string& path) {
     const int removed = RemoveStaleIn(fd, TemporaryStem(BaseName(target), NameMaxOf(folder)));
     ::close(fd);
     return removed;
+}
+
+ssize_t SaveWrite(int fd, const void* data, size_t size) {
+    return DoWrite(fd, data, size);
+}
+
+int FlushFolder(int folderFd) {
+    return DoFolderSync(folderFd);
 }
 
 void SetFileWriteForTesting(FileWriteFn fn) {

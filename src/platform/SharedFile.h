@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace zf {
 
@@ -101,6 +102,11 @@ private:
 // temporary file removed.
 void WriteFileAtomically(const std::string& path, std::string_view data,
                          const ReplaceSteps& steps = {});
+// As WriteFileAtomically for a file that is not there: the new file takes the name only while
+// none is there (it holds its lock from its creation, so the steps run under it). False, with
+// nothing written and renameFailed called, when a file of that name appeared meanwhile.
+bool CreateFileAtomically(const std::string& path, std::string_view data,
+                          const ReplaceSteps& steps = {});
 // The whole file; EFileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
@@ -118,9 +124,26 @@ std::string ProgramFolder();
 // never longer than nameMax bytes: a long name is cut and told apart by a hash of the whole name.
 std::string TemporaryName(std::string_view fileName, long pid, unsigned counter,
                           size_t nameMax = 255);
+// The temporary files (TemporaryName) of saves of `fileName` in the open folder, any process's,
+// with the pid each names.
+struct TemporaryFile {
+    std::string name;
+    long pid = 0;
+};
+std::vector<TemporaryFile> TemporariesOf(int folderFd, std::string_view fileName, size_t nameMax);
+// Whether the process that named a temporary file may still be writing it (never this process:
+// its saves of one file are not concurrent).
+bool SaverRuns(long pid);
+// The longest file name the folder takes.
+size_t NameMaxOf(const std::string& folder);
+
 // Removes the temporary files of saves of the file at `path` that were killed: those whose
 // process is gone and whose lock nobody holds. Answers how many were removed; never fails.
 int RemoveStaleTemporaries(const std::string& path);
+
+// The write(2) of saves and the fsync(2) of a folder after a rename, through the seams below.
+ssize_t SaveWrite(int fd, const void* data, size_t size);
+int FlushFolder(int folderFd);
 
 // Test seams: the write(2) every atomic save uses, and the fsync(2) of the folder after the
 // rename; null restores the real ones. A stand-in for a failing device writes part of the data

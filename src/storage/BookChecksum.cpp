@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zf {
@@ -62,14 +65,77 @@ std::optional<std::string> ReadStated(const std::string& path) {
     }
 }
 
-} // namespace
-
-std::string ChecksumPath(const std::string& target) {
-    return target + ".sha256";
+// The names of the checksum's temporaries left beside the target, the fixed one of older
+// versions too; without those of saves still running unless `running`.
+std::vector<std::string> LeftoverNames(const std::string& target, bool running) {
+    std::vector<std::string> names;
+    const std::string folder = FolderOf(target);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    for (const TemporaryFile& t :
+         TemporariesOf(fd, BaseName(ChecksumPath(target)), NameMaxOf(folder)))
+        if (running || !SaverRuns(t.pid))
+            names.push_back(t.name);
+    ::close(fd);
+    if (FileExists(FixedChecksumTemporaryPath(target)))
+        names.push_back(BaseName(FixedChecksumTemporaryPath(target)));
+    return names;
 }
 
-std::string ChecksumTemporaryPath(const std::string& target) {
+} // namespace
+
+std::string SideFileName(std::string_view name, std::string_view suffix, size_t nameMax) {
+    if (name.size() + suffix.size() <= nameMax)
+        return std::string(name) + std::string(suffix);
+    const std::string hash = "~" + Sha256Hex(name).substr(0, 16);
+    size_t keep = nameMax > suffix.size() + hash.size() ? nameMax - suffix.size() - hash.size() : 0;
+    keep = std::min(keep, name.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return std::string(name.substr(0, keep)) + hash + std::string(suffix);
+}
+
+std::string ChecksumPath(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    return folder + SideFileName(BaseName(target), ".sha256", NameMaxOf(folder));
+}
+
+std::string FixedChecksumTemporaryPath(const std::string& target) {
     return FolderOf(target) + "." + BaseName(target) + ".sha256.tmp";
+}
+
+void SettleChecksumTemporaries(const std::string& target,
+                               const std::function<std::string()>& bookHash) {
+    const std::vector<std::string> names = LeftoverNames(target, false);
+    if (names.empty())
+        return;
+    const std::string folder = FolderOf(target);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::string hash;
+    if (FileExists(target)) {
+        try {
+            hash = bookHash();
+        } catch (const std::exception&) {
+            hash.clear();
+        }
+    }
+    const std::string sumName = BaseName(ChecksumPath(target));
+    bool renamed = false;
+    for (const std::string& name : names) {
+        const std::optional<std::string> stated = ReadStated(folder + name);
+        if (!renamed && !hash.empty() && stated && *stated == hash &&
+            ::renameat(fd, name.c_str(), fd, sumName.c_str()) == 0) {
+            renamed = true;
+            continue;
+        }
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    if (renamed)
+        (void)FlushFolder(fd);
+    ::close(fd);
 }
 
 std::string Sha256Hex(std::string_view bytes) {
@@ -122,8 +188,10 @@ ChecksumReader::ChecksumReader(const std::string& target, std::string_view bytes
                                const FileIdentity& read)
     : target_(target), bytes_(bytes), read_(read) {
     stated_ = ReadStated(ChecksumPath(target_));
-    temporary_ = ReadStated(ChecksumTemporaryPath(target_));
-    if (!stated_ && !temporary_)
+    for (const std::string& name : LeftoverNames(target_, true))
+        if (std::optional<std::string> h = ReadStated(FolderOf(target_) + name))
+            temporaries_.push_back(std::move(*h));
+    if (!stated_ && temporaries_.empty())
         return;
     worker_ = std::thread([this] {
         try {
@@ -156,17 +224,15 @@ ChecksumReader::Outcome ChecksumReader::Result(bool settle) {
         worker_.join();
     done_ = true;
     const std::string checksum = ChecksumPath(target_);
-    const std::string temporary = ChecksumTemporaryPath(target_);
+    auto statesBook = [this](const std::vector<std::string>& hashes) {
+        return !hash_.empty() && std::find(hashes.begin(), hashes.end(), hash_) != hashes.end();
+    };
     const bool stated = stated_ && !hash_.empty() && *stated_ == hash_;
-    const bool pending = temporary_ && !hash_.empty() && *temporary_ == hash_;
-    if (settle && temporary_) {
-        // Killed after the book's rename: the temporary is the book's checksum. Killed before:
-        // the book is the old one and the temporary no checksum of anything here.
-        if (pending)
-            (void)::rename(temporary.c_str(), checksum.c_str());
-        else
-            (void)::unlink(temporary.c_str());
-    }
+    const bool pending = statesBook(temporaries_);
+    // Killed after the book's rename: a temporary is the book's checksum. Killed before: the
+    // book is the old one and the temporary no checksum of anything here.
+    if (settle)
+        SettleChecksumTemporaries(target_, [this] { return hash_; });
     if (stated || pending)
         return Outcome::Matches;
     if (!stated_)
@@ -175,14 +241,34 @@ ChecksumReader::Outcome ChecksumReader::Result(bool settle) {
         // Without the lock a save may have gone on meanwhile: its files are read again, and a
         // book replaced since it was read was a saved version when it was read.
         const std::optional<std::string> now = ReadStated(checksum);
-        const std::optional<std::string> nowPending = ReadStated(temporary);
-        if ((now && *now == hash_) || (nowPending && *nowPending == hash_))
+        std::vector<std::string> nowPending;
+        for (const std::string& name : LeftoverNames(target_, true))
+            if (std::optional<std::string> h = ReadStated(FolderOf(target_) + name))
+                nowPending.push_back(std::move(*h));
+        if ((now && *now == hash_) || statesBook(nowPending))
             return Outcome::Matches;
         const std::optional<FileIdentity> current = IdentityOf(target_);
         if (current && !(*current == read_))
             return Outcome::Matches;
     }
     return Outcome::Mismatch;
+}
+
+ChecksumReader::Outcome ChecksumReader::ResultSettlingWhenFree() {
+    if (!Active())
+        return Outcome::NoChecksum;
+    const int fd = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+    bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (locked) {
+        // The lock of the file the bytes are of: one renamed into place since is another's.
+        struct stat st {};
+        const std::optional<FileIdentity> now = IdentityOf(target_);
+        locked = ::fstat(fd, &st) == 0 && st.st_ino == read_.inode && now && *now == read_;
+    }
+    const Outcome outcome = Result(locked);
+    if (fd >= 0)
+        ::close(fd);
+    return outcome;
 }
 
 } // namespace zf

@@ -11,6 +11,7 @@
 #include "platform/SharedFile.h"
 #include "storage/BookChecksum.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,12 @@ public:
     void OpenReadWrite(const std::string& path);
     // The fallback: read only, without a lock.
     void OpenReadOnly(const std::string& path);
+    // Read only under a shared lock, which keeps the file from being pruned as a backup while it
+    // is open (a backup is opened so). EFileInUse while another process writes it.
+    void OpenShared(const std::string& path);
     // Save as: the file is created when missing, locked, and kept as it is until the next Save.
-    // EFileInUse when another process holds it.
+    // EFileInUse when another process holds it. When the first Save after it fails, a file made
+    // here is removed again (while it is still empty) and this copy unbound.
     void Bind(const std::string& path);
 
     // The bound file whole; this copy now knows that version of it.
@@ -80,6 +85,9 @@ public:
         // Why the replaced file could not be kept as a backup (the save went on); empty when it
         // was kept or there was nothing to keep.
         std::string backupFailure;
+        // Why the book's checksum file (or the backup's) could not be written: the book is
+        // saved without it, and no older checksum file stays beside it.
+        std::string checksumFailure;
     };
     // Replaces the bound file with the bytes; refused, with the file unchanged, when unbound or
     // read only.
@@ -88,6 +96,13 @@ public:
     // A save to a file that is not bound (a book without a file, the command line): refused
     // while another process holds the file, which is then unchanged.
     static SaveReport SaveTo(const std::string& path, std::string_view bytes);
+
+    // Test seam: called at these steps of every save (a test kills the process there).
+    enum class SaveStep {
+        ChecksumWritten, // the checksum's temporary flushed, the book not yet renamed
+        BookRenamed,     // the book renamed into place, its checksum not yet
+    };
+    static void SetSaveStepForTesting(std::function<void(SaveStep)> hook);
 
 private:
     struct Known {
@@ -98,6 +113,7 @@ private:
 
     SharedFile file_;
     bool exclusive_ = false;
+    bool made_ = false; // by Bind, and not yet saved
     std::optional<Known> known_;
 };
 

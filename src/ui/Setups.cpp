@@ -4,13 +4,17 @@
 #include "WarmUp.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
+#include "platform/DateTime.h"
 #include "platform/Sjis.h"
+#include "storage/BookBackup.h"
 #include "storage/BookStream.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Form.h"
 #include "toolkit/Text.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <filesystem>
@@ -104,10 +108,12 @@ private:
     ReadWarnings outer_;
 };
 
-// The save went on without a backup of the replaced file: said once it is done.
+// The save went on without a backup of the replaced file, or without a checksum file: said
+// once it is done.
 void WarnOfBackup(const BookFile::SaveReport& report) {
-    if (!report.backupFailure.empty())
-        AppDialogs().Warning(FromSjis(report.backupFailure));
+    for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
+        if (!warning->empty())
+            AppDialogs().Warning(FromSjis(*warning));
 }
 
 QString ErrorText(std::exception_ptr e) {
@@ -205,6 +211,13 @@ QString TSetupModule::DialogFolder() const {
     return QString::fromStdString(folder_);
 }
 
+QString TSetupModule::BesideBook(const QString& tail, const QString& otherwise) const {
+    if (!bookStream_.Bound())
+        return QDir(DialogFolder()).filePath(otherwise);
+    const QFileInfo book(QString::fromStdString(bookStream_.Path()));
+    return book.absolutePath() + '/' + book.completeBaseName() + tail;
+}
+
 FormState* TSetupModule::FindWindow(const QString& className) const {
     for (FormState* w : windows_)
         if (w->FormClassName() == className)
@@ -259,7 +272,8 @@ bool TSetupModule::ReadQuietly() {
         }
         SetName("SetupModule");
         const std::string path = ExpandFileName(Utf8Path(DumDataFile()));
-        if (!quiet.warned && FileExists(path)) {
+        // A backup opens with a word of its own: by the ordinary start.
+        if (!quiet.warned && FileExists(path) && !IsBackupPath(path)) {
             bookStream_.OpenReadWrite(path);
             ReadBoundBook();
             dumDataFile_ = Utf8ToSjis(path);
@@ -400,9 +414,37 @@ void TSetupModule::OpenBook(const QString& fileName) {
     OpenBookFile(fileName);
 }
 
+bool TSetupModule::OpenBackupFile(const std::string& path) {
+    try {
+        bookStream_.OpenShared(path);
+    } catch (const EFileInUse&) {
+        bookStream_.OpenReadOnly(path); // not caught here
+    }
+    try {
+        ReadBoundBook();
+    } catch (const std::exception&) {
+        AppDialogs().Error(QString::fromStdString(path) + Qs(" を開けません") + '\n' +
+                           ErrorText(std::current_exception()));
+        CloseBookFile();
+        bookStream_.Forget();
+        return false;
+    }
+    AppDialogs().Message(QString::fromStdString(path) +
+                         Qs(" はバックアップです．読み出し専用で開きます") + '\n' +
+                         Qs("変更を残すには「名前を付けて保存」で別の名前を付けて下さい"));
+    return true;
+}
+
 void TSetupModule::OpenBookFile(const QString& fileName) {
     const std::string path = ExpandFileName(Utf8Path(fileName));
     CloseBookFile();
+    // A backup is never the file worked in: a save into it would leave the work where the next
+    // pruning removes it.
+    if (FileExists(path) && IsBackupPath(path)) {
+        if (OpenBackupFile(path))
+            dumDataFile_ = Utf8ToSjis(path);
+        return;
+    }
     if (FileExists(path)) {
         try {
             bookStream_.OpenReadWrite(path);
@@ -430,6 +472,10 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
             RefuseOutsideSjis(*chosen);
             dumDataFile_ = ToSjis(*chosen);
             const std::string chosenPath = Utf8Path(*chosen);
+            if (FileExists(chosenPath) && IsBackupPath(ExpandFileName(chosenPath))) {
+                OpenBackupFile(ExpandFileName(chosenPath));
+                return;
+            }
             if (FileExists(chosenPath)) {
                 bookStream_.OpenReadWrite(chosenPath); // not caught here
                 try {
@@ -450,7 +496,9 @@ void TSetupModule::OpenBookFile(const QString& fileName) {
                 QString::fromStdString(folder_);
     firstStart_ = false;
     AppDialogs().Message(text);
-    NewBook();
+    // There must be a book: a cancelled question leaves the default one of this year.
+    if (!AskNewBook())
+        NewBook();
 }
 
 void TSetupModule::NewBook() {
@@ -458,18 +506,61 @@ void TSetupModule::NewBook() {
     ReplaceBook([](TAccountBook& book) { BuildDefaultBook(&book, NewBookYear()); });
 }
 
+bool TSetupModule::AskNewBook() {
+    NewBookQuestion q;
+    q.years = OfferedBookYears(Today());
+    q.refusal = [](int year) { return FromSjis(RefusedBookYear(year)); };
+    const std::optional<NewBookAnswer> a = AppDialogs().AskNewBook(q);
+    if (!a)
+        return false;
+    const ChartKind chart = a->freelance ? ChartKind::Freelance : ChartKind::Standard;
+    CloseBookFile();
+    ReplaceBook([&](TAccountBook& book) { BuildDefaultBook(&book, a->year, chart); });
+    return true;
+}
+
 void TSetupModule::BindBookFile(const QString& fileName) {
     RefuseOutsideSjis(fileName);
     const std::string path = ExpandFileName(Utf8Path(fileName));
+    if (IsBackupPath(FollowLinks(path)))
+        throw EFileError(Utf8ToSjis(path) +
+                         sj(" はバックアップの名前です．別の名前を指定して下さい"));
     CloseBookFile();
     // The file is created when missing but not cut: its old content stays until a save
     // replaces it whole.
     bookStream_.Bind(path);
+    if (nameBeforeBind_.empty())
+        nameBeforeBind_ = dumDataFile_;
     dumDataFile_ = Utf8ToSjis(path);
+}
+
+bool TSetupModule::SaveBackupAs() {
+    if (!AppDialogs().YesNo(
+            QString::fromStdString(bookStream_.Path()) +
+            Qs(" はバックアップのため上書き保存できません．名前を付けて保存しますか？"))) {
+        replaceDeclined_ = true;
+        return false;
+    }
+    std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
+    if (!chosen)
+        return false;
+    RefuseOutsideSjis(*chosen);
+    const std::string path = ExpandFileName(Utf8Path(*chosen));
+    if (FileExists(path) &&
+        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
+                               DialogResult::Cancel)) {
+        replaceDeclined_ = true;
+        return false;
+    }
+    BindBookFile(QString::fromStdString(path));
+    return SaveBook();
 }
 
 bool TSetupModule::SaveBook() {
     replaceDeclined_ = false;
+    if (bookStream_.Mode() == BookFile::Access::ReadOnly &&
+        IsBackupPath(FollowLinks(bookStream_.Path())))
+        return SaveBackupAs();
     if (bookStream_.Bound()) {
         // A read-only binding refuses the save below, whatever the answer would be.
         if (bookStream_.Mode() != BookFile::Access::ReadOnly && bookStream_.ChangedOnDisk() &&
@@ -479,7 +570,17 @@ bool TSetupModule::SaveBook() {
             replaceDeclined_ = true;
             return false;
         }
-        WarnOfBackup(bookStream_.Save(WriteResourceStream(*CurrentBook)));
+        try {
+            WarnOfBackup(bookStream_.Save(WriteResourceStream(*CurrentBook)));
+        } catch (...) {
+            // The first save after a save as failed: the file made for it is gone, and the name
+            // is the one before.
+            if (!bookStream_.Bound() && !nameBeforeBind_.empty())
+                dumDataFile_ = nameBeforeBind_;
+            nameBeforeBind_.clear();
+            throw;
+        }
+        nameBeforeBind_.clear();
         return true;
     }
     std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
@@ -498,6 +599,17 @@ bool TSetupModule::SaveBook() {
     dumDataFile_ = Utf8ToSjis(path);
     WarnOfBackup(BookFile::SaveTo(path, WriteResourceStream(*CurrentBook)));
     return true;
+}
+
+bool TSetupModule::BookSavedAsIs() const {
+    if (!bookStream_.Bound() || !CurrentBook)
+        return false;
+    // The bytes, not a record of changes: whatever changed the book, a save would write it.
+    try {
+        return ReadWholeFile(bookStream_.Path()) == WriteResourceStream(*CurrentBook);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TSetupModule::ReloadAllWindows() {

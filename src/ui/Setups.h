@@ -57,12 +57,18 @@ public:
     // replacement of CurrentBook, also one that fails halfway, is announced (BookChange::Replaced)
     // once the new book is as whole as it gets.
     virtual void OpenBook(const QString& fileName);
+    // The default book of the clock's year, without a question.
     virtual void NewBook();
+    // Asks the new book's year and chart, then makes it; false (nothing changed) when cancelled.
+    bool AskNewBook();
     virtual void CloseBookFile();
     virtual void BindBookFile(const QString& fileName);
     // True when the book was written; false when the save dialog or a question about replacing
     // a file was cancelled (an existing file from an unbound book, a file changed since read).
     virtual bool SaveBook();
+    // The bound file holds what SaveBook would write now: replacing the book loses nothing.
+    // False for a book without a file, and when the file cannot be read.
+    bool BookSavedAsIs() const;
     // The last SaveBook wrote nothing because the user would not replace a file (as opposed to
     // cancelling the save dialog).
     bool ReplaceDeclined() const { return replaceDeclined_; }
@@ -78,6 +84,10 @@ public:
     // dialog, and the end goes on.
     void OrderlyEnd();
 
+    // A file named after the bound book, beside it: its path without the extension, then
+    // `tail` ("/d/honyaku2026" + ".pdf"). With no book bound, `otherwise` in the folder where
+    // file dialogs start.
+    QString BesideBook(const QString& tail, const QString& otherwise) const;
     // The full path of the current data file; kept when no file is bound.
     QString DumDataFile() const;
     // The published property: the same as Shift-JIS bytes.
@@ -118,6 +128,10 @@ private:
     bool ReadQuietly();
     // OpenBook without the check of the name.
     void OpenBookFile(const QString& fileName);
+    // A backup opened and read read-only, said; false (unbound) when it could not be read.
+    bool OpenBackupFile(const std::string& path);
+    // SaveBook of an open backup: offers the save under another name.
+    bool SaveBackupAs();
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
     // Discards CurrentBook and fills a new one. The windows are told before the old book goes
@@ -144,6 +158,8 @@ private:
     std::vector<WindowClass> windowClasses_;
     std::vector<FormState*> windows_;
     bool replaceDeclined_ = false;
+    // The data file's name before BindBookFile, until the save that follows it.
+    std::string nameBeforeBind_;
     int32_t stayInProgramFolder_ = 0;
     std::string movedFrom_;
     // No settings file at start-up: the new book's message says where the files go.

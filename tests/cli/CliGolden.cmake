@@ -3,6 +3,9 @@
 # -DUPDATE=1 rewrites the golden files.
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
+# Today's date of the programs, whatever the clock says (a book without a year is read as one of
+# this year's, and says so).
+set(ENV{ZANFLOR_TODAY} 2027-01-03)
 
 # Runs COMMAND... in folder `where` (the fixtures' folder for golden()).
 function(golden_in where name)
@@ -39,6 +42,9 @@ golden(balance-changed balance changed.dfm)
 golden(check-zeroed check zeroed.dfm)
 golden(check-trailing check trailing.dfm)
 golden(check-many-warnings check many-warnings.dfm)
+# A book whose root states no year: read as one of today's year, and said so.
+golden(check-no-year check no-year.dfm)
+golden(statements-no-year statements no-year.dfm)
 golden(check-missing check no-such-file.dfm)
 golden(usage balance)
 golden(balance-bad-option balance small.dfm --csv)
@@ -64,6 +70,10 @@ golden_in(${carry} carry-statements ${CLI} statements next.dfm)
 golden_in(${carry} carry-refused ${CLI} carry statements-mismatch.dfm never.dfm)
 golden_in(${carry} carry-exists ${CLI} carry statements-mismatch.dfm next.dfm)
 golden_in(${carry} carry-itself ${CLI} carry statements.dfm ./statements.dfm)
+# Without a second name, the one the program offers: the year at the stem's end replaced.
+file(COPY_FILE ${DATA}/statements.dfm ${carry}/shop1998.dfm)
+golden_in(${carry} carry-named ${CLI} carry shop1998.dfm)
+golden_in(${carry} carry-named-exists ${CLI} carry shop1998.dfm)
 if(EXISTS ${carry}/never.dfm)
   message(SEND_ERROR "a refused carry wrote a book")
 endif()
@@ -75,22 +85,37 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/small.dfm ${WO
 if(NOT rc EQUAL 0 OR differs)
   message(SEND_ERROR "resave did not reproduce small.dfm")
 endif()
-# Without --year the book is of the clock's year.
-string(TIMESTAMP this_year "%Y" UTC)
-foreach(year 1998 2026 clock)
+# Without --year the book is of today's year, as the programs' date says; --freelance adds five
+# expense subjects.
+foreach(year 1998 2026 clock:2028-02-29 clock:2030-12-31 freelance:2027-01-03)
   set(options --year ${year})
-  if(year STREQUAL "clock")
+  set(subjects 64)
+  set(today $ENV{ZANFLOR_TODAY})
+  if(year MATCHES "^(clock|freelance):((....)-..-..)$")
     set(options "")
-    set(year ${this_year})
+    if(CMAKE_MATCH_1 STREQUAL "freelance")
+      set(options --freelance)
+      set(subjects 69)
+    endif()
+    set(today ${CMAKE_MATCH_2})
+    set(year ${CMAKE_MATCH_3})
   endif()
-  execute_process(COMMAND ${CLI} new ${options} ${WORK}/new.dfm RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ZANFLOR_TODAY=${today}
+                          ${CLI} new ${options} ${WORK}/new.dfm RESULT_VARIABLE rc)
   execute_process(COMMAND ${CLI} check ${WORK}/new.dfm RESULT_VARIABLE rc2 OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT err STREQUAL ""
-     OR NOT out STREQUAL "year ${year}, 64 subjects, 0 slips, 0 allot notes\n")
-    message(SEND_ERROR "new ${options} + check: rc ${rc}/${rc2}, '${out}' '${err}'")
+     OR NOT out STREQUAL "year ${year}, ${subjects} subjects, 0 slips, 0 allot notes\n")
+    message(SEND_ERROR "new ${options} on ${today} + check: rc ${rc}/${rc2}, '${out}' '${err}'")
   endif()
 endforeach()
+# A pin that is no date is refused before anything is done.
+set(ENV{ZANFLOR_TODAY} 2027-02-30)
+golden(new-bad-today new ${WORK}/bad-today.dfm)
+set(ENV{ZANFLOR_TODAY} 2027-01-03)
+if(EXISTS ${WORK}/bad-today.dfm)
+  message(SEND_ERROR "new under a bad date pin wrote a book")
+endif()
 file(REMOVE ${WORK}/bad-year.dfm)
 golden(new-bad-year new --year 0 ${WORK}/bad-year.dfm)
 golden(new-year-missing new --year ${WORK}/bad-year.dfm)

@@ -1,14 +1,22 @@
 #include "storage/BookChecksum.h"
 #include "storage/BookFile.h"
 
+#include "platform/Sjis.h"
+
 #include <gtest/gtest.h>
 
 #include "../ScratchDir.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace zf;
 namespace fs = std::filesystem;
@@ -152,4 +160,158 @@ TEST_F(BookChecksumTest, ABookLargerThanTheHashsStepsMatchesWhilePagesGo) {
         view.Release(at);
     EXPECT_EQ(view.Checksum(), ChecksumReader::Outcome::Matches);
     EXPECT_EQ(view.Bytes(), big);
+}
+
+namespace {
+
+// `save` run in a child process that is killed at that step of its save.
+void KilledAt(BookFile::SaveStep at, const std::function<void()>& save) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        BookFile::SetSaveStepForTesting([at](BookFile::SaveStep step) {
+            if (step == at)
+                ::raise(SIGKILL);
+        });
+        try {
+            save();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+}
+
+} // namespace
+
+// What the file system holds beside the book, less the book and its checksum file.
+class BookChecksumKillTest : public BookChecksumTest {
+public:
+    bool Sha256sumAgrees() const {
+        const std::string cmd =
+            "cd '" + dir.string() + "' && sha256sum --status -c Data1.dfm.sha256 2>/dev/null";
+        return std::system(cmd.c_str()) == 0;
+    }
+    int Leftovers() const {
+        int n = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            n += e.path().filename().string().starts_with(".Data1.dfm.sha256");
+        return n;
+    }
+    ChecksumReader::Outcome ReadUnlocked() const {
+        BookFile f;
+        f.OpenReadOnly(path);
+        return f.ReadInPlace().Checksum();
+    }
+};
+
+TEST_F(BookChecksumKillTest, KilledBetweenTheRenamesAndAgainInTheNextSaveLeavesNoFalseAlarm) {
+    BookFile::SaveTo(path, "version 1");
+    // Killed between the book's rename and the checksum's: the book is version 2, the checksum
+    // file still states version 1, a temporary version 2.
+    KilledAt(BookFile::SaveStep::BookRenamed, [&] { BookFile::SaveTo(path, "version 2"); });
+    ASSERT_EQ(ReadWholeFile(path), "version 2");
+    EXPECT_FALSE(Sha256sumAgrees());
+    EXPECT_EQ(ReadUnlocked(), ChecksumReader::Outcome::Matches);
+    // The next save killed once its checksum's temporary is written: it settled the leftover
+    // first and wrote its own under another name.
+    KilledAt(BookFile::SaveStep::ChecksumWritten, [&] { BookFile::SaveTo(path, "version 3"); });
+    ASSERT_EQ(ReadWholeFile(path), "version 2");
+    EXPECT_TRUE(Sha256sumAgrees());
+    EXPECT_EQ(ReadUnlocked(), ChecksumReader::Outcome::Matches);
+    EXPECT_EQ(Sum(), Line("version 2"));
+    BookFile locked;
+    locked.OpenReadWrite(path);
+    EXPECT_EQ(locked.ReadInPlace().Checksum(), ChecksumReader::Outcome::Matches);
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(BookChecksumKillTest, AReadOfTheCommandLineSettlesALeftoverWhenTheLockIsFree) {
+    BookFile::SaveTo(path, "version 1");
+    KilledAt(BookFile::SaveStep::BookRenamed, [&] { BookFile::SaveTo(path, "version 2"); });
+    auto cliRead = [&] {
+        const std::string bytes = ReadWholeFile(path);
+        ChecksumReader reader(path, bytes, *IdentityOf(path));
+        return reader.ResultSettlingWhenFree();
+    };
+    {
+        BookFile program; // the program has the book open: its lock is not free
+        program.OpenReadWrite(path);
+        EXPECT_EQ(cliRead(), ChecksumReader::Outcome::Matches);
+        EXPECT_FALSE(Sha256sumAgrees());
+    }
+    int flushes = 0;
+    SetFolderSyncForTesting([&](int fd) {
+        ++flushes;
+        return ::fsync(fd);
+    });
+    EXPECT_EQ(cliRead(), ChecksumReader::Outcome::Matches);
+    SetFolderSyncForTesting(nullptr);
+    EXPECT_TRUE(Sha256sumAgrees());
+    EXPECT_EQ(flushes, 1); // the settling rename reaches the disk
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(BookChecksumKillTest, TwoNewFilesOfOneNameAtOnceLeaveABookWithItsOwnChecksum) {
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Stopped with its book and checksum written under temporary names.
+        BookFile::SetSaveStepForTesting([&](BookFile::SaveStep step) {
+            if (step != BookFile::SaveStep::ChecksumWritten)
+                return;
+            char c = 0;
+            (void)!::write(ready[1], "r", 1);
+            (void)!::read(go[0], &c, 1);
+            BookFile::SetSaveStepForTesting(nullptr);
+        });
+        try {
+            BookFile::SaveTo(path, "the child's");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    BookFile::SaveTo(path, "the parent's");
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+    // The child found the name taken and replaced that book under its lock.
+    EXPECT_EQ(ReadWholeFile(path), "the child's");
+    EXPECT_EQ(Sum(), Line("the child's"));
+    std::vector<std::string> backups;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir / "backup"))
+        if (e.path().extension() == ".dfm")
+            backups.push_back(ReadWholeFile(e.path().string()));
+    EXPECT_EQ(backups, std::vector<std::string>{"the parent's"});
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(BookChecksumTest, AChecksumThatCannotBeWrittenIsSaid) {
+    BookFile::SaveTo(path, "version 1");
+    const std::string book(1000, 'x');
+    // Room for the book, none for the checksum.
+    SetFileWriteForTesting([](int fd, const void* data, size_t size) -> ssize_t {
+        if (size < 200) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    const BookFile::SaveReport report = BookFile::SaveTo(path, book);
+    SetFileWriteForTesting(nullptr);
+    EXPECT_EQ(ReadWholeFile(path), book);
+    EXPECT_EQ(Sum(), "(none)"); // not the old one's
+    EXPECT_EQ(report.checksumFailure, Utf8ToSjis(sum) + sj(" を書けません: ") +
+                                          std::strerror(ENOSPC) + sj("．データは保存しました"));
 }

@@ -57,11 +57,19 @@ int CountClass(const TComponent* c, const ClassInfo& cls) {
     return n;
 }
 
-// Captures the warnings of a read (UTF-8) instead of printing them.
+// Captures the warnings of a read (UTF-8) instead of printing them. Most records here are
+// fragments whose root states no Year: that warning is left out of `warnings` and counted in
+// `yearWarnings` (BookStream.ARootWithoutYearWarns holds it).
 class BookStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetReadErrorPresenter([this](const std::string& m) { warnings.push_back(SjisToUtf8(m)); });
+        SetReadErrorPresenter([this](const std::string& m) {
+            const std::string text = SjisToUtf8(m);
+            if (text.rfind("年度がありません", 0) == 0)
+                ++yearWarnings;
+            else
+                warnings.push_back(text);
+        });
     }
     void TearDown() override {
         SetReadErrorPresenter(nullptr);
@@ -76,7 +84,24 @@ protected:
     }
 
     std::vector<std::string> warnings;
+    int yearWarnings = 0;
 };
+
+TEST_F(BookStream, ARootWithoutYearWarns) {
+    // Read as the clock's year, and said so: the figures of another year would follow silently.
+    SetTodayProvider([] { return EncodeDate(2027, 1, 3); });
+    TAccountBook* book = Read(StreamOf(Rec("TAccountBook", "Book")));
+    SetTodayProvider({});
+    EXPECT_EQ(book->Year(), 2027);
+    EXPECT_EQ(yearWarnings, 1);
+    SetReadErrorPresenter([this](const std::string& m) { warnings.push_back(SjisToUtf8(m)); });
+    Read(StreamOf(Rec("TAccountBook", "Book", {{"Year", Value::Integer(2026)}})));
+    EXPECT_TRUE(warnings.empty());
+    Read(StreamOf(Rec("TAccountBook", "Book")));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "年度がありません（" + std::to_string(YearOf(Today())) +
+                               "年の帳簿として読みました）");
+}
 
 // A default book with slips, a fractional amount, a long summary, an asset with depreciation
 // data, a Tag and a position: every kind of value the writer knows.
@@ -737,8 +762,10 @@ TEST_F(BookStream, ReferencesOfOtherReadsWaitOnWhenSettingOthersFails) {
     (new TSubjectRefList(later.get()))->SetName("R");
     SetReadErrorPresenter([](const std::string&) { throw std::runtime_error("given up"); });
     ComponentPtr<TAccountBook> third(new TAccountBook(RootModule));
-    EXPECT_THROW(ReadComponentStream(StreamOf(Rec("TAccountBook", "Third")), *third),
-                 std::runtime_error);
+    EXPECT_THROW(
+        ReadComponentStream(
+            StreamOf(Rec("TAccountBook", "Third", {{"Year", Value::Integer(1998)}})), *third),
+        std::runtime_error);
     SetUp();
     EXPECT_EQ(PendingReferenceCount(), 1u);
 

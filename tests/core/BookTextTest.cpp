@@ -242,9 +242,10 @@ TEST_F(BookDate, ShortDateParserYears) {
                  {"0098/1/1", 98, 1, 1},     {"123/4/5", 123, 4, 5}, {"9999/12/31", 9999, 12, 31},
                  {"2024/2/29", 2024, 2, 29}};
     for (auto c : cases)
-        EXPECT_EQ(TextToDate(c.text), EncodeDate(c.y, c.m, c.d)) << c.text;
-    EXPECT_THROW(TextToDate("2/29"), EConvertError); // 2026 is no leap year
-    EXPECT_THROW(TextToDate("0000/1/1"), EConvertError);
+        EXPECT_EQ(TextToDate(c.text, 2026), EncodeDate(c.y, c.m, c.d)) << c.text;
+    EXPECT_THROW(TextToDate("2/29", 2026), EConvertError); // 2026 is no leap year
+    EXPECT_EQ(TextToDate("2/29", 2028), EncodeDate(2028, 2, 29));
+    EXPECT_THROW(TextToDate("0000/1/1", 2026), EConvertError);
 }
 
 TEST_F(BookDate, PeriodBookTakesDatesOfThePeriod) {

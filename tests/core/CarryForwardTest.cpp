@@ -154,6 +154,18 @@ TEST_F(CarryForwardTest, RefusesWhatTheYearsFiguresDoNotAllow) {
 TEST(NextYearFileName, StemAndYearInTheBooksFolder) {
     EXPECT_EQ(NextYearFileName("/d/Data1.dfm", 2026), "/d/Data1-2027.dfm");
     EXPECT_EQ(NextYearFileName("book", 1998), "book-1999.dfm");
+    // A stem ending in the book's year has it replaced; another year or a longer number is kept.
+    const std::pair<const char*, const char*> named[] = {
+        {"/d/honyaku2026.dfm", "/d/honyaku2027.dfm"},
+        {"/d/2025/shop-2026.dfm", "/d/2025/shop-2027.dfm"},
+        {"2026.dfm", "2027.dfm"},
+        {"/d/honyaku2025.dfm", "/d/honyaku2025-2027.dfm"},
+        {"/d/no12026.dfm", "/d/no12026-2027.dfm"},
+        {"/d/2026", "/d/2027.dfm"},
+    };
+    for (const auto& [path, next] : named)
+        EXPECT_EQ(NextYearFileName(path, 2026), next) << path;
+    EXPECT_EQ(NextYearFileName(sj("/d/翻訳2026.dfm"), 2026), sj("/d/翻訳2027.dfm"));
 }
 
 } // namespace

@@ -204,5 +204,46 @@ TEST(DefaultBook, BuildsIntoABookThatIsNotCurrent) {
     EXPECT_NE(FindSubject(Ledger(current), sj("現金")), nullptr);
 }
 
+// The years the new-book question offers, across the year's end and the range's ends.
+TEST(DefaultBook, OffersThisYearAndFromJanuaryToMarchTheYearJustEnded) {
+    struct {
+        TDateTime today;
+        std::vector<int> offered;
+    } cases[] = {
+        {EncodeDate(2026, 12, 31), {2026}},      {EncodeDate(2027, 1, 1), {2027, 2026}},
+        {EncodeDate(2027, 3, 31), {2027, 2026}}, {EncodeDate(2027, 4, 1), {2027}},
+        {EncodeDate(2028, 2, 29), {2028, 2027}}, {EncodeDate(1998, 2, 1), {1998}},
+        {EncodeDate(2101, 1, 5), {2100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OfferedBookYears(c.today), c.offered) << c.today;
+    for (int year : {1998, 2100})
+        EXPECT_EQ(RefusedBookYear(year), "") << year;
+    for (int year : {1997, 2101, 0})
+        EXPECT_EQ(SjisToUtf8(RefusedBookYear(year)),
+                  "年度は1998年から2100年までの西暦で指定して下さい")
+            << year;
+}
+
+// The freelancer's chart: the standard one with five expense subjects before 雑費, on the free
+// rows ㉕-㉙ of the 損益計算書; everything else as in the standard chart.
+TEST(DefaultBook, TheFreelancersChartAddsFiveExpensesOnFreeRows) {
+    const std::string standard = ChartText(NewDefaultBook(2026));
+    TAccountBook* book = NewDefaultBook(2026, ChartKind::Freelance);
+    TSubjectRefList* rows = FindRefList(book, sj("経費項目リスト1"));
+    const char* added[] = {"支払手数料", "新聞図書費", "研修費", "会議費", "車両費"};
+    for (int i = 0; i < 5; ++i) {
+        TAcntSubject* s = FindSubject(Ledger(book), sj(added[i]));
+        ASSERT_NE(s, nullptr) << added[i];
+        EXPECT_NE(As<TAcntLoss>(s), nullptr);
+        EXPECT_EQ(rows->SubjectAt(0, 8 + i), s);
+    }
+    TAcntSubject* misc = FindSubject(Ledger(book), sj("雑費"));
+    EXPECT_EQ(misc->ComponentIndex() - 1,
+              FindSubject(Ledger(book), sj("車両費"))->ComponentIndex());
+    EXPECT_EQ(rows->SubjectAt(0, 14), misc);
+    EXPECT_NE(ChartText(book), standard);
+}
+
 } // namespace
 } // namespace zf

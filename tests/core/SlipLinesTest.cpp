@@ -136,10 +136,17 @@ TEST_F(SlipLinesTest, GridsBecomeNotesOrAreRefusedLeavingTheBookUnchanged) {
         {"sums differ", Grid({{"現金", "100", ""}, {"", "90", "売上"}}), false, {}, 0, {},
          "貸方と借方の合計が違います"},
         {"same subject on both sides", Grid({{"現金", "100", "現金"}}), false, {}, 0, {},
-         "同一科目が複数あります"},
-        {"same subject twice on one side",
-         Grid({{"現金", "100", ""}, {"現金", "100", ""}, {"", "200", "売上"}}), false, {}, 0, {},
-         "同一科目が複数あります"},
+         "同一科目が借方と貸方の両方にあります"},
+        {"家事按分: one subject on one side twice is one note of the sum",
+         Grid({{"事業主貸", "3,000", "地代家賃"}, {"事業主貸", "500", "通信費"}}), false, {}, 0,
+         {{"事業主貸", dcDebtor, 3500}, {"地代家賃", dcCreditor, 3000}, {"通信費", dcCreditor, 500}},
+         nullptr},
+        {"merged on the credit side, apart, with the remainder among them",
+         Grid({{"", "-", "売上"}, {"現金", "1,000", ""}, {"", "600", "売上"}}), false, {}, 0,
+         {{"現金", dcDebtor, 1000}, {"売上", dcCreditor, 1000}}, nullptr},
+        {"merged, then on both sides",
+         Grid({{"現金", "100", ""}, {"現金", "100", ""}, {"", "200", "現金"}}), false, {}, 0, {},
+         "同一科目が借方と貸方の両方にあります"},
         {"unknown name", Grid({{"現金", "100", "売上"}, {"", "", "現金預金"}}), false, {}, 0, {},
          "科目名[現金預金]の科目が見つかりません"},
         {"codes", Grid({{"101", "2,500", "501"}}), true, {}, 0,
@@ -272,6 +279,8 @@ TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
               {"", "30", "借入金"},
               {"当座預金", "100", "未払金"},
               {"", "-", "買掛金"}}),
+        // 事業主貸 typed twice comes back as its one merged note.
+        Grid({{"事業主貸", "3,000", "地代家賃"}, {"事業主貸", "500", "通信費"}}),
     };
     const SlipGrid shown[] = {
         grids[0],
@@ -283,6 +292,7 @@ TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {
               {"", "30", "借入金"},
               {"当座預金", "100", "未払金"},
               {"", "40", "買掛金"}}),
+        Grid({{"事業主貸", "3,500", ""}, {"", "3,000", "地代家賃"}, {"", "500", "通信費"}}),
     };
     for (size_t i = 0; i < std::size(grids); ++i) {
         SCOPED_TRACE(i);

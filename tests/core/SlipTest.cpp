@@ -81,19 +81,47 @@ TEST_F(SlipFixture, NewSlipIsProvisionalUntilInserted) {
     EXPECT_EQ(both->GetNote(1)->DrCr(), dcCreditor);
 }
 
-TEST_F(SlipFixture, ConstructorDateIsTodayOrTheLastDayOfTheYear) {
+// A new slip (and NewSlip's) is dated today brought into the book's year, across its ends.
+TEST_F(SlipFixture, NewSlipDateIsTodayWithinTheBooksYear) {
     struct {
         int year;
         TDateTime today, expected;
     } cases[] = {{1998, EncodeDate(1998, 12, 31), EncodeDate(1998, 12, 31)},
                  {1998, EncodeDate(2026, 1, 5), EncodeDate(1998, 12, 31)},
-                 {2030, EncodeDate(2026, 1, 5), EncodeDate(2026, 1, 5)}};
+                 {2030, EncodeDate(2026, 1, 5), EncodeDate(2030, 1, 1)},
+                 {2026, EncodeDate(2026, 12, 31), EncodeDate(2026, 12, 31)},
+                 {2026, EncodeDate(2027, 1, 1), EncodeDate(2026, 12, 31)},
+                 {2027, EncodeDate(2026, 12, 31), EncodeDate(2027, 1, 1)},
+                 {2027, EncodeDate(2027, 1, 1), EncodeDate(2027, 1, 1)},
+                 {2028, EncodeDate(2028, 2, 29), EncodeDate(2028, 2, 29)}};
     for (auto c : cases) {
         book->SetYear(c.year);
         SetTodayProvider([t = c.today] { return t; });
         ComponentPtr<TSlip> slip(new TSlip(nullptr));
         EXPECT_EQ(slip->Date(), c.expected) << c.year << " " << c.today;
+        ComponentPtr<TSlip> made(NewSlip(nullptr, S("現金"), S("売上"), Currency::FromYen(1)));
+        EXPECT_EQ(made->Date(), c.expected) << c.year << " " << c.today;
     }
+    SetTodayProvider({});
+}
+
+// The clock passes midnight of 31 December while a 2026 book is open: what it proposes stays
+// in 2026, and a book of the new year proposes the new day.
+TEST_F(SlipFixture, TheClockCrossingTheYearKeepsTheOpenBooksDates) {
+    book->SetYear(2026);
+    TDateTime now = EncodeDate(2026, 12, 31);
+    SetTodayProvider([&now] { return now; });
+    ComponentPtr<TSlip> before(new TSlip(nullptr));
+    now = EncodeDate(2027, 1, 1);
+    SetTodayProvider([&now] { return now; });
+    ComponentPtr<TSlip> after(new TSlip(nullptr));
+    EXPECT_EQ(before->Date(), EncodeDate(2026, 12, 31));
+    EXPECT_EQ(after->Date(), EncodeDate(2026, 12, 31));
+    EXPECT_EQ(DefaultDateIn(book, Today()), EncodeDate(2026, 12, 31));
+    book->SetYear(2027);
+    ComponentPtr<TSlip> next(new TSlip(nullptr));
+    EXPECT_EQ(next->Date(), EncodeDate(2027, 1, 1));
+    SetTodayProvider({});
 }
 
 TEST_F(SlipFixture, CopyFromRebuildsTheNotesInTheSourcesSubjects) {

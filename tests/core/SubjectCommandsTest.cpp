@@ -102,6 +102,10 @@ TEST_F(SubjectCommandsTest, OpeningBalanceTextAndPrivateCapital) {
     EXPECT_EQ(loan->CarriedValue(), Currency::FromYen(300000));
 
     capital->SetCarriedValue(Currency::FromYen(5)); // a stale figure is replaced
+    // The question names the amount before anything changes.
+    EXPECT_EQ(SjisToUtf8(PrivateCapitalQuestion(book, capital)),
+              "元入金の金額を正しく計算し直します\n元入金を 700,000 円にします（資産と負債の差）");
+    EXPECT_EQ(capital->CarriedValue(), Currency::FromYen(5));
     RecomputePrivateCapital(book, capital);
     EXPECT_EQ(capital->CarriedValue(), Currency::FromYen(700000));
     EXPECT_EQ(ledger->OpeningBalance(), Currency());

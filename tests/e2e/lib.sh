@@ -11,6 +11,12 @@
 #   w=$(e2e_window REGEX)     waits for a window whose title matches, prints its id
 #   e2e_dialog KEYS...        waits for the next message box (title "Zanflor"), answers it with
 #                             KEYS (xdotool names: alt+y, alt+n, Return, Escape), waits until gone
+#   e2e_new_book KEYS...      waits for the question of a new book's year and chart (新規作成), answers
+#                             it with KEYS (Return: the year offered first, the standard chart)
+#   w=$(e2e_message)          waits for the next message box and prints its id, unanswered
+#   e2e_said TEXT             passes when a message box shown since the last e2e_said (or the
+#                             start) said TEXT, a fixed string of one line (the program appends
+#                             each box's text to $E2E_WORK/dialogs.txt)
 #   w=$(e2e_file_dialog)      waits for the next file dialog
 #   w=$(e2e_wait_dialog REGEX)  waits for the next dialog window whose title matches
 #   e2e_menu W f x            main menu by its Alt letter, then the item by its letter
@@ -37,6 +43,9 @@
 # keeps it after a pass too.
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}
+# The programs' today (the one clock seam): a pin of the caller's kept, else a fixed day, so that no
+# scenario depends on the day it runs.
+export ZANFLOR_TODAY=${ZANFLOR_TODAY:-2027-01-03}
 E2E_PIDS=()
 E2E_PID=
 E2E_XVFB_PID=
@@ -170,6 +179,7 @@ e2e_book() {
 e2e_start() {
     mkdir -p -m 700 "$E2E_WORK/runtime"
     (cd "$E2E_DIR" && exec env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+        ZANFLOR_DIALOG_LOG="$E2E_WORK/dialogs.txt" \
         XDG_DATA_HOME="$E2E_DATA_HOME" LANG="${E2E_LANG:-C.UTF-8}" TZ=UTC "$E2E_BIN/zanflor" "$@") \
         >>"$E2E_WORK/zanflor.log" 2>&1 &
     E2E_PID=$!
@@ -239,6 +249,28 @@ e2e_dialog() {
     w=$(_e2e_wait_for '^Zanflor$' DIALOG 1 "message box")
     e2e_keys "$w" "$@"
     e2e_wait_gone "$w"
+}
+
+e2e_new_book() {
+    local w
+    w=$(e2e_wait_dialog '^新規作成$')
+    e2e_keys "$w" "$@"
+    e2e_wait_gone "$w"
+}
+
+e2e_message() {
+    _e2e_wait_for '^Zanflor$' DIALOG 1 "message box"
+}
+
+e2e_said() {
+    local log=$E2E_WORK/dialogs.txt seen=$E2E_WORK/dialogs.seen
+    touch "$log" "$seen"
+    if tail -n +"$(($(wc -l <"$seen") + 1))" "$log" | grep -qF -- "$1"; then
+        cp "$log" "$seen"
+        e2e_log "a message box said [$1]"
+        return 0
+    fi
+    e2e_fail "no message box said [$1]; they said: [$(tail -n +"$(($(wc -l <"$seen") + 1))" "$log")]"
 }
 
 e2e_file_dialog() {

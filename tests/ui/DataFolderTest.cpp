@@ -92,7 +92,7 @@ TEST_F(DataFolderTest, TheAnswersToTheQuestion) {
         ScriptedDialogs d;
         DialogsScope scope(d);
         // Keep them there; then no book to open there any more.
-        d.AnswerConfirm(DialogResult::No).AnswerConfirm(DialogResult::No);
+        d.AnswerConfirm(DialogResult::No).AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
         TSetupModule* m = StartAfterMoveQuestion({data, true, program}, {});
         SetupModule = m;
         fs::remove(program + "Data1.dfm");

@@ -327,7 +327,9 @@ TEST_F(ExplorerCommandsTest, OpeningBalancesThroughTheEditorAndThePrivateCapital
     Show(S("元入金"));
     d.AnswerConfirm(DialogResult::Ok);
     x->MakeCarry->trigger();
-    EXPECT_EQ(d.shown.back(), Qs("元入金の金額を正しく計算し直します"));
+    EXPECT_EQ(
+        d.shown.back(),
+        Qs("元入金の金額を正しく計算し直します\n元入金を 700,000 円にします（資産と負債の差）"));
     EXPECT_EQ(d.confirmDefaults.back(), DialogResult::Cancel); // Enter keeps the typed figure
     EXPECT_EQ(S("元入金")->CarriedValue(), Currency::FromYen(700000));
     EXPECT_EQ(x->LedgerModel()->Row(0)->text[4], "700,000");

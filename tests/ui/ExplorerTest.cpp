@@ -239,6 +239,10 @@ TEST_F(ExplorerTest, SaveAsAsksBeforeOverwritingAnExistingFile) {
 
 TEST_F(ExplorerTest, NewBookCaptionLastsUntilTheNextActivation) {
     Select(cash);
+    d.AnswerNewBook(std::nullopt);
+    x->New1->trigger(); // cancelled: nothing new
+    EXPECT_EQ(x->windowTitle(), Caption(DataPath("Data1.dfm")));
+    d.AnswerNewBookDefault();
     x->New1->trigger();
     EXPECT_EQ(x->windowTitle(), Caption(Qs("新規作成")));
     EXPECT_EQ(x->ShownSubject(), Ledger(CurrentBook));
@@ -323,7 +327,7 @@ TEST_F(ExplorerTest, CloseQuestionNoWritesSettingsAndStatesButNotTheBook) {
 
     // The next start shows the explorer as it was left: monthly, in March.
     SetupModule->Free();
-    d.AnswerConfirm(DialogResult::No);
+    d.AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
     SetupModule->SetUp1Create();
     x = SbjExplr;

@@ -27,7 +27,8 @@ protected:
     // A subclass calls it through ASSERT_NO_FATAL_FAILURE, so a failure here ends its SetUp too.
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        d.AnswerConfirm(DialogResult::No); // no data file yet: a new book
+        // No data file yet: a new book, of the year offered first.
+        d.AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
         SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
         SetupModule->SetUp1Create();
     }

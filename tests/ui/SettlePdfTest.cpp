@@ -3,6 +3,7 @@
 #include "edit/ListPlacement.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -98,6 +99,12 @@ TEST_F(SettlePdfTest, ACancelledSaveWritesNothingAndAFailedOneSaysSo) {
     d.AnswerSaveFile(std::nullopt);
     SettleForm->SavePdf1Click();
     EXPECT_TRUE(d.ShownOf(ScriptedDialogs::Kind::Error).empty());
+    // The dialog starts beside the book, named after it; a book without a file has no name.
+    EXPECT_EQ(QFileInfo(d.fileDialogs.back().fileName), QFileInfo(dir.filePath(Qs("決算書.pdf"))));
+    SetupModule->BindBookFile(dir.filePath("honyaku2026.dfm"));
+    d.AnswerSaveFile(std::nullopt);
+    SettleForm->SavePdf1Click();
+    EXPECT_EQ(d.fileDialogs.back().fileName, dir.filePath("honyaku2026.pdf"));
     d.AnswerSaveFile(dir.filePath("no/such/folder/form.pdf"));
     SettleForm->SavePdf1Click();
     EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);

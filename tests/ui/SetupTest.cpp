@@ -142,7 +142,7 @@ const std::vector<QString> kRegistryOrder = {"TSbjExplr",  "TBSPanelFm",      "T
 } // namespace
 
 TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
-    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     TSetupModule& m = Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, FirstStartNew()}));
     EXPECT_EQ(d.confirmButtons.at(0), ConfirmButtons::YesNo);
@@ -172,23 +172,52 @@ TEST_F(SetupTest, FirstStartAsksThenMakesTheDefaultBookUnbound) {
     EXPECT_TRUE(s.Done());
 }
 
-// The first start and 新規作成 make a book of the clock's year, its assets acquired on 1 January.
-TEST_F(SetupTest, ANewBookIsOfTheClocksYear) {
+// The first start and 新規作成 ask the year: this year, and from January to March the year just
+// ended beside it; a year out of range is refused and the question stays; the freelancer's chart
+// adds its expense subjects on free rows of the 損益計算書. A cancelled 新規作成 changes nothing, a
+// cancelled first start leaves this year's standard book.
+TEST_F(SetupTest, ANewBookIsOfTheYearAsked) {
     SetTodayProvider([] { return EncodeDate(2026, 3, 1); });
     struct ClockBack {
         ~ClockBack() {
             SetTodayProvider([] { return EncodeDate(1998, 5, 10); });
         }
     } clockBack;
-    Script().AnswerConfirm(DialogResult::No);
+    ScriptedDialogs& d =
+        Script().AnswerConfirm(DialogResult::No).AnswerNewBook(NewBookAnswer{2025, true});
     TSetupModule& m = Start();
-    EXPECT_EQ(CurrentBook->Year(), 2026);
-    CurrentBook->SetYear(2001);
-    m.MainWindow()->Widget()->findChild<QAction*>("New1")->trigger();
-    EXPECT_EQ(CurrentBook->Year(), 2026);
+    EXPECT_EQ(d.newBookYears.at(0), (std::vector<int>{2026, 2025}));
+    EXPECT_EQ(CurrentBook->Year(), 2025);
     auto* tools = As<TDeprecProperty>(FindSubject(Ledger(CurrentBook), sj("工具器具備品")));
     ASSERT_NE(tools, nullptr);
-    EXPECT_EQ(tools->Deprec()->AcquisitionDate(), EncodeDate(2026, 1, 1));
+    EXPECT_EQ(tools->Deprec()->AcquisitionDate(), EncodeDate(2025, 1, 1));
+    TSubjectRefList* rows = FindRefList(CurrentBook, sj("経費項目リスト1"));
+    EXPECT_EQ(rows->SubjectAt(0, 8), FindSubject(Ledger(CurrentBook), sj("支払手数料")));
+    EXPECT_EQ(rows->SubjectAt(0, 12), FindSubject(Ledger(CurrentBook), sj("車両費")));
+
+    QAction* newBook = m.MainWindow()->Widget()->findChild<QAction*>("New1");
+    TAccountBook* kept = CurrentBook;
+    Script().AnswerNewBook(std::nullopt);
+    newBook->trigger();
+    EXPECT_EQ(CurrentBook, kept);
+    ScriptedDialogs& refused = Script().AnswerNewBook(NewBookAnswer{2101, false});
+    newBook->trigger();
+    EXPECT_EQ(CurrentBook, kept);
+    EXPECT_EQ(refused.newBookRefusals,
+              (std::vector<QString>{Qs("年度は1998年から2100年までの西暦で指定して下さい")}));
+
+    SetTodayProvider([] { return EncodeDate(2026, 4, 1); });
+    ScriptedDialogs& april = Script().AnswerNewBookDefault();
+    newBook->trigger();
+    EXPECT_EQ(april.newBookYears.at(0), (std::vector<int>{2026}));
+    EXPECT_EQ(CurrentBook->Year(), 2026);
+    EXPECT_EQ(FindSubject(Ledger(CurrentBook), sj("支払手数料")), nullptr);
+    Stop();
+
+    fs::remove(dir / "Zanflorini.dfi");
+    Script().AnswerConfirm(DialogResult::No).AnswerNewBook(std::nullopt);
+    Start();
+    EXPECT_EQ(CurrentBook->Year(), 2026);
 }
 
 TEST_F(SetupTest, TheQuestionAnsweredYes) {
@@ -218,6 +247,8 @@ TEST_F(SetupTest, TheQuestionAnsweredYes) {
                 .AnswerConfirm(DialogResult::Yes)
                 .AnswerOpenFile(c.chosen ? std::optional<QString>(QString::fromStdString(*c.chosen))
                                          : std::nullopt);
+        if (c.binding == BookFile::Access::Unbound)
+            d.AnswerNewBookDefault();
         TSetupModule& m = Start();
         EXPECT_EQ(d.shown, c.shown);
         EXPECT_EQ(m.BookBinding(), c.binding);
@@ -349,6 +380,21 @@ TEST_F(SetupTest, ASaveThatShrinksTheBookLeavesNoOldBytes) {
     EXPECT_THROW(SharedFile::Open(dataFile, true, FileLock::Exclusive), EFileError); // still held
     // No temporary file left behind: the book, its checksum and the backups' folder.
     EXPECT_EQ(FilesInDir(), 3);
+}
+
+TEST_F(SetupTest, ABookIsSavedAsItIsUntilItDiffersFromItsFile) {
+    Put(dataFile, BookBytes(2026));
+    Script();
+    TSetupModule& m = Start();
+    EXPECT_TRUE(m.BookSavedAsIs()); // read, nothing changed, under the program's lock
+    Ledger(CurrentBook)->SetCode("1");
+    EXPECT_FALSE(m.BookSavedAsIs());
+    ASSERT_TRUE(m.SaveBook());
+    EXPECT_TRUE(m.BookSavedAsIs());
+    Put(dataFile, Read(dataFile) + '\0'); // another program's bytes
+    EXPECT_FALSE(m.BookSavedAsIs());
+    m.NewBook(); // no file
+    EXPECT_FALSE(m.BookSavedAsIs());
 }
 
 TEST_F(SetupTest, ASaveFailingHalfwayKeepsThePreviousFileAndSaysWhy) {
@@ -494,12 +540,12 @@ TEST_F(SetupTest, AStateFileThatCannotBeReadIsIgnored) {
 }
 
 TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) {
-    Script().AnswerConfirm(DialogResult::No);
+    Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     TSetupModule& m = Start();
     m.SetDumDataFileBytes(Utf8ToSjis((dir / "x").string()) + "\xFF\xFF.dfm");
     m.OrderlyEnd();
     Stop();
-    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     Start();
     EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, kNew}));
     ASSERT_NE(SbjExplr, nullptr);
@@ -507,7 +553,7 @@ TEST_F(SetupTest, ASettingsFileNamingABookInBytesThatAreNotShiftJisStillStarts) 
 
 TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     // Settings naming another book, the stream ending where its header says.
-    Script().AnswerConfirm(DialogResult::No);
+    Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     Start().SetDumDataFileBytes(Utf8ToSjis((dir / "other.dfm").string()));
     module->OrderlyEnd();
     Stop();
@@ -527,7 +573,7 @@ TEST_F(SetupTest, ASettingsFileThatCannotBeReadIsReportedOnceAndDefaultsApply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Put(path, c.bytes);
-        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+        ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
         TSetupModule& m = Start();
         ASSERT_EQ(d.shown.size(), 3u);
         EXPECT_EQ(d.log[0].kind, ScriptedDialogs::Kind::Error);
@@ -869,7 +915,7 @@ TEST_F(SetupTest, EveryWindowIsPreparedBeforeAnyStateIsWritten) {
                            [&log, name]() -> FormState* { return new ProbeForm(name, log); },
                            nullptr};
     };
-    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No);
+    ScriptedDialogs& d = Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     TSetupModule& m = Start({probe("First"), probe("Second")});
     EXPECT_EQ(d.shown, (std::vector<QString>{kAsk, FirstStartNew()}));
     ASSERT_EQ(m.WindowRegistry().size(), 2u);
@@ -911,6 +957,7 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         const char* what;
         std::function<void()> prepare;
         std::vector<DialogResult> answers;
+        bool asksNewBook = false;
     };
     const std::vector<Case> cases = {
         {"a good book", [&] { Put(dataFile, BookBytes(2003)); }, {}},
@@ -920,8 +967,11 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
              settingsNaming(other);
          },
          {}},
-        {"no book", [] {}, {DialogResult::No}},
-        {"settings naming a missing book", [&] { settingsNaming(other); }, {DialogResult::No}},
+        {"no book", [] {}, {DialogResult::No}, true},
+        {"settings naming a missing book",
+         [&] { settingsNaming(other); },
+         {DialogResult::No},
+         true},
         {"a damaged book", [&] { Put(dataFile, "garbage"); }, {}},
         {"a book that warns", [&] { Put(dataFile, WarningBook(7)); }, {DialogResult::Yes}},
         {"a book unlike its checksum",
@@ -949,6 +999,8 @@ TEST_F(SetupTest, AnEarlyReadEndsAsTheOrdinaryStart) {
         ScriptedDialogs& d = Script();
         for (DialogResult r : c.answers)
             d.AnswerConfirm(r);
+        if (c.asksNewBook)
+            d.AnswerNewBookDefault();
         Stop();
         module = new TSetupModule(dir.string(), ApplicationWindows());
         SetupModule = module;
@@ -1046,10 +1098,72 @@ TEST_F(SetupTest, TheStartRemovesWhatKilledSavesOfTheProgramsFilesLeft) {
         Put(p.string(), "half written");
     for (const fs::path& p : live)
         Put(p.string(), "being written");
-    Script().AnswerConfirm(DialogResult::No);
+    Script().AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
     Start();
     for (const fs::path& p : stale)
         EXPECT_FALSE(fs::exists(p)) << p;
     for (const fs::path& p : live)
         EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+TEST_F(SetupTest, AnOpenedBackupIsReadOnlyAndItsSaveIsOfferedUnderAnotherName) {
+    const std::string bytes = BookBytes(2005);
+    Put(dataFile, bytes);
+    Script();
+    TSetupModule& m = Start();
+    ASSERT_TRUE(m.SaveBook());
+    std::string backup;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir / "backup"))
+        if (e.path().extension() == ".dfm")
+            backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+
+    ScriptedDialogs& d = Script();
+    m.OpenBook(QString::fromStdString(backup));
+    ASSERT_EQ(d.ShownOf(ScriptedDialogs::Kind::Message).size(), 1u);
+    EXPECT_TRUE(d.shown[0].contains(Qs("はバックアップです．読み出し専用で開きます")))
+        << d.shown[0].toStdString();
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
+    EXPECT_EQ(CurrentBook->Year(), 2005);
+
+    // 上書き保存 declined, then taken under another name.
+    CurrentBook->SetYear(2006);
+    Script().AnswerConfirm(DialogResult::No);
+    EXPECT_FALSE(m.SaveBook());
+    EXPECT_TRUE(m.ReplaceDeclined());
+    const std::string restored = (dir / "restored.dfm").string();
+    ScriptedDialogs& e = Script();
+    e.AnswerConfirm(DialogResult::Yes).AnswerSaveFile(QString::fromStdString(restored));
+    EXPECT_TRUE(m.SaveBook());
+    EXPECT_TRUE(e.Done());
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Exclusive);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(restored));
+    EXPECT_EQ(Read(restored), WriteResourceStream(*CurrentBook));
+    EXPECT_EQ(Read(backup), bytes);
+
+    // Nor is a backup's name taken by a save as.
+    ScriptedDialogs& f = Script();
+    EXPECT_FALSE(Guarded([&] { m.BindBookFile(QString::fromStdString(backup)); }));
+    EXPECT_EQ(f.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(restored));
+    EXPECT_EQ(Read(backup), bytes);
+}
+
+TEST_F(SetupTest, AFailedSaveAsLeavesNoEmptyFileAndTheNameBefore) {
+    Put(dataFile, BookBytes(2005));
+    Script();
+    TSetupModule& m = Start();
+    const std::string other = (dir / "other.dfm").string();
+    SetFileWriteForTesting([](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    ScriptedDialogs& d = Script();
+    m.BindBookFile(QString::fromStdString(other));
+    EXPECT_FALSE(Guarded([&] { m.SaveBook(); }));
+    SetFileWriteForTesting(nullptr);
+    EXPECT_EQ(d.ShownOf(ScriptedDialogs::Kind::Error).size(), 1u);
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::Unbound);
+    EXPECT_EQ(m.DumDataFile(), QString::fromStdString(dataFile));
 }

@@ -232,6 +232,9 @@ void TSbjExplr::MakeChildClick() {
     parent->setExpanded(true);
     AnnounceBookChange(BookChange::Contents); // the node is in already
     node->setFlags(node->flags() | Qt::ItemIsEditable);
+    // An editor outside the viewport is hidden, and the keys typed go to the tree instead.
+    TreeView1->scrollToItem(node);
+    TreeView1->setFocus();
     TreeView1->editItem(node, 0);
 }
 
@@ -328,7 +331,8 @@ void TSbjExplr::MakeCarryClick() {
         return;
     if (auto* capital = As<TAcntPrivateCapital>(shownSubject_)) {
         // It replaces the typed opening balance: Enter keeps it.
-        if (!AppDialogs().OkCancel(Qs("元入金の金額を正しく計算し直します"), DialogResult::Cancel))
+        if (!AppDialogs().OkCancel(FromSjis(PrivateCapitalQuestion(CurrentBook, capital)),
+                                   DialogResult::Cancel))
             return;
         RecomputePrivateCapital(CurrentBook, capital);
         AnnounceBookChange(BookChange::Contents);

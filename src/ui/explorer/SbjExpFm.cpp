@@ -563,7 +563,8 @@ void TSbjExplr::PrintPreview1Click() {
 
 void TSbjExplr::SaveImagePdf(const QImage& image) {
     FileDialogOptions o;
-    o.fileName = Qs("元帳.pdf");
+    o.fileName =
+        SetupModule ? SetupModule->BesideBook(Qs("-元帳.pdf"), Qs("元帳.pdf")) : Qs("元帳.pdf");
     o.defaultExt = ".pdf";
     o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
     const std::optional<QString> path = AppDialogs().SaveFile(o);
@@ -674,8 +675,8 @@ void TSbjExplr::PrepareOrderlyEnd() {
 // Book, file and year commands
 
 void TSbjExplr::New1Click() {
-    SetupModule->NewBook();
-    SetCaption(Qs("新規作成"));
+    if (SetupModule->AskNewBook())
+        SetCaption(Qs("新規作成"));
 }
 
 void TSbjExplr::Open1Click() {
@@ -709,23 +710,28 @@ void TSbjExplr::N10Click() {
                                                   DialogResult::Cancel))
         return;
     const BookFile::SaveReport report = BookFile::SaveTo(path.toStdString(), bytes);
-    if (!report.backupFailure.empty())
-        AppDialogs().Warning(FromSjis(report.backupFailure));
+    for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
+        if (!warning->empty())
+            AppDialogs().Warning(FromSjis(*warning));
     if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
                             Qs("年の帳簿を作りました．開きますか？")))
         return;
-    // Opening it replaces this book, which may hold changes not yet saved.
-    const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
-    if (save == DialogResult::Cancel)
-        return;
-    if (save == DialogResult::Yes && !SetupModule->SaveBook())
-        return;
+    // Opening it replaces this book: asked only when that would lose changes not yet saved.
+    if (!SetupModule->BookSavedAsIs()) {
+        const DialogResult save = AppDialogs().YesNoCancel(Qs("データを保存しますか？"));
+        if (save == DialogResult::Cancel)
+            return;
+        if (save == DialogResult::Yes && !SetupModule->SaveBook())
+            return;
+    }
     SetupModule->OpenBook(path);
     SetCaption(SetupModule->DumDataFile());
 }
 
 void TSbjExplr::Save1Click() {
-    SetupModule->SaveBook();
+    // An open backup is saved under another name, which the caption then shows.
+    if (SetupModule->SaveBook())
+        SetCaption(SetupModule->DumDataFile());
 }
 
 void TSbjExplr::Rename2Click() {

@@ -22,9 +22,11 @@
 #include "toolkit/Text.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,6 +48,28 @@ namespace {
 void Spacer(QVBoxLayout* layout, int height) {
     layout->addSpacing(height);
 }
+
+// The header's boxes of two lines: the address, reading and name, home and office numbers.
+bool TwoLineField(FilerField f) {
+    return f == FilerField::Address || f == FilerField::FilerName || f == FilerField::Phone;
+}
+
+// In a one-line box Enter moves on to the next field, as Tab does, instead of starting a line.
+class NextFieldOnEnter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &tab);
+        return true;
+    }
+};
 } // namespace
 
 TSettleForm::TSettleForm(QWidget* parent) : TForm("SettleForm", parent) {
@@ -186,6 +210,10 @@ void TSettleForm::BuildPages() {
         memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         memo->document()->setDocumentMargin(1);
         const auto field = FilerField(headerFields_.size());
+        if (!TwoLineField(field)) {
+            memo->setTabChangesFocus(true);
+            memo->installEventFilter(new NextFieldOnEnter(memo));
+        }
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
             if (!showingHeader_)
                 Guarded(
@@ -384,7 +412,7 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
 
 void TSettleForm::SavePdf1Click() {
     FileDialogOptions o;
-    o.fileName = Qs("決算書.pdf");
+    o.fileName = SetupModule ? SetupModule->BesideBook(".pdf", Qs("決算書.pdf")) : Qs("決算書.pdf");
     o.defaultExt = ".pdf";
     o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
     const std::optional<QString> path = AppDialogs().SaveFile(o);
@@ -396,9 +424,8 @@ void TSettleForm::SavePdf1Click() {
 }
 
 QString TSettleForm::EtaxFileName() const {
-    const QFileInfo book(SetupModule ? SetupModule->DumDataFile() : QString());
-    const QString stem = book.completeBaseName().isEmpty() ? Qs("決算書") : book.completeBaseName();
-    return book.dir().filePath(stem + "-kessan.xtx");
+    return SetupModule ? SetupModule->BesideBook("-kessan.xtx", Qs("決算書-kessan.xtx"))
+                       : Qs("決算書-kessan.xtx");
 }
 
 filing::KessanInput TSettleForm::EtaxInput() const {

@@ -1,13 +1,23 @@
 #include "toolkit/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFormLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <stdexcept>
 
@@ -43,6 +53,8 @@ QString KindName(ScriptedDialogs::Kind k) {
         return "print dialog";
     case K::PrinterSetup:
         return "printer setup dialog";
+    case K::NewBook:
+        return "new-book question";
     }
     return {};
 }
@@ -103,16 +115,32 @@ void ShowException(std::exception_ptr e) {
 
 // --- Qt -----------------------------------------------------------------------------------
 
+namespace {
+// With ZANFLOR_DIALOG_LOG naming a file, the text of every message box is appended to it as the
+// box opens: the window scenarios read what a box says there (no X tool reads a box's text).
+void LogShown(const QString& text) {
+    static const QString path = qEnvironmentVariable("ZANFLOR_DIALOG_LOG");
+    if (path.isEmpty())
+        return;
+    QFile log(path);
+    if (log.open(QIODevice::Append))
+        log.write(text.toUtf8() + '\n');
+}
+} // namespace
+
 void QtDialogs::Message(const QString& text) {
+    LogShown(text);
     QMessageBox::information(DialogParent(), QApplication::applicationName(), text);
 }
 
 void QtDialogs::Warning(const QString& text) {
+    LogShown(text);
     QApplication::beep();
     QMessageBox::warning(DialogParent(), QApplication::applicationName(), text);
 }
 
 void QtDialogs::Error(const QString& text) {
+    LogShown(text);
     QMessageBox::critical(DialogParent(), QApplication::applicationName(), text);
 }
 
@@ -147,6 +175,7 @@ DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons,
     }
     if (!HasButton(buttons, defaultButton))
         throw std::logic_error("Confirm: the default is not one of the buttons");
+    LogShown(text);
     switch (
         QMessageBox::question(DialogParent(), QApplication::applicationName(), text, set, def)) {
     case QMessageBox::Yes:
@@ -158,6 +187,59 @@ DialogResult QtDialogs::Confirm(const QString& text, ConfirmButtons buttons,
     default:
         return DialogResult::Cancel;
     }
+}
+
+std::optional<NewBookAnswer> QtDialogs::AskNewBook(const NewBookQuestion& q) {
+    QDialog dialog(DialogParent());
+    dialog.setObjectName("NewBookDlg");
+    dialog.setWindowTitle(QStringLiteral("新規作成"));
+    auto* year = new QComboBox(&dialog);
+    year->setObjectName("YearBox");
+    year->setEditable(true);
+    year->setInsertPolicy(QComboBox::NoInsert);
+    year->lineEdit()->setValidator(new QIntValidator(0, 9999, year));
+    for (int y : q.years)
+        year->addItem(QString::number(y));
+    auto* standard = new QRadioButton(QStringLiteral("標準の勘定科目"), &dialog);
+    standard->setObjectName("StandardChart");
+    standard->setChecked(true);
+    auto* freelance = new QRadioButton(
+        QStringLiteral("フリーランス向け（標準の科目に支払手数料・新聞図書費・研修費・会議費・"
+                       "車両費を加えます）"),
+        &dialog);
+    freelance->setObjectName("FreelanceChart");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    auto* refusal = new QLabel(&dialog);
+    refusal->setObjectName("YearRefusal");
+    refusal->setStyleSheet(QStringLiteral("color: #c00000"));
+    refusal->hide();
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("帳簿の年度(&Y)"), year);
+    form->addRow(QString(), refusal);
+    form->addRow(QStringLiteral("勘定科目"), standard);
+    form->addRow(QString(), freelance);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        const QString refused = q.refusal ? q.refusal(year->currentText().toInt()) : QString();
+        if (refused.isEmpty()) {
+            dialog.accept();
+            return;
+        }
+        // Said in the dialog itself, which stays open on the year typed.
+        QApplication::beep();
+        refusal->setText(refused);
+        refusal->show();
+        year->setFocus();
+        year->lineEdit()->selectAll();
+    });
+    // The editable box keeps Return to itself: there it means OK, as elsewhere in the dialog.
+    QObject::connect(year->lineEdit(), &QLineEdit::returnPressed,
+                     buttons->button(QDialogButtonBox::Ok), &QPushButton::click);
+    year->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return NewBookAnswer{year->currentText().toInt(), freelance->isChecked()};
 }
 
 std::optional<QString> QtDialogs::OpenFile(const FileDialogOptions& o) {
@@ -213,32 +295,63 @@ bool QtDialogs::PrinterSetup() {
 // --- scripted -----------------------------------------------------------------------------
 
 ScriptedDialogs& ScriptedDialogs::AnswerConfirm(DialogResult r) {
-    script_.push_back({Kind::Confirm, r, {}, {}, false});
+    script_.push_back({Kind::Confirm, r, {}, {}, false, false, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerConfirmDefault() {
-    script_.push_back({Kind::Confirm, DialogResult::Cancel, {}, {}, false, true});
+    script_.push_back({Kind::Confirm, DialogResult::Cancel, {}, {}, false, true, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerOpenFile(std::optional<QString> file) {
-    script_.push_back({Kind::OpenFile, DialogResult::Ok, std::move(file), {}, false});
+    script_.push_back({Kind::OpenFile, DialogResult::Ok, std::move(file), {}, false, false, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerSaveFile(std::optional<QString> file) {
-    script_.push_back({Kind::SaveFile, DialogResult::Ok, std::move(file), {}, false});
+    script_.push_back({Kind::SaveFile, DialogResult::Ok, std::move(file), {}, false, false, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
-    script_.push_back({Kind::Font, DialogResult::Ok, {}, std::move(font), false});
+    script_.push_back({Kind::Font, DialogResult::Ok, {}, std::move(font), false, false, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerPrint(bool ok) {
-    script_.push_back({Kind::Print, DialogResult::Ok, {}, {}, ok});
+    script_.push_back({Kind::Print, DialogResult::Ok, {}, {}, ok, false, {}});
     return *this;
 }
 ScriptedDialogs& ScriptedDialogs::AnswerPrinterSetup(bool ok) {
-    script_.push_back({Kind::PrinterSetup, DialogResult::Ok, {}, {}, ok});
+    script_.push_back({Kind::PrinterSetup, DialogResult::Ok, {}, {}, ok, false, {}});
     return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::AnswerNewBook(std::optional<NewBookAnswer> answer) {
+    script_.push_back({Kind::NewBook, DialogResult::Cancel, {}, {}, bool(answer), false, answer});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::AnswerNewBookDefault() {
+    script_.push_back({Kind::NewBook, DialogResult::Ok, {}, {}, true, true, {}});
+    return *this;
+}
+
+std::optional<NewBookAnswer> ScriptedDialogs::AskNewBook(const NewBookQuestion& q) {
+    QStringList years;
+    for (int y : q.years)
+        years << QString::number(y);
+    const QString what = years.join(' ');
+    log.push_back({Kind::NewBook, what});
+    newBookYears.push_back(q.years);
+    const Answer a = Take(Kind::NewBook, what);
+    std::optional<NewBookAnswer> answer = a.newBook;
+    if (a.byDefault && !q.years.empty())
+        answer = NewBookAnswer{q.years.front(), false};
+    if (answer && q.refusal) {
+        const QString refused = q.refusal(answer->year);
+        if (!refused.isEmpty()) {
+            newBookRefusals.push_back(refused);
+            return std::nullopt;
+        }
+    }
+    return answer;
 }
 
 ScriptedDialogs::Answer ScriptedDialogs::Take(Kind kind, const QString& what) {
@@ -252,7 +365,7 @@ ScriptedDialogs::Answer ScriptedDialogs::Take(Kind kind, const QString& what) {
         else
             qFatal("%s", msg.toLocal8Bit().constData());
         // A failure already reported: answer as if cancelled and go on.
-        return Answer{kind, DialogResult::Cancel, std::nullopt, std::nullopt, false};
+        return Answer{kind, DialogResult::Cancel, std::nullopt, std::nullopt, false, false, {}};
     }
     Answer a = std::move(script_.front());
     script_.pop_front();

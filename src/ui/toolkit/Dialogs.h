@@ -29,6 +29,18 @@ struct FileDialogOptions {
     QString filter;
 };
 
+// The question of a new book: its year (one of `years` offered, the first the default, or one
+// typed) and its chart. `refusal` answers the text that refuses a year ("" accepts it); a refused
+// year keeps the question open.
+struct NewBookQuestion {
+    std::vector<int> years;
+    std::function<QString(int year)> refusal;
+};
+struct NewBookAnswer {
+    int year = 0;
+    bool freelance = false;
+};
+
 // Turns "desc|pattern|desc|pattern" into Qt's "desc (pattern);;desc (pattern)".
 QString QtFileFilter(const QString& pipeFilter);
 // The name with defaultExt appended when it has no extension of its own.
@@ -52,6 +64,8 @@ public:
     // True on OK; the printing itself belongs to the caller.
     virtual bool Print() = 0;
     virtual bool PrinterSetup() = 0;
+    // nullopt when cancelled.
+    virtual std::optional<NewBookAnswer> AskNewBook(const NewBookQuestion& question) = 0;
 
     // A question whose yes replaces a file or deletes data passes No or Cancel as its default.
     bool YesNo(const QString& text, DialogResult defaultButton = DialogResult::Yes) {
@@ -81,6 +95,7 @@ public:
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     bool Print() override;
     bool PrinterSetup() override;
+    std::optional<NewBookAnswer> AskNewBook(const NewBookQuestion& question) override;
 };
 
 // Answers from a script, in order; records everything shown. A dialog asked for without a
@@ -96,7 +111,8 @@ public:
         SaveFile,
         Font,
         Print,
-        PrinterSetup
+        PrinterSetup,
+        NewBook
     };
     struct Shown {
         Kind kind;
@@ -111,6 +127,10 @@ public:
     ScriptedDialogs& AnswerFont(std::optional<QFont> font);
     ScriptedDialogs& AnswerPrint(bool ok);
     ScriptedDialogs& AnswerPrinterSetup(bool ok);
+    // A year the question refuses is recorded in `newBookRefusals` and answered as cancelled.
+    ScriptedDialogs& AnswerNewBook(std::optional<NewBookAnswer> answer);
+    // The year offered first and the standard chart, as Enter answers it.
+    ScriptedDialogs& AnswerNewBookDefault();
 
     void Message(const QString& text) override;
     void Warning(const QString& text) override;
@@ -122,13 +142,16 @@ public:
     std::optional<QFont> ChooseFont(const QFont& initial) override;
     bool Print() override;
     bool PrinterSetup() override;
+    std::optional<NewBookAnswer> AskNewBook(const NewBookQuestion& question) override;
 
     // Every text shown, in order (messages, warnings, errors, questions).
     std::vector<QString> shown;
     std::vector<Shown> log;
-    std::vector<FileDialogOptions> fileDialogs;   // options of every file dialog shown
-    std::vector<ConfirmButtons> confirmButtons;   // buttons of every question
-    std::vector<DialogResult> confirmDefaults;    // and its default button
+    std::vector<FileDialogOptions> fileDialogs; // options of every file dialog shown
+    std::vector<ConfirmButtons> confirmButtons; // buttons of every question
+    std::vector<DialogResult> confirmDefaults;  // and its default button
+    std::vector<std::vector<int>> newBookYears; // years offered by every new-book question
+    std::vector<QString> newBookRefusals;
     bool Done() const { return script_.empty(); } // every scripted answer was used
     std::vector<QString> ShownOf(Kind kind) const;
 
@@ -142,6 +165,7 @@ private:
         std::optional<QFont> font;
         bool ok = false;
         bool byDefault = false;
+        std::optional<NewBookAnswer> newBook;
     };
     Answer Take(Kind kind, const QString& what);
     std::deque<Answer> script_;

@@ -4,6 +4,7 @@
 e2e_start
 e2e_dialog alt+n  # データファイルが既にあれば指定して下さい
 e2e_dialog Return # データを新規作成します
+e2e_new_book Return # this year's book, the standard chart
 w=$(e2e_window '^Zanflor 総勘定元帳')
 
 e2e_menu "$w" f e # 保存して終了

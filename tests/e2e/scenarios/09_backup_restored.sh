@@ -26,6 +26,7 @@ e2e_keys "$d" ctrl+a
 e2e_type "$d" "$backup"
 e2e_keys "$d" Return
 e2e_wait_gone "$d"
+e2e_dialog Return # " はバックアップです．読み出し専用で開きます"
 e2e_until "the backup is open" [ "$(xdotool getwindowname "$w")" = "Zanflor 総勘定元帳 $backup" ]
 e2e_menu "$w" f a # 名前を付けて保存
 d=$(e2e_file_dialog)

@@ -8,9 +8,10 @@ s=$(e2e_window '年分所得税青色申告決算書')
 e2e_expect "the book's year is in the title" \
     [ "$(xdotool getwindowname "$s")" = " 平成 10(1998)年分所得税青色申告決算書(一般用)" ]
 e2e_menu "$w" f n # 新規作成
+e2e_new_book Return # the year of the programs' today
 new_book_shown() {
     xdotool getwindowname "$w" | grep -q '新規作成' &&
-        xdotool getwindowname "$s" | grep -q "($(date -u +%Y))年分所得税青色申告決算書"
+        xdotool getwindowname "$s" | grep -q "(${ZANFLOR_TODAY%%-*})年分所得税青色申告決算書"
 }
 e2e_until_quiet "the explorer and the settlement window show the new book" new_book_shown
 e2e_shot new_book

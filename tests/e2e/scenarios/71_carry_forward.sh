@@ -11,8 +11,7 @@ e2e_popup "$w" alt+f Down Down Down Down Return # 次年度への繰越作業...
 d=$(e2e_file_dialog)
 e2e_keys "$d" Return # the name offered: Data1-2027.dfm in the book's folder
 e2e_wait_gone "$d"
-e2e_dialog alt+y # ... に2027年の帳簿を作りました．開きますか？
-e2e_dialog alt+n # データを保存しますか？
+e2e_dialog alt+y # ... に2027年の帳簿を作りました．開きますか？ (the book is as saved: no more)
 w=$(e2e_window "^Zanflor 総勘定元帳 $E2E_DIR/Data1-2027.dfm\$")
 e2e_expect "the carried book is written" [ -s "$E2E_DIR/Data1-2027.dfm" ]
 e2e_expect "the old book is as it was" cmp -s "$E2E_DIR/Data1.dfm" "$E2E_WORK/book.orig"
