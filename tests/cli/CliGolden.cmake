@@ -177,7 +177,7 @@ endif()
 
 # etax: the fields of --filer, the refusals (a book without the filer's data, a year without a
 # version, an unknown field; nothing written), and a file written with the data given for it
-# alone (the book unchanged). The file's bytes are the core tests' golden; here its summary.
+# alone (the book unchanged), its bytes against their golden (sakuseiDay is ZANFLOR_TODAY).
 set(etax ${WORK}/etax)
 file(REMOVE_RECURSE ${etax})
 file(MAKE_DIRECTORY ${etax})
@@ -191,6 +191,14 @@ golden_in(${etax} etax ${CLI} etax statements-loss-2026.dfm kessan.xtx
           --filer フリガナ=ﾐﾎﾝ\ ﾀﾛｳ --filer 住所=東京都千代田区神田1-1)
 if(EXISTS ${etax}/never.xtx OR NOT EXISTS ${etax}/kessan.xtx)
   message(SEND_ERROR "etax: a refused file was written, or the file was not")
+elseif(UPDATE)
+  file(COPY_FILE ${etax}/kessan.xtx ${DATA}/etax-kessan.xtx)
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/etax-kessan.xtx
+                          ${etax}/kessan.xtx RESULT_VARIABLE differs)
+  if(differs)
+    message(SEND_ERROR "etax: kessan.xtx differs from ${DATA}/etax-kessan.xtx")
+  endif()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/statements-loss-2026.dfm
                         ${etax}/statements-loss-2026.dfm RESULT_VARIABLE differs)
