@@ -55,9 +55,8 @@ TEST_F(SettleEtaxTest, TheFilersDataThroughTheDialogThenTheFileAndItsSummary) {
     d.AnswerSaveFile(path);
     SettleForm->Etax1->trigger();
     ASSERT_EQ(d.fileDialogs.size(), 1u);
-    const QFileInfo offered(d.fileDialogs[0].fileName);
-    EXPECT_EQ(offered.fileName(),
-              QFileInfo(SetupModule->DumDataFile()).completeBaseName() + "-kessan.xtx");
+    // No file bound: the name of no book (the e2e run offers the bound book's stem).
+    EXPECT_EQ(QFileInfo(d.fileDialogs[0].fileName).fileName(), Qs("決算書-kessan.xtx"));
     EXPECT_TRUE(d.ShownOf(ScriptedDialogs::Kind::Error).empty());
     ASSERT_TRUE(QFile::exists(path + ".xtx"));
     const std::vector<QString> messages = d.ShownOf(ScriptedDialogs::Kind::Message);
