@@ -28,6 +28,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace zf {
 namespace {
 
@@ -53,7 +55,8 @@ bool HaveSchemas() {
 
 // xmllint's verdict on a written file: empty when it validates, else its messages.
 std::string Xmllint(const std::string& xml, const std::string& name) {
-    const std::string dir = std::filesystem::temp_directory_path() / "zanflor-etax-tests";
+    const std::string dir = std::filesystem::temp_directory_path() /
+                            ("zanflor-etax-tests-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/" + name + ".xtx";
     std::ofstream(file, std::ios::binary) << xml;
@@ -229,6 +232,38 @@ protected:
         f->SetText(FilerField::AccountantName, sj("税理士　見本"));
         f->SetText(FilerField::AccountantPhone, sj("03-0000-0000"));
         f->SetDatum(FilerDatum::Circumstances, sj("特になし"));
+    }
+    // One asset of each method besides the car's straight line, each recorded for the year.
+    void EveryMethod() {
+        struct Method {
+            TDeprecMode mode;
+            int life;
+            int64_t yen;
+        };
+        const Method methods[] = {{dmExp, 8, 240000},
+                                  {dmUser, 6, 240000},
+                                  {dmLumpSum, 3, 150000},
+                                  {dmSmallAmount, 4, 240000}};
+        TSubjectRefList* schedule = FindStatementList(book, StatementList::DeprecAssets);
+        int row = 1;
+        for (const auto& [mode, life, yen] : methods) {
+            auto* a = new TDeprecProperty(S("工具器具備品"));
+            a->SetSubjectName(sj("方法") + std::to_string(row));
+            a->SetCarriedValue(Yen(yen));
+            a->Deprec()->SetMode(mode);
+            a->Deprec()->SetAcValue(Yen(yen));
+            a->Deprec()->SetDurable(life);
+            a->Deprec()->SetDeprecTerm(7);
+            a->Deprec()->SetOccRatio(80);
+            // 定率法 of the assets bought before 2007-04 (the program computes no later ones).
+            a->Deprec()->SetAcquisitionDate(mode == dmExp ? EncodeDate(2006, 3, 1)
+                                                          : EncodeDate(2026, 6, 10));
+            if (mode == dmUser)
+                a->Deprec()->SetUserBaseValue(Yen(200000));
+            schedule->AddReference(a, 0, row++);
+            ASSERT_TRUE(RecordDeprec(book, a));
+        }
+        S("元入金")->SetCarriedValue(Yen(1870000));
     }
     static Currency Yen(int64_t y) { return Currency::FromYen(y); }
 
@@ -631,6 +666,7 @@ TEST_F(KessanXmlTest, EveryFileWrittenValidatesAgainstTheOfficialSchemas) {
         {"repeats", [&] { Repeats(); }},
         {"notes", [&] { Notes(); }},
         {"filer", [&] { MoreFilerData(); }},
+        {"methods", [&] { EveryMethod(); }},
     };
     for (const auto& [name, variant] : variants) {
         SetUp();
