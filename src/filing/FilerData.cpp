@@ -129,7 +129,7 @@ NameLines SplitName(const std::string& sjisBox) {
 
 namespace {
 
-enum class Target { Field, Datum, Kana, Name, HomePhone, OfficePhone };
+enum class Target { Field, Datum, Kana, Name, HomePhone, OfficePhone, Submit, Circumstances };
 struct FieldDef {
     FilerFieldName name;
     Target target;
@@ -153,9 +153,7 @@ const std::vector<FieldDef>& FieldDefs() {
         {{"業種名", "業種名"}, Target::Field, int(FilerField::Trade)},
         {{"事業所所在地", "事業所所在地"}, Target::Field, int(FilerField::Office)},
         {{"加入団体名", "加入団体名"}, Target::Field, int(FilerField::Association)},
-        {{"提出日", "提出年月日 YYYY-MM-DD（空のままなら書きません）"},
-         Target::Datum,
-         int(FilerDatum::SubmitDate)},
+        {{"提出日", "提出年月日 YYYY-MM-DD（空のままなら書きません）"}, Target::Submit, 0},
         {{"税理士事務所所在地", "依頼税理士等の事務所所在地"},
          Target::Field,
          int(FilerField::AccountantOffice)},
@@ -163,7 +161,7 @@ const std::vector<FieldDef>& FieldDefs() {
         {{"税理士電話番号", "依頼税理士等の電話番号"},
          Target::Field,
          int(FilerField::AccountantPhone)},
-        {{"特殊事情", "本年中における特殊事情"}, Target::Datum, int(FilerDatum::Circumstances)},
+        {{"特殊事情", "本年中における特殊事情"}, Target::Circumstances, 0},
     };
     return defs;
 }
@@ -230,6 +228,12 @@ bool SetFilerField(FilerInput& filer, const std::string& field, const std::strin
             break;
         case Target::OfficePhone:
             phone = WithLine(phone, 1, value);
+            break;
+        case Target::Submit:
+            filer.submitDate = Utf8ToSjis(value);
+            break;
+        case Target::Circumstances:
+            filer.circumstances = Utf8ToSjis(value);
             break;
         }
         return true;

@@ -23,6 +23,8 @@ namespace zf::filing {
 struct FilerInput {
     std::array<std::string, kFilerFieldCount> texts{}; // by FilerField
     std::array<std::string, kFilerDatumCount> data{};  // by FilerDatum
+    std::string submitDate;                            // 提出日 YYYY-MM-DD; empty: not written
+    std::string circumstances; // 本年中における特殊事情, as the schedule's page shows it
 };
 
 // A row of page 1's grids or page 4's sheet: its place on the program's grid, the subject.

@@ -282,7 +282,7 @@ void Builder::Page1(Node& p) {
         ref(c, "AMC00020", "DAIRI_NM");
     if (!f.texts[size_t(FilerField::AccountantPhone)].empty())
         ref(c, "AMC00030", "DAIRI_TEL");
-    if (!f.data[size_t(FilerDatum::SubmitDate)].empty())
+    if (!f.submitDate.empty())
         ref(p, "AME00000", "TEISYUTSU_DAY");
 
     const PLFigures& pl = in_.pl;
@@ -613,7 +613,7 @@ void Builder::Page3(Node& form) {
             AmountIf(row, "AMF02090", r.expense);
             AmountIf(row, "AMF02100", r.withholding);
         }
-        const std::string& circumstances = in_.filer.data[size_t(FilerDatum::Circumstances)];
+        const std::string& circumstances = in_.filer.circumstances;
         if (k == 0 && !circumstances.empty())
             p.Value("AMF02110", U(circumstances));
     }
@@ -766,7 +766,7 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         z.Value("gen:zeimusho_CD", t->code);
         z.Value("gen:zeimusho_NM", t->name);
     }
-    const std::string& submit = f.data[size_t(FilerDatum::SubmitDate)];
+    const std::string& submit = f.submitDate;
     if (!submit.empty()) {
         if (auto date = ParseIsoDate(SjisToUtf8(submit)))
             DateParts(entry("TEISYUTSU_DAY"), *date, "era/yy/mm/dd");

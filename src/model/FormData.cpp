@@ -15,7 +15,10 @@ const char* const kFieldProps[kFilerFieldCount] = {
 };
 
 const char* const kDatumProps[kFilerDatumCount] = {
-    "UserId", "TaxOffice", "Birthday", "PostalCode", "SubmitDate", "Circumstances",
+    "UserId",
+    "TaxOffice",
+    "Birthday",
+    "PostalCode",
 };
 
 template <int I> PropInfo DatumProp() {
@@ -36,7 +39,7 @@ const ClassInfo& TFilerTexts::StaticClass() {
         c.ownProps = {FieldProp<0>(), FieldProp<1>(), FieldProp<2>(), FieldProp<3>(),
                       FieldProp<4>(), FieldProp<5>(), FieldProp<6>(), FieldProp<7>(),
                       FieldProp<8>(), FieldProp<9>(), DatumProp<0>(), DatumProp<1>(),
-                      DatumProp<2>(), DatumProp<3>(), DatumProp<4>(), DatumProp<5>()};
+                      DatumProp<2>(), DatumProp<3>()};
         return c;
     }();
     return info;

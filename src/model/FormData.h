@@ -27,14 +27,12 @@ inline constexpr int kFilerFieldCount = 10;
 
 // What the e-Tax data needs of the filer besides the header's boxes.
 enum class FilerDatum : int {
-    UserId,        // 利用者識別番号, 16 digits
-    TaxOffice,     // 提出先の税務署: its 5-digit code
-    Birthday,      // 生年月日, YYYY-MM-DD
-    PostalCode,    // 郵便番号, NNN-NNNN
-    SubmitDate,    // 提出日, YYYY-MM-DD
-    Circumstances, // 本年中における特殊事情
+    UserId,     // 利用者識別番号, 16 digits
+    TaxOffice,  // 提出先の税務署: its 5-digit code
+    Birthday,   // 生年月日, YYYY-MM-DD
+    PostalCode, // 郵便番号, NNN-NNNN
 };
-inline constexpr int kFilerDatumCount = 6;
+inline constexpr int kFilerDatumCount = 4;
 
 // The book's nested object "Filer": one string property per box and per datum, empty until
 // typed (and then not written).

@@ -114,6 +114,8 @@ private:
 class KessanXmlTest : public test::DefaultBookFixture {
 protected:
     void SetUp() override {
+        submitDate.clear();
+        circumstances.clear();
         SetTodayProvider([] { return EncodeDate(2027, 2, 10); });
         book = NewDefaultBook(2026);
         ledger = Ledger(book);
@@ -225,13 +227,14 @@ protected:
         Post(12, 31, S("給料賃金"), S("現金"), 10000);
     }
     void MoreFilerData() {
+        submitDate = "2027-03-01";
+        circumstances = sj("特になし");
         TFilerTexts* f = book->Filer();
         f->SetText(FilerField::FilerName, sj("みほん　たろう\r\n見本　ﾀﾛｳ"));
         f->SetDatum(FilerDatum::UserId, sj("１２３４５６７８９０１２３４５６"));
-        f->SetDatum(FilerDatum::SubmitDate, "2027-03-01");
+
         f->SetText(FilerField::AccountantName, sj("税理士　見本"));
         f->SetText(FilerField::AccountantPhone, sj("03-0000-0000"));
-        f->SetDatum(FilerDatum::Circumstances, sj("特になし"));
     }
     // One asset of each method besides the car's straight line, each recorded for the year.
     void EveryMethod() {
@@ -267,7 +270,14 @@ protected:
     }
     static Currency Yen(int64_t y) { return Currency::FromYen(y); }
 
-    KessanXml Write() { return WriteKessanXml(KessanFromReport(book)); }
+    // The 提出日 and 特殊事情 come with the input (the window and --filer give them).
+    std::string submitDate, circumstances;
+    KessanXml Write() {
+        KessanInput in = KessanFromReport(book);
+        in.filer.submitDate = submitDate;
+        in.filer.circumstances = circumstances;
+        return WriteKessanXml(in);
+    }
 };
 
 TEST(KessanText, HalfWidthKanaBecomesFullWidthAndTheCharactersOfGenStr) {
@@ -635,7 +645,7 @@ TEST_F(KessanXmlTest, TheFilersDataIsWrittenOnlyWhenSet) {
     EXPECT_EQ(read->Filer()->Datum(FilerDatum::Birthday), "1980-04-01");
     EXPECT_EQ(WriteResourceStream(*read), bytes);
     const std::string plain = WriteResourceStream(*NewDefaultBook(2026));
-    for (const char* name : {"UserId", "TaxOffice", "Birthday", "PostalCode", "SubmitDate"})
+    for (const char* name : {"UserId", "TaxOffice", "Birthday", "PostalCode"})
         EXPECT_EQ(plain.find(name), std::string::npos) << name;
 }
 

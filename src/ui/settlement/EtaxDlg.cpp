@@ -62,8 +62,6 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
         edit("BirthdayEdit", "生年月日", Datum(book, FilerDatum::Birthday), "YYYY-MM-DD");
     PostalCodeEdit =
         edit("PostalCodeEdit", "郵便番号", Datum(book, FilerDatum::PostalCode), "NNN-NNNN");
-    SubmitDateEdit = edit("SubmitDateEdit", "提出日", Datum(book, FilerDatum::SubmitDate),
-                          "YYYY-MM-DD（空なら書きません）");
     layout->addLayout(form);
 
     // The header's boxes as the file reads them.
@@ -125,15 +123,11 @@ void TEtaxFilerDlg::OkBtnClick() {
         }
         office = t->code;
     }
-    const std::pair<QLineEdit*, const char*> dates[] = {{BirthdayEdit, "生年月日"},
-                                                        {SubmitDateEdit, "提出日"}};
-    for (const auto& [e, caption] : dates) {
-        const std::string text = e->text().trimmed().toStdString();
-        if (!text.empty() && !filing::ParseIsoDate(text)) {
-            AppDialogs().Message(Qs(caption) + Qs("は YYYY-MM-DD の形で入力してください"));
-            e->setFocus();
-            return;
-        }
+    const std::string birthday = BirthdayEdit->text().trimmed().toStdString();
+    if (!birthday.empty() && !filing::ParseIsoDate(birthday)) {
+        AppDialogs().Message(Qs("生年月日は YYYY-MM-DD の形で入力してください"));
+        BirthdayEdit->setFocus();
+        return;
     }
     const std::string zip = PostalCodeEdit->text().trimmed().toStdString();
     if (!zip.empty() && !filing::SplitPostalCode(zip)) {
@@ -145,7 +139,6 @@ void TEtaxFilerDlg::OkBtnClick() {
     SetFilerDatum(book_, FilerDatum::TaxOffice, office);
     SetFilerDatum(book_, FilerDatum::Birthday, ToSjisForBook(BirthdayEdit->text().trimmed()));
     SetFilerDatum(book_, FilerDatum::PostalCode, ToSjisForBook(PostalCodeEdit->text().trimmed()));
-    SetFilerDatum(book_, FilerDatum::SubmitDate, ToSjisForBook(SubmitDateEdit->text().trimmed()));
     accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // "申告者の情報(e-Tax)...": what the e-Tax data needs of the filer besides the header's boxes
-// (利用者識別番号, 提出先の税務署, 生年月日, 郵便番号, 提出日), kept in the book; and how the
+// (利用者識別番号, 提出先の税務署, 生年月日, 郵便番号), kept in the book; and how the
 // header's name and telephone boxes will be read into the file.
 #include "toolkit/Form.h"
 
@@ -26,7 +26,6 @@ public:
     QLineEdit* TaxOfficeEdit; // "01101 麹町", completed from the table of tax offices
     QLineEdit* BirthdayEdit;
     QLineEdit* PostalCodeEdit;
-    QLineEdit* SubmitDateEdit;
     QLabel* NameLabel;  // フリガナ and 氏名 as the file will take them
     QLabel* PhoneLabel; // the numbers' three parts
     QPushButton* OkBtn;

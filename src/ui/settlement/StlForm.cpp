@@ -431,7 +431,7 @@ QString TSettleForm::EtaxFileName() const {
 filing::KessanInput TSettleForm::EtaxInput() const {
     filing::KessanInput in = filing::KessanFromReport(CurrentBook);
     // 本年中における特殊事情 as the schedule's page shows and prints it.
-    std::string& circumstances = in.filer.data[size_t(FilerDatum::Circumstances)];
+    std::string& circumstances = in.filer.circumstances;
     if (circumstances.empty() && DPPanelFm)
         if (QPlainTextEdit* memo = DPPanelFm->FieldNamed("Memo1"))
             circumstances = ToSjisForBook(memo->toPlainText().trimmed());
