@@ -208,6 +208,16 @@ std::string U(const std::string& sjis) {
     return EtaxUtf8(sjis);
 }
 
+// A header box on one line (UTF-8, half-width kana made full-width): its lines joined by a
+// full-width blank, blank lines left out; empty for a box of blanks.
+std::string Joined(const std::string& sjisBox) {
+    std::string out;
+    for (const std::string& l : BoxLines(sjisBox))
+        if (!l.empty())
+            out += (out.empty() ? "" : "　") + l;
+    return WidenKana(out);
+}
+
 // A typed payee "住所\n氏名" or "氏名": the form has the two apart.
 void Payee(Node& n, const std::string& group, const std::string& adrCode,
            const std::string& nameCode, const std::string& sjis) {
@@ -237,22 +247,15 @@ void Builder::Page1(Node& p) {
     };
     ref(p, "AMA00000", "NENBUN");
     Node& b = p.Add("AMB00000");
-    const std::vector<std::string> address = BoxLines(f.texts[size_t(FilerField::Address)]);
-    std::string adr;
-    for (const std::string& l : address)
-        adr += (adr.empty() || l.empty() ? "" : "　") + l;
-    if (!adr.empty())
-        b.Value("AMB00010", WidenKana(adr));
+    if (const std::string adr = Joined(f.texts[size_t(FilerField::Address)]); !adr.empty())
+        b.Value("AMB00010", adr);
     const NameLines name = SplitName(f.texts[size_t(FilerField::FilerName)]);
     Node& nm = b.Add("AMB00020");
     if (!name.kana.empty())
         ref(nm, "AMB00030", "NOZEISHA_NM_KN");
     ref(nm, "AMB00040", "NOZEISHA_NM");
-    std::string office;
-    for (const std::string& l : BoxLines(f.texts[size_t(FilerField::Office)]))
-        office += (office.empty() || l.empty() ? "" : "　") + l;
-    if (!office.empty())
-        b.Value("AMB00050", WidenKana(office));
+    if (const std::string office = Joined(f.texts[size_t(FilerField::Office)]); !office.empty())
+        b.Value("AMB00050", office);
     const std::vector<std::string> phones = BoxLines(f.texts[size_t(FilerField::Phone)]);
     Node& tel = b.Add("AMB00060");
     for (size_t i = 0; i < phones.size() && i < 2; ++i) {
@@ -265,22 +268,20 @@ void Builder::Page1(Node& p) {
                    sj("「") + Utf8ToSjis(phones[i]) +
                    sj("」は 市外局番-市内局番-加入者番号 の形ではありません"));
     }
-    if (!f.texts[size_t(FilerField::Trade)].empty())
+    auto given = [&](FilerField field) { return !Joined(f.texts[size_t(field)]).empty(); };
+    if (given(FilerField::Trade))
         ref(b, "AMB00090", "SHOKUGYO");
-    if (!f.texts[size_t(FilerField::TradeName)].empty())
+    if (given(FilerField::TradeName))
         ref(b, "AMB00100", "NOZEISHA_YAGO");
-    std::string assoc;
-    for (const std::string& l : BoxLines(f.texts[size_t(FilerField::Association)]))
-        assoc += (assoc.empty() || l.empty() ? "" : "　") + l;
-    if (!assoc.empty())
-        b.Value("AMB00110", WidenKana(assoc));
+    if (const std::string assoc = Joined(f.texts[size_t(FilerField::Association)]); !assoc.empty())
+        b.Value("AMB00110", assoc);
 
     Node& c = p.Add("AMC00000");
-    if (!f.texts[size_t(FilerField::AccountantOffice)].empty())
+    if (given(FilerField::AccountantOffice))
         ref(c, "AMC00010", "DAIRI_ADR");
-    if (!f.texts[size_t(FilerField::AccountantName)].empty())
+    if (given(FilerField::AccountantName))
         ref(c, "AMC00020", "DAIRI_NM");
-    if (!f.texts[size_t(FilerField::AccountantPhone)].empty())
+    if (given(FilerField::AccountantPhone))
         ref(c, "AMC00030", "DAIRI_TEL");
     if (!f.submitDate.empty())
         ref(p, "AME00000", "TEISYUTSU_DAY");
@@ -802,15 +803,13 @@ Node Builder::BuildIt(const EtaxVersion& v) {
             need("郵便番号", sj("NNN-NNNN の形ではありません"));
         }
     }
-    std::string adr;
-    for (const std::string& l : BoxLines(f.texts[size_t(FilerField::Address)]))
-        adr += (adr.empty() || l.empty() ? "" : "　") + l;
+    const std::string adr = Joined(f.texts[size_t(FilerField::Address)]);
     if (adr.empty())
         need("住所", sj("入力されていません"));
     else
-        value("NOZEISHA_ADR", WidenKana(adr));
-    if (!f.texts[size_t(FilerField::TradeName)].empty())
-        value("NOZEISHA_YAGO", WidenKana(BoxLines(f.texts[size_t(FilerField::TradeName)])[0]));
+        value("NOZEISHA_ADR", adr);
+    if (const std::string yago = Joined(f.texts[size_t(FilerField::TradeName)]); !yago.empty())
+        value("NOZEISHA_YAGO", yago);
     const std::vector<std::string> phones = BoxLines(f.texts[size_t(FilerField::Phone)]);
     for (const std::string& p : phones)
         if (!p.empty()) {
@@ -825,19 +824,15 @@ Node Builder::BuildIt(const EtaxVersion& v) {
         else
             need("生年月日", sj("YYYY-MM-DD の形の日付ではありません"));
     }
-    if (!f.texts[size_t(FilerField::Trade)].empty())
-        value("SHOKUGYO", WidenKana(BoxLines(f.texts[size_t(FilerField::Trade)])[0]));
-    if (!f.texts[size_t(FilerField::AccountantName)].empty())
-        value("DAIRI_NM", WidenKana(BoxLines(f.texts[size_t(FilerField::AccountantName)])[0]));
-    if (!f.texts[size_t(FilerField::AccountantOffice)].empty()) {
-        std::string a;
-        for (const std::string& l : BoxLines(f.texts[size_t(FilerField::AccountantOffice)]))
-            a += (a.empty() || l.empty() ? "" : "　") + l;
-        value("DAIRI_ADR", WidenKana(a));
-    }
-    if (!f.texts[size_t(FilerField::AccountantPhone)].empty()) {
-        const std::vector<std::string> l = BoxLines(f.texts[size_t(FilerField::AccountantPhone)]);
-        if (auto parts = SplitPhone(l.empty() ? "" : l[0]))
+    if (const std::string trade = Joined(f.texts[size_t(FilerField::Trade)]); !trade.empty())
+        value("SHOKUGYO", trade);
+    if (const std::string n = Joined(f.texts[size_t(FilerField::AccountantName)]); !n.empty())
+        value("DAIRI_NM", n);
+    if (const std::string a = Joined(f.texts[size_t(FilerField::AccountantOffice)]); !a.empty())
+        value("DAIRI_ADR", a);
+    if (const std::string tel = Joined(f.texts[size_t(FilerField::AccountantPhone)]);
+        !tel.empty()) {
+        if (auto parts = SplitPhone(tel))
             PhoneParts(entry("DAIRI_TEL"), *parts);
         else
             need("依頼税理士等の電話番号", sj("市外局番-市内局番-加入者番号 の形ではありません"));
@@ -866,8 +861,10 @@ bool Digits(const std::string& s, size_t min, size_t max) {
 
 class Checker {
 public:
-    Checker(const std::set<std::string>& ids, std::vector<std::string>& errors)
-        : ids_(ids), errors_(errors) {}
+    // A reference to an entry that IT lacks because the filer's datum was refused already is
+    // not said again when `quietRefs`.
+    Checker(const std::set<std::string>& ids, std::vector<std::string>& errors, bool quietRefs)
+        : ids_(ids), errors_(errors), quietRefs_(quietRefs) {}
 
     void Element(const Node& n, int index, const std::string& page) {
         const FormElement& e = FormElements()[size_t(index)];
@@ -938,7 +935,7 @@ public:
                     target = v;
             if (target != e.idref)
                 fail(sj("参照先 ") + target + sj(" は ") + e.idref + sj(" であるべきです"));
-            else if (!ids_.count(target))
+            else if (!ids_.count(target) && !quietRefs_)
                 fail(sj("参照先の申告者データ ") + target + sj(" がありません"));
             break;
         }
@@ -993,6 +990,7 @@ public:
 private:
     const std::set<std::string>& ids_;
     std::vector<std::string>& errors_;
+    bool quietRefs_;
 };
 
 // The IT entries' texts: the IT types forbid line breaks and tabs besides gen:str's limits.
@@ -1117,7 +1115,9 @@ KessanXml WriteKessanXml(const KessanInput& in) {
     out.refusals = in.warnings.blocking;
 
     Builder builder(in, out.refusals, out.notes);
+    const size_t before = out.refusals.size();
     Node it = builder.BuildIt(*v);
+    const bool itRefused = out.refusals.size() > before;
     const std::string creator =
         WidenKana(SplitName(in.filer.texts[size_t(FilerField::FilerName)]).name);
     Node form = builder.BuildForm(*v, creator.empty() ? "Zanflor" : creator);
@@ -1129,7 +1129,7 @@ KessanXml WriteKessanXml(const KessanInput& in) {
     std::vector<std::string> errors;
     CollectIds(it, ids, errors);
     CheckIt(it, errors);
-    Checker checker(ids, errors);
+    Checker checker(ids, errors, itRefused);
     const int root = 0;
     std::array<int, 4> nth{};
     for (const Node& page : form.children) {

@@ -621,6 +621,7 @@ TEST_F(KessanXmlTest, WarningsThatHoldTheFileBackAndThoseThatDoNot) {
 TEST_F(KessanXmlTest, TheFilersDataAsEtaxTakesIt) {
     HandWorked();
     MoreFilerData();
+    book->Filer()->SetText(FilerField::Trade, sj("　 \r\n")); // blanks only: no 業種名
     const KessanXml out = Write();
     ASSERT_TRUE(out.Written()) << J(out.refusals);
     const Xml x(out.xml);
@@ -632,6 +633,7 @@ TEST_F(KessanXmlTest, TheFilersDataAsEtaxTakesIt) {
     EXPECT_EQ(x.Text("//s:IT/s:DAIRI_TEL/gen:tel1"), "03");
     EXPECT_EQ(x.Text("//s:KOA210-1//s:AMC00020/@IDREF"), "DAIRI_NM");
     EXPECT_EQ(x.Text("//s:KOA210-3/s:AMF02110"), "特になし");
+    EXPECT_EQ(x.Count("//s:SHOKUGYO | //s:AMB00090"), 0);
     // Every reference finds its entry of IT.
     EXPECT_EQ(x.Count("//*[@IDREF and not(@IDREF = //s:IT/*/@ID)]"), 0);
 }
