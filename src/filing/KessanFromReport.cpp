@@ -130,6 +130,11 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         const YearDeduction& d = statement.Deduction();
         if (d.ChoicePending())
             notes.push_back(DeductionNote(d));
+        else if (d.chosen && d.cap < d.eTax && pl.line[43] > d.cap)
+            notes.push_back(
+                sj("青色申告特別控除額は ") + d.label + sj(" の ") + FormatYenGrouped(d.cap) +
+                sj("円で計算しています．e-Taxで提出するなら ") + FormatYenGrouped(d.eTax) +
+                sj("円まで控除できます（「決算」→「青色申告特別控除...」）"));
     }
     std::vector<PlacedRow>* grids[] = {&pl.expenses0, &pl.expenses1, &pl.reversals, &pl.provisions};
     for (size_t g = 0; g < PLGrids().size(); ++g) {

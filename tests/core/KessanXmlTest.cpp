@@ -616,6 +616,11 @@ TEST_F(KessanXmlTest, WarningsThatHoldTheFileBackAndThoseThatDoNot) {
               std::string::npos)
         << notes;
     EXPECT_NE(notes.find("給料賃金の内訳に行がありません"), std::string::npos) << notes;
+    // The paper's 55万円 chosen for a file sent through e-Tax: said, and written.
+    ChooseDeduction(book, DeductionChoice::Paper);
+    const std::string paper = J(Write().notes);
+    EXPECT_NE(paper.find("e-Taxで提出するなら 650,000円まで控除できます"), std::string::npos)
+        << paper;
 }
 
 TEST_F(KessanXmlTest, TheFilersDataAsEtaxTakesIt) {
