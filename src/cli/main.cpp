@@ -376,7 +376,7 @@ int Etax(int argc, char** argv) {
     if (!error.empty())
         throw CliError{error};
     std::printf("%s\n", out);
-    for (const std::string& line : filing::KessanSummary(written, input.year))
+    for (const std::string& line : filing::KessanSummary(written, input))
         std::printf("%s\n", line.c_str());
     return 0;
 }

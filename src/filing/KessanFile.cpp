@@ -43,7 +43,8 @@ std::string WriteTextFile(const std::string& path, const std::string& bytes) {
     return {};
 }
 
-std::vector<std::string> KessanSummary(const KessanXml& written, int year) {
+std::vector<std::string> KessanSummary(const KessanXml& written, const KessanInput& input) {
+    const int year = input.year;
     std::vector<std::string> out;
     const EtaxVersion* v = EtaxVersionOf(year);
     const EraYear e = EraOf(EncodeDate(year, 12, 31));
@@ -54,6 +55,10 @@ std::vector<std::string> KessanSummary(const KessanXml& written, int year) {
     out.push_back(SjisToUtf8(e.name) + std::to_string(e.year) +
                   "年分 所得税青色申告決算書(一般用) KOA210 " + (v ? v->formVR : "") +
                   "（手続 RKO0010 " + (v ? v->procedureVR : "") + "）：" + pages);
+    out.push_back("売上(収入)金額 " + FormatYenGrouped(input.pl.line[1]) +
+                  "円，青色申告特別控除前の所得金額 " + FormatYenGrouped(input.pl.line[43]) +
+                  "円，青色申告特別控除額 " + FormatYenGrouped(input.pl.line[44]) +
+                  "円，所得金額 " + FormatYenGrouped(input.pl.line[45]) + "円");
     out.push_back("様式の公式スキーマと代わりの手続スキーマで確かめられる形で書きました。"
                   "e-Tax が受け付けるかどうかは送信するまで確かめられていません。");
     out.push_back("次に：e-Taxソフト(WEB版)で「作成済みデータの利用」からこのファイルを読み込み，"

@@ -13,6 +13,7 @@ namespace zf::filing {
 // earlier file whole. Answers the error (UTF-8), empty on success.
 std::string WriteTextFile(const std::string& path, const std::string& bytes);
 
-// "1ページ目 1枚, 2ページ目 1枚, ..." and the next steps, for a written file.
-std::vector<std::string> KessanSummary(const KessanXml& written, int year);
+// The form and its pages ("1ページ目 1枚，..."), the main figures, what is checked and what is
+// not, and the next steps, for a written file.
+std::vector<std::string> KessanSummary(const KessanXml& written, const KessanInput& input);
 } // namespace zf::filing

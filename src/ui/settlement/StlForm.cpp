@@ -448,14 +448,14 @@ QString Refusals(const filing::KessanXml& written) {
 }
 
 // Writes a checked file; empty on success, else the reason; the summary of what was written.
-QString WriteChecked(const filing::KessanXml& written, int year, const QString& path,
-                     QString* summary) {
+QString WriteChecked(const filing::KessanXml& written, const filing::KessanInput& in,
+                     const QString& path, QString* summary) {
     const std::string error = filing::WriteTextFile(path.toStdString(), written.xml);
     if (!error.empty())
         return QString::fromStdString(error);
     if (summary) {
         QStringList lines{path};
-        for (const std::string& l : filing::KessanSummary(written, year))
+        for (const std::string& l : filing::KessanSummary(written, in))
             lines << QString::fromStdString(l);
         for (const std::string& n : written.notes)
             lines << Qs("注意：") + FromSjis(n);
@@ -473,7 +473,7 @@ QString TSettleForm::WriteEtax(const QString& path, QString* summary) const {
     const filing::KessanXml written = filing::WriteKessanXml(in);
     if (!written.Written())
         return Refusals(written);
-    return WriteChecked(written, in.year, path, summary);
+    return WriteChecked(written, in, path, summary);
 }
 
 void TSettleForm::Etax1Click() {
@@ -494,8 +494,7 @@ void TSettleForm::Etax1Click() {
     if (!path)
         return;
     QString summary;
-    const QString error =
-        WriteChecked(written, in.year, WithDefaultExt(*path, o.defaultExt), &summary);
+    const QString error = WriteChecked(written, in, WithDefaultExt(*path, o.defaultExt), &summary);
     if (!error.isEmpty())
         AppDialogs().Error(error);
     else
