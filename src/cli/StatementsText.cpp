@@ -325,6 +325,10 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         for (const DeprecRow& r : dp.rows)
             if (r.subject)
                 scheduleLine("dp", std::to_string(r.row), r.text);
+        for (const DeprecRow& r : dp.rows)
+            if (r.guarantee)
+                std::printf("dp-guarantee\t%d\t%s\n", r.row,
+                            FormatYenGrouped(*r.guarantee).c_str());
         scheduleLine("dp-total", "", dp.totals);
         for (const DeprecRow& r : dp.rows)
             if (!r.error.empty())
@@ -383,9 +387,16 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
             line.pop_back();
         std::printf("%s\n", line.c_str());
     };
-    for (const DeprecRow& r : dp.rows)
-        if (r.subject)
-            scheduleLine((r.row < 10 ? "   " : "  ") + std::to_string(r.row), r.text);
+    for (const DeprecRow& r : dp.rows) {
+        if (!r.subject)
+            continue;
+        scheduleLine((r.row < 10 ? "   " : "  ") + std::to_string(r.row), r.text);
+        if (!r.guaranteeText.empty()) { // the 償却保証額 under the 取得価額, as the form has it
+            std::array<std::string, kDeprecColumns> under{};
+            under[3] = r.guaranteeText;
+            scheduleLine("    ", under);
+        }
+    }
     scheduleLine("    ", dp.totals);
     for (const DeprecRow& r : dp.rows)
         if (!r.error.empty()) {

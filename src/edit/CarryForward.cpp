@@ -34,6 +34,8 @@ bool IsProfitOrLoss(const TAcntSubject* s) {
 
 struct Plan {
     std::unordered_map<const TAcntSubject*, Currency> carried;
+    // The 改定取得価額 each declining-balance asset of the law of 2007 takes into the next year.
+    std::unordered_map<const TDepreciation*, Currency> revised;
 
     // The new OpeningBalance of a subject: its carried value and its children's, signed.
     Currency Opening(const TAcntSubject* s) const {
@@ -100,8 +102,8 @@ void CheckStatements(const TAccountBook* book, const BookFigures& figures, Curre
 }
 
 // Every asset's balance must be its closing book value: the year's depreciation is recorded.
-void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
-                       const BookFigures& figures) {
+void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const BookFigures& figures,
+                       Plan& plan) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->AsNote())
             continue;
@@ -116,6 +118,8 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
             Currency end;
             try {
                 end = d->EndValue();
+                if (d->Mode() == dmExp)
+                    plan.revised[d] = d->NextRevisedAcValue();
             } catch (const Exception& e) {
                 d->FixBookInputs(nullptr);
                 Refuse(asset->SubjectName() + sj(": ") + e.Message());
@@ -127,7 +131,7 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
                        FormatYenGrouped(balance) + sj("、未償却残高 ") + FormatYenGrouped(end) +
                        sj("）"));
         }
-        CheckDepreciation(c, book, figures);
+        CheckDepreciation(c, book, figures, plan);
     }
 }
 
@@ -171,6 +175,13 @@ public:
             value = int64_t(12);
             return true;
         }
+        if (std::strcmp(name, "RevisedAcValue") == 0 && obj.Is<TDepreciation>()) {
+            auto it = plan_.revised.find(static_cast<const TDepreciation*>(&obj));
+            if (it == plan_.revised.end())
+                return false;
+            value = it->second;
+            return true;
+        }
         // A special (割増) depreciation is the year's own: the next year starts without one.
         if (std::strcmp(name, "SpecialDeprecValue") == 0 && obj.Is<TDepreciation>()) {
             value = Currency();
@@ -195,9 +206,9 @@ std::string CarryForwardStream(const TAccountBook* book) {
     const BookFigures figures(book);
     Currency line43;
     CheckStatements(book, figures, line43);
-    CheckDepreciation(ledger, book, figures);
-
     Plan plan;
+    CheckDepreciation(ledger, book, figures, plan);
+
     plan.carried[ledger] = Currency();
     for (const TAcntSubject* root : ledger->Children())
         if (!root->AsNote())

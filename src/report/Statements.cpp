@@ -538,14 +538,20 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     r.text[1] = FormatVolume(d.Volume());
     Cell(r, 2, [&] { return AcquisitionText(d.AcquisitionDate()); });
     AmountCell(r, 3, [&] { return d.AcValue(); });
+    Cell(r, 3, [&] {
+        r.guarantee = d.GuaranteeValue();
+        if (r.guarantee)
+            r.guaranteeText = "(" + FormatYenGrouped(*r.guarantee) + ")";
+        return r.text[3];
+    });
     AmountCell(r, 4, [&] { return d.BaseValue(); });
     r.text[5] =
         size_t(d.Mode()) < DeprecModeLabels().size() ? DeprecModeLabels()[d.Mode()] : std::string();
     r.text[6] = std::to_string(d.Durable());
     Cell(r, 7, [&] { return FormatRate(d.DeprecRate()); });
     r.text[8] = FormatTerm(d.DeprecTerm());
-    AmountCell(r, 9, [&] { return d.OrdinaryDeprecValue(); });
-    AmountCell(r, 10, [&] { return d.SpecialDeprecValue(); });
+    AmountCell(r, 9, [&] { return d.TakenOrdinaryValue(); });
+    AmountCell(r, 10, [&] { return d.TakenSpecialValue(); });
     AmountCell(r, 11, [&] { return d.TotalDeprecValue(); });
     r.text[12] = std::to_string(d.OccRatio());
     AmountCell(r, 13, [&] { return d.ExpenseDeprecValue(); });

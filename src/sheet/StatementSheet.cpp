@@ -635,6 +635,11 @@ Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
     c.fit = DeprecColumnIsAmount(col)               ? Fit::Amount
             : col == 0 || col == kDeprecColumns - 1 ? Fit::Wrap
                                                     : Fit::Line;
+    if (col == 3 && !row.guaranteeText.empty() && !c.text.isEmpty()) {
+        // The form's 取得価額 box holds the 償却保証額 below it, in parentheses.
+        c.text = c.text.trimmed() + QLatin1Char('\n') + FromSj(row.guaranteeText);
+        c.fit = Fit::Wrap;
+    }
     return c;
 }
 

@@ -43,6 +43,19 @@ if(PDFTOTEXT)
   endif()
 endif()
 
+# A declining-balance schedule: the 償却保証額 under the 取得価額 (the next line of its cell), the
+# 改定償却率 as the rate of a switched row.
+if(PDFTOTEXT)
+  execute_process(COMMAND ${CLI} pdf ${DATA}/declining.dfm ${WORK}/declining.pdf RESULT_VARIABLE rc)
+  execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${WORK}/declining.pdf -
+                  OUTPUT_VARIABLE text)
+  string(REGEX REPLACE "[ \t\r\n]|　" "" text "${text}")
+  string(FIND "${text}" "複合機1R8.41,000,000(108,000)250,000定率法50.50012/12125,0000125,000" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(SEND_ERROR "the PDF of a declining-balance book lacks its first schedule row (exit ${rc})")
+  endif()
+endif()
+
 # A book that cannot be read writes no file, nor does a folder that is not there; wrong
 # arguments print the usage.
 execute_process(COMMAND ${CLI} pdf ${DATA}/no-such-file.dfm ${WORK}/none.pdf

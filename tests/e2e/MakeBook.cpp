@@ -3,8 +3,10 @@
 // book, a reference list whose entry names the loss subject placed after it in the same list (the
 // shape of a damaged book whose teardown once used the subject after it was gone).
 // --assets N places N depreciable assets (資産1 ...) on the depreciation schedule's rows.
+// --declining places on the schedule's first row 複合機, a declining-balance asset bought on
+// 2026-04-15 for 1,000,000 (5 years) that opens the year at 250,000 against 元入金.
 // --filer types the header's 住所, フリガナ・氏名 and 電話番号 of a sample filer.
-//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N] [--filer]
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N] [--declining] [--filer]
 //                    [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "edit/ListPlacement.h"
@@ -54,12 +56,16 @@ int main(int argc, char** argv) {
         assets = std::atoi(argv[first + 1]);
         first += 2;
     }
+    const bool declining = argc > first && std::string(argv[first]) == "--declining";
+    if (declining)
+        ++first;
     const bool filer = argc > first && std::string(argv[first]) == "--filer";
     if (filer)
         ++first;
     if (argc < 2 || (argc - first) % 5 != 0) {
         std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
-                             "[--assets N] [--filer] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+                             "[--assets N] [--declining] [--filer] [DEBIT CREDIT YEN MM/DD "
+                             "SUMMARY]...\n");
         return 2;
     }
     try {
@@ -92,6 +98,19 @@ int main(int argc, char** argv) {
             f->SetText(FilerField::Address, Utf8ToSjis("東京都千代田区神田1-1"));
             f->SetText(FilerField::FilerName, Utf8ToSjis("ﾐﾎﾝ ﾀﾛｳ\r\n見本　太郎"));
             f->SetText(FilerField::Phone, Utf8ToSjis("03-1234-5678"));
+        }
+        if (declining) {
+            auto* a = new TDeprecProperty(Subject("工具器具備品"));
+            a->SetSubjectName(Utf8ToSjis("複合機"));
+            a->SetCarriedValue(Currency::FromYen(250000));
+            Subject("元入金")->SetCarriedValue(Currency::FromYen(250000));
+            TDepreciation* d = a->Deprec();
+            d->SetAcquisitionDate(EncodeDate(2026, 4, 15));
+            d->SetMode(dmExp);
+            d->SetAcValue(Currency::FromYen(1000000));
+            d->SetDurable(5);
+            d->SetDeprecTerm(12);
+            EnsureRefList(CurrentBook, StatementList::DeprecAssets)->AddReference(a, 0, 0);
         }
         if (siblingEntry) {
             auto* list = new TSubjectRefList(CurrentBook);

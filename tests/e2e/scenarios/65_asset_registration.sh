@@ -16,7 +16,7 @@ e2e_popup "$w" Menu Up Return # the popup's last item: 減価償却資産の登�
 d=$(e2e_wait_dialog '^建物 についての詳細$')
 e2e_keys "$d" Tab Tab ctrl+a # 取得価額
 e2e_type "$d" "３，０００，０００，０００"
-e2e_keys "$d" Tab Tab Tab Tab Tab Tab Tab space # 減価償却費を伝票に記録
+e2e_keys "$d" Tab Tab Tab Tab Tab Tab Tab Tab space # 減価償却費を伝票に記録
 e2e_wait_gone "$d"
 
 e2e_click "$s" 152 9 # the menu bar's 決算
