@@ -223,6 +223,7 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         auto amount = [&](int col) { return r.amount[size_t(col)].value_or(Currency()); };
         row.acValue = amount(3);
         row.baseValue = amount(4);
+        row.guarantee = r.guarantee;
         row.mode = r.text[5];
         row.durable = d->Durable();
         row.rate = r.text[7];

@@ -63,7 +63,8 @@ struct ScheduleRow {
     std::string volume; // "#.#", empty for none
     TDateTime acquisition = 0;
     Currency acValue, baseValue;
-    std::string mode; // 定額法 and the like
+    std::optional<Currency> guarantee; // 償却保証額 of a declining balance of the law of 2007
+    std::string mode;                  // 定額法 and the like
     int32_t durable = 0;
     std::string rate; // "0.200"
     int32_t term = 0; // months

@@ -554,6 +554,8 @@ void Builder::Page3(Node& form) {
                 if (r.acquisition != 0)
                     DateParts(row.Add("AMF01630"), r.acquisition, "era/yy/mm");
                 row.Value("AMF01640", Yen(r.acValue));
+                if (r.guarantee)
+                    row.Value("AMF01645", Yen(*r.guarantee));
                 row.Value("AMF01650", Yen(r.baseValue));
                 if (!r.mode.empty())
                     row.Value("AMF01660", U(r.mode));

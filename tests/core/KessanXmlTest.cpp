@@ -266,6 +266,17 @@ protected:
             schedule->AddReference(a, 0, row++);
             ASSERT_TRUE(RecordDeprec(book, a));
         }
+        // A declining balance of the law of 2007: its 償却保証額 under the 取得価額.
+        auto* copier = new TDeprecProperty(S("工具器具備品"));
+        copier->SetSubjectName(sj("複合機"));
+        Post(4, 15, copier, S("現金"), 1000000);
+        copier->Deprec()->SetMode(dmExp);
+        copier->Deprec()->SetAcValue(Yen(1000000));
+        copier->Deprec()->SetDurable(5);
+        copier->Deprec()->SetDeprecTerm(9);
+        copier->Deprec()->SetAcquisitionDate(EncodeDate(2026, 4, 15));
+        schedule->AddReference(copier, 0, row);
+        ASSERT_TRUE(RecordDeprec(book, copier));
         S("元入金")->SetCarriedValue(Yen(1870000));
     }
     static Currency Yen(int64_t y) { return Currency::FromYen(y); }
@@ -621,6 +632,30 @@ TEST_F(KessanXmlTest, WarningsThatHoldTheFileBackAndThoseThatDoNot) {
     const std::string paper = J(Write().notes);
     EXPECT_NE(paper.find("e-Taxで提出するなら 650,000円まで控除できます"), std::string::npos)
         << paper;
+}
+
+TEST_F(KessanXmlTest, EveryMethodOfTheScheduleAtItsElements) {
+    HandWorked();
+    EveryMethod();
+    const KessanXml out = Write();
+    ASSERT_TRUE(out.Written()) << J(out.refusals);
+    const Xml x(out.xml);
+    const DeprecSchedule s = BuildDeprecSchedule(book);
+    int written = 0;
+    for (const DeprecRow& r : s.rows) {
+        if (!r.asset)
+            continue;
+        const std::string at = "//s:AMF01600[s:AMF01610 = '" + U(r.text[0]) + "']/s:";
+        EXPECT_EQ(x.Text(at + "AMF01660"), U(r.text[5])) << at;
+        EXPECT_EQ(x.Text(at + "AMF01750"), std::to_string(r.amount[11]->TruncYen())) << at;
+        EXPECT_EQ(x.Text(at + "AMF01770"), std::to_string(r.amount[13]->TruncYen())) << at;
+        EXPECT_EQ(x.Text(at + "AMF01645"),
+                  r.guarantee ? std::to_string(r.guarantee->TruncYen()) : "(none)")
+            << at;
+        ++written;
+    }
+    EXPECT_EQ(written, 6);
+    EXPECT_EQ(x.Text("//s:AMF01600[s:AMF01610 = '複合機']/s:AMF01645"), "108000");
 }
 
 TEST_F(KessanXmlTest, TheFilersDataAsEtaxTakesIt) {
