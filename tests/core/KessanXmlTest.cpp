@@ -53,10 +53,15 @@ bool HaveSchemas() {
     return std::filesystem::exists(SchemaDir() + "/wrap/KOA210-12-wrap.xsd");
 }
 
+// The files validated, in a folder of this process (kept when a validation failed).
+std::string ValidatedFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("zanflor-etax-tests-" + std::to_string(::getpid()));
+}
+
 // xmllint's verdict on a written file: empty when it validates, else its messages.
 std::string Xmllint(const std::string& xml, const std::string& name) {
-    const std::string dir = std::filesystem::temp_directory_path() /
-                            ("zanflor-etax-tests-" + std::to_string(::getpid()));
+    const std::string dir = ValidatedFolder();
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/" + name + ".xtx";
     std::ofstream(file, std::ios::binary) << xml;
@@ -733,6 +738,8 @@ TEST_F(KessanXmlTest, EveryFileWrittenValidatesAgainstTheOfficialSchemas) {
     const KessanXml empty = Write();
     ASSERT_TRUE(empty.Written()) << J(empty.refusals);
     EXPECT_EQ(Xmllint(empty.xml, "empty"), "");
+    if (!HasFailure())
+        std::filesystem::remove_all(ValidatedFolder());
 }
 
 } // namespace
