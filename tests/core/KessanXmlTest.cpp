@@ -553,6 +553,22 @@ TEST_F(KessanXmlTest, Refusals) {
          },
          "3ページ目の「摘要」(AMF01790)：「営業用の車両で主に配達に使うもの」は 16 文字です（15 "
          "文字まで）"},
+        {"a month count past 12",
+         [](KessanInput& in) {
+             FormRowValues r;
+             r.payee = sj("見本");
+             r.months = 13;
+             r.amount = Yen(1);
+             in.page2.wages.push_back(r);
+         },
+         "2ページ目の「従事月数」(AMF01110)：13 は 1 から 12 までの整数ではありません"},
+        {"an asset's name past 16 characters",
+         [](KessanInput& in) {
+             in.page3.schedule[0].name = sj("営業用の軽自動車（配達用・二台目）");
+         },
+         "3ページ目の「減価償却資産の名称等（繰延資産を含む）」(AMF01610)"
+         "：「営業用の軽自動車（配達用・二台目）」は 17 "
+         "文字です（16 文字まで）"},
         {"a year without a version", [](KessanInput& in) { in.year = 2025; },
          "2025年分の決算書の e-Tax "
          "様式はこのプログラムにありません。書き出せる年分：2026年分（令和8年分）"},
