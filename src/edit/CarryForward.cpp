@@ -6,8 +6,8 @@
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
-#include "report/BookFigures.h"
-#include "report/Statements.h"
+#include "report/Deduction.h"
+#include "report/Settlement.h"
 #include "storage/BookStream.h"
 
 #include <cstring>
@@ -76,25 +76,26 @@ void ZeroBelow(const TAcntSubject* s, Plan& plan) {
             ZeroBelow(c, plan);
 }
 
-void CheckStatements(const TAccountBook* book, const BookFigures& figures, Currency& line43) {
-    PLStatement pl;
-    const std::vector<std::string> missing = pl.ComputeStatement(book, figures);
-    if (!missing.empty())
-        Refuse(sj("損益計算書: ") + missing.front());
+void CheckStatements(const Settlement& s, Currency& line43) {
+    const PLStatement& pl = s.statement;
+    if (!s.Computable())
+        Refuse(sj("損益計算書: ") + s.missing.front());
     if (!pl.Warnings().empty())
         Refuse(sj("損益計算書: ") + pl.Warnings().front());
-    const BSTotals totals = ComputeBSTotals(book, figures);
+    const BSTotals& totals = s.balanceSheet.totals;
     if (totals.ClosingDiffers())
         Refuse(sj("貸借対照表の12月31日期末の合計が違います（資産の部 ") +
                FormatYenGrouped(totals.leftClosing) + sj("、負債・資本の部 ") +
                FormatYenGrouped(totals.rightClosing) + sj("）"));
     line43 = pl.Amount(43);
+    if (!s.unplaced.empty())
+        Refuse(sj("損益計算書: ") + s.unplaced.front().subject->SubjectName() + sj("の ") +
+               FormatYenGrouped(s.unplaced.front().amount) + sj(" 円がどの行にも載っていません"));
     if (line43 != totals.income)
         Refuse(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(line43) + sj(" が帳簿の所得 ") +
                FormatYenGrouped(totals.income) +
                sj(" と違います（損益計算書の項目に載っていない科目があります）"));
-    const DeprecSchedule schedule = BuildDeprecSchedule(book, figures);
-    for (const DeprecRow& row : schedule.rows)
+    for (const DeprecRow& row : s.schedule.rows)
         if (!row.error.empty())
             Refuse(sj("減価償却費の計算: ") +
                    (row.subject ? row.subject->SubjectName() : std::string()) + sj(": ") +
@@ -150,6 +151,14 @@ public:
                 value = int64_t(book_->Year() + 1);
                 return true;
             }
+            if (std::strcmp(name, "SubmitDate") == 0) { // this year's return's
+                value = 0.0;
+                return true;
+            }
+            if (std::strcmp(name, "BlueDeduction") == 0) {
+                value = int64_t(CarriedDeductionChoice(book_->BlueDeduction(), book_->Year()));
+                return true;
+            }
             if (std::strcmp(name, "StartDate") == 0 || std::strcmp(name, "EndDate") == 0) {
                 const TDateTime d = name[0] == 'S' ? book_->StartDate() : book_->EndDate();
                 value = d == 0 ? 0.0 : NextYearDate(d);
@@ -203,9 +212,10 @@ std::string CarryForwardStream(const TAccountBook* book) {
         Refuse(sj("総勘定元帳がありません"));
     if (book->Year() >= 9999)
         Refuse(std::to_string(book->Year() + 1) + sj("年の帳簿は作れません"));
-    const BookFigures figures(book);
+    const Settlement settlement(book);
+    const BookFigures& figures = settlement.figures;
     Currency line43;
-    CheckStatements(book, figures, line43);
+    CheckStatements(settlement, line43);
     Plan plan;
     CheckDepreciation(ledger, book, figures, plan);
 

@@ -565,6 +565,7 @@ const ClassInfo& TSlip::StaticClass() {
             MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
+            MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
         };
         return c;
     }();
@@ -591,6 +592,20 @@ TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
         cachedEnd = CurrentBook->EndDate();
     }
     date_ = cachedEnd == 0 ? today : std::clamp(today, cachedStart, cachedEnd);
+}
+
+const std::string& TSlip::NoPartner() {
+    static const std::string none;
+    return none;
+}
+
+void TSlip::SetPartner(const std::string& p) {
+    if (p.empty())
+        partner_.reset();
+    else if (partner_)
+        *partner_ = p;
+    else
+        partner_ = std::make_unique<std::string>(p);
 }
 
 TAllotNote* TSlip::GetNote(int i) const {
@@ -622,6 +637,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
+    SetPartner(src->Partner());
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);
@@ -811,6 +827,7 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&B::SubmitDate, &B::SetSubmitDate>("SubmitDate", PropKind::Date),
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
         };
