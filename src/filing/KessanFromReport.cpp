@@ -1,26 +1,20 @@
-// The one place where the e-Tax writer's figures come from the report layer. When the report
-// layer keeps the settlement as one value, this is the function that takes it instead.
+// The one place where the e-Tax writer's figures come from the report layer: the settlement
+// value that the window, the PDF, `statements` and the carry take.
 #include "filing/KessanInput.h"
 
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
 #include "report/FormTables.h"
+#include "report/Settlement.h"
 #include "report/Statements.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 namespace zf::filing {
 
 namespace {
-
-std::vector<PlacedRow> Placed(const TSubjectRefList* list, int rows, const BookFigures& figures) {
-    std::vector<PlacedRow> out;
-    for (const StatementRow& r : ListRows(list, rows, figures))
-        if (r.subject)
-            out.push_back({r.row, r.caption, r.opening, r.amount});
-    return out;
-}
 
 // References of a list whose row no grid row shows: counted, but on no line of the form.
 void Unplaced(const TSubjectRefList* list, int rows, const std::string& table,
@@ -43,33 +37,20 @@ bool OnOrBelow(const TAcntSubject* s, const std::unordered_set<const TAcntSubjec
     return false;
 }
 
-// Expense and revenue subjects whose own postings no line of page 1 counts: an expense that is
-// neither on an expense or provision row (nor below one) nor 売上原価; a revenue outside the
-// revenue root that line 1 takes, or below 引当金準備金繰戻 (which line 1 leaves out) without a
-// reversal row.
+// Revenue subjects whose own postings no line of page 1 counts: outside the revenue root that
+// line 1 takes and on no reversal row (the settlement names the expenses and the reversals left
+// off).
 void LeftOff(const TAccountBook* book, const BookFigures& figures, std::vector<std::string>& out) {
     const TAcntLedger* ledger = Ledger(book);
     if (!ledger)
         return;
-    std::unordered_set<const TAcntSubject*> expenseRows, reversalRows, revenue, reversalRoot;
-    for (StatementList l :
-         {StatementList::Expense0, StatementList::Expense1, StatementList::Provision}) {
-        if (const TSubjectRefList* list = FindStatementList(book, l))
-            for (int i = 0; i < list->EntryCount(); ++i)
-                if (const TAcntSubject* s = list->SubjectOf(i))
-                    expenseRows.insert(s);
-    }
+    std::unordered_set<const TAcntSubject*> counted;
     if (const TSubjectRefList* list = FindStatementList(book, StatementList::Reversal))
         for (int i = 0; i < list->EntryCount(); ++i)
             if (const TAcntSubject* s = list->SubjectOf(i))
-                reversalRows.insert(s);
-    if (const TAcntSubject* cost = FindSubject(ledger, sj("売上原価")))
-        expenseRows.insert(cost);
+                counted.insert(s);
     if (const TAcntSubject* root = RevenueRoot(ledger))
-        revenue.insert(root);
-    if (const TAcntSubject* r = FindSubject(ledger, sj("引当金準備金繰戻")))
-        reversalRoot.insert(r);
-
+        counted.insert(root);
     std::vector<const TAcntSubject*> stack{ledger};
     while (!stack.empty()) {
         const TAcntSubject* s = stack.back();
@@ -81,15 +62,7 @@ void LeftOff(const TAccountBook* book, const BookFigures& figures, std::vector<s
             own = own - (c->GetDrCr() == s->GetDrCr() ? figures.Balance(c) : -figures.Balance(c));
             stack.push_back(c);
         }
-        if (own.IsZero() || s == ledger)
-            continue;
-        bool counted = true;
-        if (s->Is<TAcntLoss>())
-            counted = OnOrBelow(s, expenseRows);
-        else if (s->Is<TAcntProfit>())
-            counted = OnOrBelow(s, reversalRows) ||
-                      (OnOrBelow(s, revenue) && !OnOrBelow(s, reversalRoot));
-        if (!counted)
+        if (!own.IsZero() && s->Is<TAcntProfit>() && !OnOrBelow(s, counted))
             out.push_back(s->SubjectName() + sj(" (") + FormatYenGrouped(own) +
                           sj(" 円) が損益計算書のどの行にも入っていません"));
     }
@@ -105,7 +78,9 @@ Currency Sum(const std::vector<DeprecRow>& rows, int col) {
 
 } // namespace
 
-KessanInput KessanFromReport(const TAccountBook* book) {
+KessanInput KessanFromSettlement(const Settlement& s) {
+    const TAccountBook* book = s.book;
+    const BookFigures& figures = s.figures;
     KessanInput in;
     in.year = book->Year();
     in.today = Today();
@@ -113,23 +88,49 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         in.filer.texts[size_t(i)] = book->Filer()->Text(FilerField(i));
     for (int i = 0; i < kFilerDatumCount; ++i)
         in.filer.data[size_t(i)] = book->Filer()->Datum(FilerDatum(i));
+    if (book->SubmitDate() != 0) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(book->SubmitDate(), y, m, d);
+        char iso[16];
+        std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", y, m, d);
+        in.filer.submitDate = iso;
+    }
     std::vector<std::string>& blocking = in.warnings.blocking;
     std::vector<std::string>& notes = in.warnings.notes;
 
-    const BookFigures figures(book);
-    PLStatement statement;
-    const std::vector<std::string> missing = statement.ComputeStatement(book, figures);
-    blocking.insert(blocking.end(), missing.begin(), missing.end());
+    // What the settlement warns of: the disagreements that make a wrong 決算書 hold the file
+    // back; the others are said beside it.
+    blocking.insert(blocking.end(), s.missing.begin(), s.missing.end());
+    bool unplacedSaid = false;
+    for (const SettlementWarning& w : s.warnings) {
+        switch (w.issue) {
+        case SettlementIssue::DoubleCount:
+        case SettlementIssue::Unplaced:
+        case SettlementIssue::PastPrintedRows:
+        case SettlementIssue::DeprecExpense:
+        case SettlementIssue::DeprecBookValue:
+        case SettlementIssue::ScheduleRow:
+        case SettlementIssue::BalanceSheet:
+            blocking.push_back(w.text);
+            unplacedSaid = unplacedSaid || w.issue == SettlementIssue::Unplaced;
+            break;
+        case SettlementIssue::Wages:
+        case SettlementIssue::FamilyWages:
+        case SettlementIssue::BadDebtOverLimit:
+        case SettlementIssue::Rent:
+            notes.push_back(w.text);
+            break;
+        }
+    }
+
     PLFigures& pl = in.pl;
-    pl.computed = missing.empty();
+    pl.computed = s.Computable();
     if (pl.computed) {
-        for (const PLLine& l : statement.Lines())
+        for (const PLLine& l : s.statement.Lines())
             pl.line[size_t(l.line)] = l.amount;
-        for (const std::string& w : statement.Warnings())
-            blocking.push_back(w);
-        const YearDeduction& d = statement.Deduction();
+        const YearDeduction& d = s.deduction;
         if (d.ChoicePending())
-            notes.push_back(DeductionNote(d));
+            notes.push_back(s.deductionNote);
         else if (d.chosen && d.cap < d.eTax && pl.line[43] > d.cap)
             notes.push_back(
                 sj("青色申告特別控除額は ") + d.label + sj(" の ") + FormatYenGrouped(d.cap) +
@@ -138,26 +139,24 @@ KessanInput KessanFromReport(const TAccountBook* book) {
     }
     std::vector<PlacedRow>* grids[] = {&pl.expenses0, &pl.expenses1, &pl.reversals, &pl.provisions};
     for (size_t g = 0; g < PLGrids().size(); ++g) {
-        const PLGridInfo& info = PLGrids()[g];
-        const TSubjectRefList* list = FindStatementList(book, info.list);
-        *grids[g] = Placed(list, info.rows, figures);
-        for (PlacedRow& r : *grids[g])
-            pl.line[size_t(info.firstLine + r.row)] = r.amount;
-        Unplaced(list, info.rows, sj("損益計算書"), pl.unplaced);
+        for (const StatementRow& r : s.plRows[g])
+            if (r.subject)
+                grids[g]->push_back({r.row, r.caption, r.opening, r.amount});
+        for (const PlacedRow& r : *grids[g])
+            pl.line[size_t(PLGrids()[g].firstLine + r.row)] = r.amount;
     }
-    blocking.insert(blocking.end(), pl.unplaced.begin(), pl.unplaced.end());
+    // Revenue outside what line 1 takes (the settlement names the expenses), then the sum.
     const size_t before = blocking.size();
     LeftOff(book, figures, blocking);
-    // What the walk cannot name still shows in the sum: line 43 against the book's 所得.
-    if (pl.computed && blocking.size() == before) {
-        const Currency income = ComputeBSTotals(book, figures).income;
+    if (pl.computed && !unplacedSaid && blocking.size() == before) {
+        const Currency income = s.balanceSheet.totals.income;
         if (income != pl.line[43])
             blocking.push_back(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(pl.line[43]) +
                                sj(" が帳簿の所得 ") + FormatYenGrouped(income) +
                                sj(" と違います（損益計算書の項目に載っていない科目があります）"));
     }
 
-    const FormPage2 p2 = BuildFormPage2(book, figures, statement);
+    const FormPage2& p2 = s.page2;
     Page2Figures& q = in.page2;
     q.sales = p2.monthly.sales;
     q.purchases = p2.monthly.purchases;
@@ -180,28 +179,13 @@ KessanInput KessanFromReport(const TAccountBook* book) {
     q.badDebtLimit = p2.badDebt.limit;
     q.badDebtLumpSum = p2.badDebt.lumpSum;
     q.badDebtTotal = p2.badDebt.Total();
-    q.rent = BuildDetailTable(book, FormTableKind::Rent).rows;
+    q.rent = s.rent.rows;
     q.deductionIncome = p2.deduction.income;
     q.deductionCap = p2.deduction.cap;
     q.deduction = p2.deduction.deduction;
-    for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
-        if (w->Differs())
-            notes.push_back(FormTableName(w->kind) + sj("の合計 ") + FormatYenGrouped(w->Total()) +
-                            sj(" 円が損益計算書の ") + FormatYenGrouped(*w->pageLine) +
-                            sj(" 円と違います"));
-        if (w->rows.empty() && w->pageLine && !w->pageLine->IsZero())
-            notes.push_back(FormTableName(w->kind) + sj("に行がありません"));
-    }
-    if (p2.badDebt.OverLimit())
-        notes.push_back(sj("貸倒引当金の繰入額 ") + FormatYenGrouped(p2.badDebt.lumpSum) +
-                        sj(" 円が繰入限度額 ") + FormatYenGrouped(p2.badDebt.limit) +
-                        sj(" 円を超えています"));
-    if (std::optional<std::string> w = RentWarning(book, figures))
-        notes.push_back(*w);
 
-    const DeprecSchedule dp = BuildDeprecSchedule(book, figures);
     Page3Figures& p3 = in.page3;
-    for (const DeprecRow& r : dp.rows) {
+    for (const DeprecRow& r : s.schedule.rows) {
         if (!r.subject)
             continue;
         const std::string at = sj("減価償却費の計算 ") + r.text[0] + sj("：");
@@ -209,9 +193,7 @@ KessanInput KessanFromReport(const TAccountBook* book) {
             blocking.push_back(at + sj("減価償却資産ではありません"));
             continue;
         }
-        if (!r.error.empty())
-            blocking.push_back(at + r.error);
-        else if (r.refused)
+        if (r.error.empty() && r.refused)
             blocking.push_back(at + sj("償却費を計算できません"));
         if (!r.notice.empty())
             notes.push_back(at + r.notice);
@@ -237,19 +219,15 @@ KessanInput KessanFromReport(const TAccountBook* book) {
         row.summary = d->Summary();
         p3.schedule.push_back(row);
     }
-    p3.ordinary = Sum(dp.rows, 9);
-    p3.special = Sum(dp.rows, 10);
-    p3.total = Sum(dp.rows, 11);
-    p3.expense = Sum(dp.rows, 13);
-    p3.endValue = Sum(dp.rows, 14);
-    p3.interest = BuildDetailTable(book, FormTableKind::Interest).rows;
-    p3.fees = BuildDetailTable(book, FormTableKind::Fees).rows;
-    if (pl.computed && p3.expense != pl.line[18])
-        blocking.push_back(sj("減価償却費の計算の必要経費算入額の計 ") +
-                           FormatYenGrouped(p3.expense) + sj(" 円が損益計算書の⑱ ") +
-                           FormatYenGrouped(pl.line[18]) + sj(" 円と違います"));
+    p3.ordinary = Sum(s.schedule.rows, 9);
+    p3.special = Sum(s.schedule.rows, 10);
+    p3.total = Sum(s.schedule.rows, 11);
+    p3.expense = Sum(s.schedule.rows, 13);
+    p3.endValue = Sum(s.schedule.rows, 14);
+    p3.interest = s.interest.rows;
+    p3.fees = s.fees.rows;
 
-    const BalanceSheet bs = BuildBalanceSheet(book, figures);
+    const BalanceSheet& bs = s.balanceSheet;
     Page4Figures& p4 = in.page4;
     for (const StatementRow& r : bs.left)
         if (r.subject)
@@ -267,15 +245,11 @@ KessanInput KessanFromReport(const TAccountBook* book) {
     Unplaced(FindStatementList(book, StatementList::DebtsCapital), kBSRightRows,
              sj("負債・資本の部"), p4.unplaced);
     blocking.insert(blocking.end(), p4.unplaced.begin(), p4.unplaced.end());
-    if (bs.totals.OpeningDiffers())
-        blocking.push_back(sj("貸借対照表の期首の貸借合計が違います（資産 ") +
-                           FormatYenGrouped(p4.leftOpening) + sj(" 円，負債・資本 ") +
-                           FormatYenGrouped(p4.rightOpening) + sj(" 円）"));
-    if (bs.totals.ClosingDiffers())
-        blocking.push_back(sj("貸借対照表の期末の貸借合計が違います（資産 ") +
-                           FormatYenGrouped(p4.leftClosing) + sj(" 円，負債・資本 ") +
-                           FormatYenGrouped(p4.rightClosing) + sj(" 円）"));
     return in;
+}
+
+KessanInput KessanFromReport(const TAccountBook* book) {
+    return KessanFromSettlement(Settlement(book));
 }
 
 } // namespace zf::filing

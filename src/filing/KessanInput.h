@@ -15,7 +15,8 @@
 
 namespace zf {
 class TAccountBook;
-}
+struct Settlement;
+} // namespace zf
 
 namespace zf::filing {
 
@@ -105,6 +106,8 @@ struct KessanInput {
 
 // The figures of the book's settlement as the window, the PDF and `statements` show them, with
 // the warnings that hold the writing back. The filer's data are the book's; `today` is Today().
+KessanInput KessanFromSettlement(const Settlement& settlement);
+// The same of a settlement computed now.
 KessanInput KessanFromReport(const TAccountBook* book);
 
 } // namespace zf::filing

@@ -119,7 +119,6 @@ private:
 class KessanXmlTest : public test::DefaultBookFixture {
 protected:
     void SetUp() override {
-        submitDate.clear();
         circumstances.clear();
         SetTodayProvider([] { return EncodeDate(2027, 2, 10); });
         book = NewDefaultBook(2026);
@@ -232,7 +231,7 @@ protected:
         Post(12, 31, S("給料賃金"), S("現金"), 10000);
     }
     void MoreFilerData() {
-        submitDate = "2027-03-01";
+        book->SetSubmitDate(EncodeDate(2027, 3, 1)); // 提出日, kept in the book
         circumstances = sj("特になし");
         TFilerTexts* f = book->Filer();
         f->SetText(FilerField::FilerName, sj("みほん　たろう\r\n見本　ﾀﾛｳ"));
@@ -286,11 +285,10 @@ protected:
     }
     static Currency Yen(int64_t y) { return Currency::FromYen(y); }
 
-    // The 提出日 and 特殊事情 come with the input (the window and --filer give them).
-    std::string submitDate, circumstances;
+    // The 特殊事情 comes with the input (the schedule's page and --filer give it).
+    std::string circumstances;
     KessanXml Write() {
         KessanInput in = KessanFromReport(book);
-        in.filer.submitDate = submitDate;
         in.filer.circumstances = circumstances;
         return WriteKessanXml(in);
     }
@@ -612,21 +610,28 @@ TEST_F(KessanXmlTest, WarningsThatHoldTheFileBackAndThoseThatDoNot) {
     };
     const Case cases[] = {
         {"schedule vs line 18", [&] { Post(12, 31, S("減価償却費"), S("現金"), 1000); },
-         "減価償却費の計算の必要経費算入額の計 60,000 円が損益計算書の⑱ 61,000 円と違います"},
+         "18 減価償却費 61,000 円が減価償却費の計算の必要経費算入額の計 60,000 円と違います"},
         {"an unbalanced sheet", [&] { S("現金")->SetCarriedValue(Yen(700001)); },
-         "貸借対照表の期首の貸借合計が違います"},
+         "貸借対照表の1月1日期首の合計が違います"},
         {"a subject left off the P&L",
          [&] {
              auto* s = new TAcntLoss(S("経費"));
              s->SetSubjectName(sj("研修費"));
              Post(6, 2, s, S("現金"), 3000);
          },
-         "研修費 (3,000 円) が損益計算書のどの行にも入っていません"},
+         "研修費の 3,000 円が損益計算書のどの行にも載っていません"},
         {"no 売上原価", [&] { S("売上原価")->SetSubjectName(sj("仕入")); },
          "売上原価 科目が見つかりません"},
+        {"a revenue outside line 1",
+         [&] {
+             auto* s = new TAcntProfit(ledger);
+             s->SetSubjectName(sj("別の収入"));
+             Post(6, 2, S("現金"), s, 5000);
+         },
+         "別の収入 (5,000 円) が損益計算書のどの行にも入っていません"},
         {"a refused depreciation row",
          [&] { static_cast<TDeprecProperty*>(S("車両運搬具"))->Deprec()->SetDurable(1); },
-         "減価償却費の計算 車両運搬具："},
+         "減価償却費の計算 1 行目 車両運搬具"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -647,7 +652,7 @@ TEST_F(KessanXmlTest, WarningsThatHoldTheFileBackAndThoseThatDoNot) {
     EXPECT_NE(notes.find("貸倒引当金の繰入額 70,000 円が繰入限度額 66,000 円を超えています"),
               std::string::npos)
         << notes;
-    EXPECT_NE(notes.find("給料賃金の内訳に行がありません"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("給料賃金の内訳が空です"), std::string::npos) << notes;
     // The paper's 55万円 chosen for a file sent through e-Tax: said, and written.
     ChooseDeduction(book, DeductionChoice::Paper);
     const std::string paper = J(Write().notes);

@@ -463,7 +463,11 @@ QString TSettleForm::EtaxFileName() const {
 }
 
 filing::KessanInput TSettleForm::EtaxInput() const {
-    filing::KessanInput in = filing::KessanFromReport(CurrentBook);
+    // The settlement the pages show, when the window keeps one of the book.
+    const Settlement* shown = SettlementValue();
+    filing::KessanInput in = shown && shown->book == CurrentBook
+                                 ? filing::KessanFromSettlement(*shown)
+                                 : filing::KessanFromReport(CurrentBook);
     // 本年中における特殊事情 as the schedule's page shows and prints it.
     std::string& circumstances = in.filer.circumstances;
     if (circumstances.empty() && DPPanelFm)
