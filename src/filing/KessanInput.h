@@ -1,8 +1,8 @@
 #pragma once
 // What the e-Tax writer takes: every figure and text of the four pages of the 決算書 that the
-// program prints, and the filer's data of the IT part. One adapter fills it from the report
-// layer (KessanFromReport); the writer computes nothing of its own. Texts are Shift-JIS, as the
-// book holds them; amounts are Currency and written in whole yen.
+// program prints, and the filer's data of the IT part. One adapter fills it from the settlement
+// value of the report layer (KessanFromSettlement); the writer computes nothing of its own. Texts
+// are Shift-JIS, as the book holds them; amounts are Currency and written in whole yen.
 
 #include "model/FormData.h"
 #include "platform/Currency.h"
