@@ -164,6 +164,9 @@ KessanInput KessanFromSettlement(const Settlement& s) {
     q.miscellaneous = p2.monthly.miscellaneous;
     q.salesTotal = p2.monthly.SalesTotal();
     q.purchaseTotal = p2.monthly.PurchaseTotal();
+    q.hasReduced = p2.monthly.hasReduced;
+    q.reducedSales = p2.monthly.reducedSales;
+    q.reducedPurchases = p2.monthly.reducedPurchases;
     q.wages = p2.wages.rows;
     q.wageMonths = p2.wages.months;
     q.wageAmount = p2.wages.amount;

@@ -50,6 +50,8 @@ struct PLFigures {
 struct Page2Figures {
     std::array<Currency, 12> sales{}, purchases{};
     Currency household, miscellaneous, salesTotal, purchaseTotal;
+    bool hasReduced = false; // うち軽減税率対象: a 課税事業者's 8 % lines
+    Currency reducedSales, reducedPurchases;
     std::vector<FormRowValues> wages, familyWages;
     int32_t wageMonths = 0, familyMonths = 0;
     Currency wageAmount, wageBonus, wageWithholding;

@@ -406,6 +406,11 @@ void Builder::Page2(Node& form) {
         Node& t = m.Add("AMF00970");
         t.Value("AMF00980", Yen(q.salesTotal));
         t.Value("AMF00990", Yen(q.purchaseTotal));
+        if (q.hasReduced) {
+            Node& reduced = m.Add("AMF00993");
+            reduced.Value("AMF00995", Yen(q.reducedSales));
+            reduced.Value("AMF00997", Yen(q.reducedPurchases));
+        }
     }
     Node& bd = p.Add("AMF01000");
     bd.Value("AMF01010", Yen(q.badDebtIndividual));

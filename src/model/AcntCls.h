@@ -20,6 +20,7 @@ class TAllotNote;
 ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
 class TFilerTexts;
+class TVatSettings;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -36,6 +37,14 @@ public:
     void SetCarriedValue(Currency v);
     const std::string& Code() const { return extra_ ? extra_->code : NoText(); }
     void SetCode(const std::string& c);
+    // The 消費税 class set on this subject or note (a TaxClass of model/TaxClass.h; 0 none)
+    // and, for a subject, its 事業区分 (0 none): written only when set.
+    uint8_t OwnTaxClass() const;
+    void SetOwnTaxClass(uint8_t c);
+    const std::string& TaxClassName() const;
+    void SetTaxClassName(const std::string& sjis);
+    int32_t OwnKubun() const { return extra_ ? extra_->kubun : 0; }
+    void SetOwnKubun(int32_t k);
 
     // The class's side; a note answers its own.
     virtual TDrCr GetDrCr() const;
@@ -100,6 +109,8 @@ private:
         std::string subjectName;
         std::string code;
         Currency carriedValue;
+        uint8_t taxClass = 0;
+        uint8_t kubun = 0;
         std::vector<TAcntSubject*> children;
         std::vector<TAllotNote*> notes; // empty when every child is a note
         bool allNotes = false;
@@ -174,7 +185,13 @@ public:
     void SetSlip(TSlip* slip);
     virtual TAcntSubject* OwnerSubject() const;
     // Copies side and amount of another note; owner and slip stay.
+    // Copies side, amount, 消費税 class and the インボイスなし mark of another note.
     void CopyFrom(const TPersistent& source);
+    uint8_t TaxClassByte() const { return taxClass_; }
+    void SetTaxClassByte(uint8_t c) { taxClass_ = c; }
+    // A 課税仕入 line without the supplier's 適格請求書: 1.
+    int32_t NoInvoice() const { return noInvoice_; }
+    void SetNoInvoice(int32_t v) { noInvoice_ = v ? 1 : 0; }
 
     TDrCr GetDrCr() const override { return drcr_; }
     Currency Balance() const override { return v_; }
@@ -196,6 +213,8 @@ private:
     friend const ClassInfo& TAllotNote_Class();
     Currency v_;
     TDrCr drcr_ = dcDebtor;
+    uint8_t taxClass_ = 0;
+    uint8_t noInvoice_ = 0;
     TDataComponent* slip_ = nullptr;
 };
 
@@ -334,6 +353,9 @@ public:
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
+    // The year's 消費税 settings (model/TaxClass.h); never none.
+    TVatSettings* Vat() const { return vat_.get(); }
+    void SetVat(TVatSettings* source);
     void Loaded() override;
 
 protected:
@@ -341,6 +363,7 @@ protected:
 
 private:
     std::unique_ptr<TFilerTexts> filer_;
+    std::unique_ptr<TVatSettings> vat_;
     int32_t year_ = 0;
     bool yearSet_ = false;
     int32_t period_ = 0;

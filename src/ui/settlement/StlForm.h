@@ -56,6 +56,8 @@ public:
     QMenu* Settle1;
     QAction* Deduction1;
     QAction* DPRegister1;
+    QAction* VatSettings1;
+    QAction* Vat1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
     // In red, above the deduction's line: where the visible page's figures do not agree, each
@@ -88,6 +90,8 @@ public:
     void Deduction1Click();
     // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
     void DPRegister1Click();
+    void VatSettings1Click();
+    void Vat1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
     // "電子申告用データの作成(e-Tax)...": the checks first (what stops the file is said), then the
