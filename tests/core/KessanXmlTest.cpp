@@ -754,6 +754,17 @@ TEST_F(KessanXmlTest, EveryFileWrittenValidatesAgainstTheOfficialSchemas) {
         ASSERT_TRUE(out.Written()) << name << "\n" << J(out.refusals);
         EXPECT_EQ(Xmllint(out.xml, name), "") << name;
     }
+    // Page 2's うち軽減税率対象 of a 課税事業者.
+    SetUp();
+    HandWorked();
+    KessanInput reduced = KessanFromReport(book);
+    reduced.page2.hasReduced = true;
+    reduced.page2.reducedSales = Yen(100000);
+    const KessanXml withReduced = WriteKessanXml(reduced);
+    ASSERT_TRUE(withReduced.Written()) << J(withReduced.refusals);
+    EXPECT_EQ(Xml(withReduced.xml).Text("//s:AMF00993/s:AMF00995"), "100000");
+    EXPECT_EQ(Xml(withReduced.xml).Text("//s:AMF00993/s:AMF00997"), "0");
+    EXPECT_EQ(Xmllint(withReduced.xml, "reduced"), "");
     // An empty year of a fresh book with the filer's data alone.
     SetUp();
     const KessanXml empty = Write();
