@@ -39,6 +39,7 @@ void SetLineTaxClass(TAllotNote* note, TaxClass cls, bool noInvoice) {
         if (!IsTaxablePurchase(effective))
             throw ERangeError(sj("インボイスなしは課税仕入の行にだけ付けます"));
     }
+    static_assert(kTaxClassCount <= 16, "a note keeps its class in four bits");
     note->SetTaxClassByte(uint8_t(cls));
     note->SetNoInvoice(noInvoice);
 }

@@ -561,10 +561,10 @@ TAcntSubject* TAllotNote::OwnerSubject() const {
 
 void TAllotNote::CopyFrom(const TPersistent& source) {
     if (auto* src = As<TAllotNote>(&source)) {
-        drcr_ = src->drcr_;
+        SetDrCr(src->DrCr());
         v_ = src->v_;
-        taxClass_ = src->taxClass_;
-        noInvoice_ = src->noInvoice_;
+        SetTaxClassByte(src->TaxClassByte());
+        SetNoInvoice(src->NoInvoice());
     }
 }
 

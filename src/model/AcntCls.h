@@ -179,24 +179,26 @@ public:
 
     Currency V() const { return v_; }
     void SetV(Currency v) { v_ = v; }
-    TDrCr DrCr() const { return drcr_; }
-    void SetDrCr(TDrCr d) { drcr_ = d; }
+    TDrCr DrCr() const { return TDrCr(derivedByte_ & 1u); }
+    void SetDrCr(TDrCr d) { derivedByte_ = uint8_t((derivedByte_ & ~1u) | (d & 1u)); }
     TSlip* Slip() const;
     void SetSlip(TSlip* slip);
     virtual TAcntSubject* OwnerSubject() const;
-    // Copies side and amount of another note; owner and slip stay.
-    // Copies side, amount, 消費税 class and the インボイスなし mark of another note.
+    // Copies side, amount, 消費税 class and the インボイスなし mark of another note; owner and
+    // slip stay.
     void CopyFrom(const TPersistent& source);
-    uint8_t TaxClassByte() const { return taxClass_; }
-    void SetTaxClassByte(uint8_t c) { taxClass_ = c; }
+    uint8_t TaxClassByte() const { return uint8_t(derivedByte_ >> 2); }
+    void SetTaxClassByte(uint8_t c) {
+        derivedByte_ = uint8_t((derivedByte_ & 3u) | ((c & 15u) << 2));
+    }
     // A 課税仕入 line without the supplier's 適格請求書: 1.
-    int32_t NoInvoice() const { return noInvoice_; }
-    void SetNoInvoice(int32_t v) { noInvoice_ = v ? 1 : 0; }
+    int32_t NoInvoice() const { return (derivedByte_ >> 1) & 1; }
+    void SetNoInvoice(int32_t v) { derivedByte_ = uint8_t((derivedByte_ & ~2u) | (v ? 2u : 0u)); }
 
-    TDrCr GetDrCr() const override { return drcr_; }
+    TDrCr GetDrCr() const override { return DrCr(); }
     Currency Balance() const override { return v_; }
-    Currency DebitTotal() const override { return drcr_ == dcDebtor ? v_ : Currency(); }
-    Currency CreditTotal() const override { return drcr_ == dcCreditor ? v_ : Currency(); }
+    Currency DebitTotal() const override { return DrCr() == dcDebtor ? v_ : Currency(); }
+    Currency CreditTotal() const override { return DrCr() == dcCreditor ? v_ : Currency(); }
     int NoteCount() const override { return 0; }
     TAllotNote* GetNote(int) const override { return nullptr; }
     TSlip* FirstSlip() const override { return nullptr; }
@@ -211,15 +213,14 @@ public:
 
 private:
     friend const ClassInfo& TAllotNote_Class();
+    // The component's derivedByte_ holds the side (bit 0: TDrCr, debit by default), the
+    // インボイスなし mark (bit 1) and the line's 消費税 class (bits 2-5: a TaxClass, None unset).
     Currency v_;
-    TDrCr drcr_ = dcDebtor;
-    uint8_t taxClass_ = 0;
-    uint8_t noInvoice_ = 0;
     TDataComponent* slip_ = nullptr;
 };
 
-// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
-// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// Asks the memory for what a pass over the slips' notes reads of a note: its class, owner and side
+// at its start, its amount among its own fields, which lie in its last 32 bytes. Always
 // inlined: a call of a function that only prefetches is dropped as having no effect.
 [[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
     static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
