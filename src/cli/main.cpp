@@ -3,6 +3,8 @@
 #include "StatementsText.h"
 #include "VatText.h"
 #include "edit/CarryForward.h"
+#include "filing/FilerData.h"
+#include "filing/KessanFile.h"
 #include "import/ImportPreview.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
@@ -52,6 +54,7 @@ const char* kUsage =
     " [--to D] [--subject NAME] [--month N]"
     "\n       import BOOK FILE.csv --account NAME [--rules RULES.tsv] [--encoding cp932|utf-8]"
     " [--columns date=1,text=2,out=3,in=4,balance=5] [--dry-run]"
+    "\n       etax BOOK OUT.xtx [--filer FIELD=VALUE ...]"
     "\n";
 
 struct CliError {
@@ -365,6 +368,58 @@ int Carry(const char* path, const char* nextArg) {
     return 0;
 }
 
+void EtaxHelp() {
+    std::printf("usage: zanflor-cli etax BOOK OUT.xtx [--filer FIELD=VALUE ...]\n"
+                "Writes the e-Tax data (.xtx) of the book's 所得税青色申告決算書(一般用), to be "
+                "read into e-Taxソフト(WEB版) with 「作成済みデータの利用」, signed and sent "
+                "there.\n"
+                "--filer gives or replaces the filer's data for this file; the book is not "
+                "changed. Fields:\n");
+    for (const filing::FilerFieldName& f : filing::FilerFieldNames())
+        std::printf("  %s\t%s\n", f.name, f.help);
+    std::printf("Exit 1 with the reasons when the book cannot be written as e-Tax data.\n");
+}
+
+// The book's 決算書 as e-Tax data; the filer's data of --filer for this file only.
+int Etax(int argc, char** argv) {
+    const char* path = argv[2];
+    const char* out = argv[3];
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--filer") != 0 || i + 1 >= argc)
+            throw CliError{std::string("etax: unknown option ") + argv[i] + " (see etax --help)"};
+        const std::string pair = argv[++i];
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos)
+            throw CliError{"etax: --filer takes FIELD=VALUE: " + pair};
+        fields.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
+    TAccountBook* book = ReadBook(path);
+    filing::KessanInput input = filing::KessanFromReport(book);
+    for (const auto& [field, value] : fields) {
+        std::string error;
+        if (!filing::SetFilerField(input.filer, field, value, error))
+            throw CliError{error};
+    }
+    const filing::KessanXml written = filing::WriteKessanXml(input);
+    std::fflush(stdout);
+    for (const std::string& n : written.notes)
+        std::fprintf(stderr, "note: %s\n", SjisToUtf8(n).c_str());
+    if (!written.Written()) {
+        std::fprintf(stderr, "zanflor-cli: %s は書き出しません:\n", out);
+        for (const std::string& r : written.refusals)
+            std::fprintf(stderr, "  %s\n", SjisToUtf8(r).c_str());
+        return 1;
+    }
+    const std::string error = filing::WriteTextFile(out, written.xml);
+    if (!error.empty())
+        throw CliError{error};
+    std::printf("%s\n", out);
+    for (const std::string& line : filing::KessanSummary(written, input))
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 #ifdef ZANFLOR_CLI_PDF_PROGRAM
 // The pdf command is the sibling program's, which carries Qt: the same arguments, this process
 // replaced by it.
@@ -613,6 +668,13 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "carry" && (argc == 3 || argc == 4))
         return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (cmd == "etax" && argc == 3 &&
+        (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+        EtaxHelp();
+        return 0;
+    }
+    if (cmd == "etax" && argc >= 4)
+        return Etax(argc, argv);
     if (IsBooksCommand(cmd)) {
         BooksArgs args;
         try {

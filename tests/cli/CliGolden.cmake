@@ -254,3 +254,34 @@ golden_in(${imp} import-bad-columns ${CLI} import book.dfm card.tsv --account �
           --columns date=1,text=2)
 golden_in(${imp} import-bad-encoding ${CLI} import book.dfm card.tsv --account 未払金
           --encoding sjis)
+
+# etax: the fields of --filer, the refusals (a book without the filer's data, a year without a
+# version, an unknown field; nothing written), and a file written with the data given for it
+# alone (the book unchanged), its bytes against their golden (sakuseiDay is ZANFLOR_TODAY).
+set(etax ${WORK}/etax)
+file(REMOVE_RECURSE ${etax})
+file(MAKE_DIRECTORY ${etax})
+file(COPY ${DATA}/statements-loss-2026.dfm ${DATA}/statements.dfm DESTINATION ${etax})
+golden_in(${etax} etax-help ${CLI} etax --help)
+golden_in(${etax} etax-refused ${CLI} etax statements-loss-2026.dfm never.xtx)
+golden_in(${etax} etax-year ${CLI} etax statements.dfm never.xtx)
+golden_in(${etax} etax-bad-field ${CLI} etax statements-loss-2026.dfm never.xtx --filer 年収=1)
+golden_in(${etax} etax ${CLI} etax statements-loss-2026.dfm kessan.xtx
+          --filer 利用者識別番号=1234567890123456 --filer 税務署=神田 --filer 氏名=見本　太郎
+          --filer フリガナ=ﾐﾎﾝ\ ﾀﾛｳ --filer 住所=東京都千代田区神田1-1)
+if(EXISTS ${etax}/never.xtx OR NOT EXISTS ${etax}/kessan.xtx)
+  message(SEND_ERROR "etax: a refused file was written, or the file was not")
+elseif(UPDATE)
+  file(COPY_FILE ${etax}/kessan.xtx ${DATA}/etax-kessan.xtx)
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/etax-kessan.xtx
+                          ${etax}/kessan.xtx RESULT_VARIABLE differs)
+  if(differs)
+    message(SEND_ERROR "etax: kessan.xtx differs from ${DATA}/etax-kessan.xtx")
+  endif()
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/statements-loss-2026.dfm
+                        ${etax}/statements-loss-2026.dfm RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "etax --filer changed the book")
+endif()
