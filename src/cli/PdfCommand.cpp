@@ -1,5 +1,8 @@
 #include "PdfCommand.h"
 
+#include "BooksText.h"
+#include "sheet/BooksSheet.h"
+
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "sheet/FormSheet.h"
@@ -31,6 +34,26 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     in.header = sheet::HeaderFieldsOf(book);
     in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int WriteBooksPdfFile(int argc, char** argv, const TAccountBook* book, const BooksArgs& args) {
+    BooksPrint print;
+    try {
+        print = BooksPrintOf(book, args);
+    } catch (const EBooksInput& e) {
+        std::fprintf(stderr, "zanflor-cli: %s\n", SjisToUtf8(e.Message()).c_str());
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QString error = sheet::WriteBooksPdf(QString::fromLocal8Bit(args.pdfOut.c_str()), print,
+                                               sheet::BooksHeaderOf(book));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());
         return 1;

@@ -1,4 +1,5 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
+#include "BooksText.h"
 #include "StatementsText.h"
 #include "edit/CarryForward.h"
 #include "model/AcntCls.h"
@@ -39,6 +40,13 @@ const char* kUsage =
     "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
     "dump FILE | balance FILE [--tsv]"
     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
+    "\n       journal BOOK [--from D] [--to D] | ledger BOOK [--subject NAME]"
+    " [--from D] [--to D] | trial BOOK [--month N]  (each [--tsv | --csv"
+    " [--encoding cp932]])"
+    "\n       search BOOK [--from D] [--to D] [--min N] [--max N] [--partner TEXT]"
+    " [--text TEXT] [--subject NAME] [--tsv | --csv]"
+    "\n       pdf-books BOOK OUT.pdf [--journal | --ledger | --trial] [--from D]"
+    " [--to D] [--subject NAME] [--month N]"
     "\n";
 
 struct CliError {
@@ -388,6 +396,28 @@ int Run(int argc, char** argv) {
         return Statements(argv[2], argc == 4);
     if (cmd == "carry" && (argc == 3 || argc == 4))
         return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (IsBooksCommand(cmd)) {
+        BooksArgs args;
+        try {
+            args = ParseBooksArgs(argc, argv);
+        } catch (const BooksUsageError& e) {
+            std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        if (cmd == "pdf-books") {
+#if defined(ZANFLOR_CLI_PDF)
+            return WriteBooksPdfFile(argc, argv, ReadBook(args.book.c_str()), args);
+#elif defined(ZANFLOR_CLI_PDF_PROGRAM)
+            return RunPdfProgram(argv);
+#else
+            std::fputs("zanflor-cli: pdf-books needs the build with the windows (ZANFLOR_GUI=ON)\n",
+                       stderr);
+            return 2;
+#endif
+        }
+        return PrintBooks(ReadBook(args.book.c_str()), args);
+    }
     if (cmd == "pdf" && argc == 4) {
 #if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

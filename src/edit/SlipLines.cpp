@@ -183,7 +183,8 @@ void CheckSlip(const TSlip* slip) {
 }
 
 bool SameSlip(const TSlip* a, const TSlip* b) {
-    if (a->Date() != b->Date() || a->Summary() != b->Summary() || a->NoteCount() != b->NoteCount())
+    if (a->Date() != b->Date() || a->Summary() != b->Summary() || a->Partner() != b->Partner() ||
+        a->NoteCount() != b->NoteCount())
         return false;
     for (int i = 0, n = a->NoteCount(); i < n; ++i) {
         const TAllotNote* x = a->GetNote(i);
@@ -209,6 +210,7 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
     ScratchSlip scratch(new TSlip(nullptr));
     scratch.get()->SetDate(ReadSlipDate(book, input.date));
     scratch.get()->SetSummary(input.summary);
+    scratch.get()->SetPartner(input.partner);
     const SlipSums sums = BuildSlipNotes(scratch.get(), ledger, input.lines, input.byCode);
     const Currency zero;
     if (!(sums.debit > zero) || !(sums.credit > zero)) {
@@ -258,6 +260,7 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     view.date = MonthDayText(slip->Date());
     view.slipNo = std::to_string(slip->SlipNo());
     view.summary = slip->Summary();
+    view.partner = slip->Partner();
     std::vector<const TAllotNote*> debits, credits;
     for (int i = 0, n = slip->NoteCount(); i < n; ++i)
         if (const TAllotNote* note = slip->GetNote(i))

@@ -65,6 +65,7 @@ struct SlipInput {
     std::string summary;
     SlipGrid lines;
     bool byCode = false;
+    std::string partner; // 取引先; empty: none
 };
 
 // Turns the fields into a slip of the book, notes of one subject on one side merged: in edit mode
@@ -76,7 +77,7 @@ struct SlipInput {
 TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
                      const SlipQuestion& ask, const SlipQuestion& askRepeat = {});
 
-// Same date, summary and notes (subject, side, amount) in the same order.
+// Same date, summary, partner and notes (subject, side, amount) in the same order.
 bool SameSlip(const TSlip* a, const TSlip* b);
 
 // The refusal of a slip whose notes need more lines than the grid has: never saved back with
@@ -90,6 +91,7 @@ struct SlipView {
     std::string date;   // "m/d"
     std::string slipNo; // decimal
     std::string summary;
+    std::string partner;
     SlipGrid lines;
     std::string debitTotal; // "0," format
     std::string creditTotal;

@@ -565,6 +565,7 @@ const ClassInfo& TSlip::StaticClass() {
             MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
+            MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
         };
         return c;
     }();
@@ -622,6 +623,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
+    partner_ = src->partner_;
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);

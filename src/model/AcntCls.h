@@ -224,6 +224,10 @@ public:
     void SetDate(TDateTime d) { date_ = d; }
     int32_t SlipNo() const { return slipNo_; }
     void SetSlipNo(int32_t n) { slipNo_ = n; }
+    // 取引先: the other party of the transaction, free text; empty when none was given (and then
+    // not written, so a book without partners keeps its bytes).
+    const std::string& Partner() const { return partner_; }
+    void SetPartner(const std::string& p) { partner_ = p; }
 
     // The notes whose Slip points here, in order of attachment.
     int NoteCount() const { return ReferrerCount(); }
@@ -240,6 +244,7 @@ private:
     std::string summary_;
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
+    std::string partner_;
 };
 
 class TSlipFolder : public TCollectionModule {

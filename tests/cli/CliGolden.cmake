@@ -59,6 +59,26 @@ golden(statements-bad-option statements statements.dfm --csv)
 golden(statements-loss-2026 statements statements-loss-2026.dfm)
 golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
+# The books of a hand-worked year with partners: text, TSV, CSV (UTF-8 with a BOM, or CP932),
+# a span, one subject, months 1 to N, a search; refused inputs exit 2 naming what is wrong.
+golden(journal journal books.dfm)
+golden(journal-csv journal books.dfm --csv)
+golden(journal-csv-cp932 journal books.dfm --csv --encoding cp932)
+golden(journal-span-tsv journal books.dfm --tsv --from 1998-02-01 --to 3/31)
+golden(ledger ledger books.dfm)
+golden(ledger-subject-csv ledger books.dfm --subject 売掛金 --csv)
+golden(trial trial books.dfm)
+golden(trial-month-tsv trial books.dfm --month 3 --tsv)
+golden(search search books.dfm --partner アオイ --min 100000 --max 100000)
+golden(search-tsv search books.dfm --from 1998-02-01 --to 1998-06-30 --text 家賃 --subject 地代家賃 --tsv)
+golden(ledger-unknown-subject ledger books.dfm --subject 無い科目)
+golden(journal-outside-year journal books.dfm --from 1999-01-01)
+golden(journal-backwards journal books.dfm --from 1998-05-01 --to 1998-04-01)
+golden(search-amounts-backwards search books.dfm --min 10 --max 5)
+golden(journal-bad-date journal books.dfm --from 1998-13-01)
+golden(trial-bad-month trial books.dfm --month 13)
+golden(ledger-bad-option ledger books.dfm --month 3)
+
 # carry: the next year's book of a kept year, its statements read back; refused, writing
 # nothing, for a statement that cannot be computed, a file that exists, the book itself.
 set(carry ${WORK}/carry)

@@ -59,3 +59,43 @@ execute_process(COMMAND ${CLI} pdf ${DATA}/small.dfm RESULT_VARIABLE rc ERROR_VA
 if(NOT rc EQUAL 2 OR NOT err MATCHES "^usage:")
   message(SEND_ERROR "pdf without an output file: exit ${rc}, ${err}")
 endif()
+
+# pdf-books: the journal, a ledger subject on a page of its own, the trial balance; each page
+# headed by the title, the year and the filer's name, numbered; a refused input writes nothing.
+if(PDFTOTEXT)
+  foreach(book journal:仕訳帳 ledger:総勘定元帳 trial:合計残高試算表)
+    string(REPLACE ":" ";" parts ${book})
+    list(GET parts 0 kind)
+    list(GET parts 1 title)
+    file(REMOVE ${WORK}/books-${kind}.pdf)
+    execute_process(COMMAND ${CLI} pdf-books ${DATA}/books.dfm ${WORK}/books-${kind}.pdf --${kind}
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${WORK}/books-${kind}.pdf -
+                    OUTPUT_VARIABLE text)
+    string(REGEX REPLACE "[ \t\r\n]|　" "" text "${text}")
+    set(expected "${title}" "1998年度" "山田太郎" "1/")
+    if(kind STREQUAL "journal")
+      list(APPEND expected "1998/03/25" "入金（振込手数料差引）" "株式会社アオイ" "累計980,700980,700")
+    elseif(kind STREQUAL "ledger")
+      list(APPEND expected "前期繰越" "諸口" "1月計" "合計63,00035,700127,300")
+    else()
+      list(APPEND expected "借方合計" "合計980,700980,700")
+    endif()
+    foreach(e ${expected})
+      string(FIND "${text}" "${e}" at)
+      if(NOT rc EQUAL 0 OR at EQUAL -1)
+        message(SEND_ERROR "pdf-books --${kind} lacks \"${e}\" (exit ${rc}: ${err})")
+      endif()
+    endforeach()
+  endforeach()
+  # Each subject of the ledger starts a page: as many pages as sections.
+  execute_process(COMMAND pdfinfo ${WORK}/books-ledger.pdf OUTPUT_VARIABLE info)
+  if(NOT info MATCHES "Pages: +15\n")
+    message(SEND_ERROR "the ledger PDF is not one page per subject: ${info}")
+  endif()
+endif()
+execute_process(COMMAND ${CLI} pdf-books ${DATA}/books.dfm ${WORK}/refused.pdf --ledger
+                        --subject 無い科目 RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR EXISTS ${WORK}/refused.pdf OR NOT err MATCHES "無い科目")
+  message(SEND_ERROR "pdf-books of an unknown subject: exit ${rc}, ${err}")
+endif()

@@ -3,6 +3,7 @@
 #include "BookBinding.h"
 #include "model/BookYear.h"
 #include "platform/Sjis.h"
+#include "report/Books.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/DragPayload.h"
 #include "toolkit/Fonts.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFrame>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -134,6 +137,19 @@ void TSlipEdit::BuildControls() {
     SummEdit->setInputMethodHints(kImeOn);
     summary->addWidget(label("摘要"));
     summary->addWidget(SummEdit, 1);
+    PartnerEdit = edit("PartnerEdit");
+    PartnerEdit->setFixedWidth(180);
+    PartnerEdit->setInputMethodHints(kImeOn);
+    PartnerEdit->setCompleter(new QCompleter(new QStringListModel(PartnerEdit), PartnerEdit));
+    PartnerEdit->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    PartnerEdit->completer()->setFilterMode(Qt::MatchContains);
+    // Outside the tab order, reached by Alt+T or a click; Enter goes on to line 1, so the keys
+    // of date, summary and lines stay as they were.
+    PartnerEdit->setFocusPolicy(Qt::ClickFocus);
+    QLabel* partnerLabel = label("取引先(&T)");
+    partnerLabel->setBuddy(PartnerEdit);
+    summary->addWidget(partnerLabel);
+    summary->addWidget(PartnerEdit);
     left->addLayout(summary);
 
     GridPanel = new QFrame;
@@ -333,6 +349,7 @@ void TSlipEdit::ShowSlipLines() {
     DateEdit->setText(FromSjis(view.date));
     SlipNoEdit->setText(FromSjis(view.slipNo));
     SummEdit->setText(FromSjis(view.summary));
+    PartnerEdit->setText(FromSjis(view.partner));
     for (int r = 0; r < kSlipLines; ++r) {
         const SlipLine& line = view.lines[size_t(r)];
         DebitEdits[size_t(r)]->setText(FromSjis(line.debit));
@@ -378,6 +395,7 @@ void TSlipEdit::SaveSlip() {
     SlipInput input;
     input.date = ToSjis(DateEdit->text());
     input.summary = ToSjisForBook(SummEdit->text());
+    input.partner = ToSjisForBook(PartnerEdit->text().trimmed());
     input.lines = GridTexts();
     input.byCode = ByCodeChk->isChecked();
     TSlip* saved = nullptr;
@@ -417,6 +435,7 @@ void TSlipEdit::NewBtnClick() {
     EditSlip(nullptr);
     DateEdit->clear();
     SummEdit->clear();
+    PartnerEdit->clear();
     for (int r = 0; r < kSlipLines; ++r)
         for (int c = 0; c < 3; ++c)
             LineField(c, r)->clear();
@@ -531,7 +550,10 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     int column = 0, line = 0;
     const bool lineField = FindLineField(w, column, line);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit*>(w)) {
-        focusNextChild(); // FormKeyPress: Enter never goes into the text
+        if (w == PartnerEdit)
+            DebitEdits[0]->setFocus(Qt::TabFocusReason);
+        else
+            focusNextChild(); // FormKeyPress: Enter never goes into the text
         return true;
     }
     // Tab and Shift+Tab walk the grid field by field as Enter does, never off to the buttons
@@ -588,6 +610,15 @@ bool TSlipEdit::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyPress:
         if (KeyDown(w, static_cast<QKeyEvent*>(e)))
             return true;
+        break;
+    case QEvent::FocusIn:
+        if (w == PartnerEdit && CurrentBook) { // the partners as the book has them now
+            QStringList partners;
+            for (const std::string& p : PartnersUsed(CurrentBook))
+                partners << FromSjis(p);
+            static_cast<QStringListModel*>(PartnerEdit->completer()->model())
+                ->setStringList(partners);
+        }
         break;
     case QEvent::FocusOut:
         if (FindLineField(w, column, line))

@@ -38,6 +38,8 @@ public:
 
     QLineEdit* DateEdit;
     QLineEdit* SummEdit;
+    // 取引先, completing from the partners of the book's slips.
+    QLineEdit* PartnerEdit;
     QLineEdit* SlipNoEdit;
     QPushButton* CallByNoBtn;
     QCheckBox* ByCodeChk;

@@ -3,6 +3,7 @@
 #include "storage/BookFile.h"
 
 #include "Setups.h"
+#include "books/BooksFm.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -188,6 +190,15 @@ void TSbjExplr::BuildMenus() {
         a->setCheckable(true);
     ShowYear1->setChecked(true);
     ShowViewLine->setChecked(true);
+
+    Books1 = menu(nullptr, "Books1", "帳簿(&B)");
+    Journal1 = action(Books1, "Journal1", "仕訳帳(&J)", &TSbjExplr::Journal1Click);
+    GeneralLedger1 =
+        action(Books1, "GeneralLedger1", "総勘定元帳(&L)", &TSbjExplr::GeneralLedger1Click);
+    Trial1 = action(Books1, "Trial1", "試算表(&T)", &TSbjExplr::Trial1Click);
+    separator(Books1, "N11");
+    SlipSearch1 = action(Books1, "SlipSearch1", "伝票の検索(&F)...", &TSbjExplr::SlipSearch1Click);
+    SlipSearch1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
     Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
     Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
@@ -508,6 +519,22 @@ void TSbjExplr::ShowViewLineClick() {
 
 void TSbjExplr::Guide1Click() {
     ShowGuide(this);
+}
+
+void TSbjExplr::Journal1Click() {
+    OpenBooks(this, BooksKind::Journal);
+}
+
+void TSbjExplr::GeneralLedger1Click() {
+    OpenBooks(this, BooksKind::Ledger);
+}
+
+void TSbjExplr::Trial1Click() {
+    OpenBooks(this, BooksKind::Trial);
+}
+
+void TSbjExplr::SlipSearch1Click() {
+    OpenSlipSearch(this);
 }
 
 void TSbjExplr::Update1Click() {

@@ -107,6 +107,11 @@ public:
     QAction* FontChg1;
     QAction* ShowViewLine;
     QAction* Update1;
+    QMenu* Books1;
+    QAction* Journal1;
+    QAction* GeneralLedger1;
+    QAction* Trial1;
+    QAction* SlipSearch1;
     QMenu* Help1;
     QAction* Guide1;
 
@@ -149,6 +154,10 @@ public slots:
     void ShowViewLineClick();
     void Update1Click();
     void Guide1Click();
+    void Journal1Click();
+    void GeneralLedger1Click();
+    void Trial1Click();
+    void SlipSearch1Click();
 
     void New1Click();
     void Open1Click();

@@ -83,6 +83,10 @@ void QtPrinting::Preview(QWidget* parent, const PaintPages& paint) {
     dlg.exec();
 }
 
+void QtPrinting::PrintPages(const PaintPages& paint) {
+    paint(*printer_);
+}
+
 bool OfferPdfWithoutPrinter() {
     return AppDialogs().Confirm(Qs("プリンタが見つかりません。PDFに保存しますか？"),
                                 ConfirmButtons::YesNo, DialogResult::Yes) == DialogResult::Yes;
@@ -94,6 +98,15 @@ void ScriptedPrinting::Preview(QWidget*, const PaintPages& paint) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     if (!previewPdf.isEmpty())
         printer.setOutputFileName(previewPdf);
+    paint(printer);
+}
+
+void ScriptedPrinting::PrintPages(const PaintPages& paint) {
+    ++pageJobs;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    if (!printPdf.isEmpty())
+        printer.setOutputFileName(printPdf);
     paint(printer);
 }
 

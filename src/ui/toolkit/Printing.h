@@ -35,6 +35,8 @@ public:
     // preview needs no printer).
     using PaintPages = std::function<void(QPrinter&)>;
     virtual void Preview(QWidget* parent, const PaintPages& paint) = 0;
+    // One print job of pages drawn as vectors on the printer chosen in the print dialog.
+    virtual void PrintPages(const PaintPages& paint) = 0;
 };
 
 // Says that there is no printer and offers "PDFに保存..."; true when the user takes it.
@@ -52,6 +54,7 @@ public:
     void PrintImage(const QImage& image, const QSizeF& sourceDpi) override;
     bool HasPrinter() override;
     void Preview(QWidget* parent, const PaintPages& paint) override;
+    void PrintPages(const PaintPages& paint) override;
     QPrinter& Printer() { return *printer_; }
 
 private:
@@ -76,8 +79,12 @@ public:
     bool HasPrinter() override { return hasPrinter; }
     // Paints the pages into a PDF file of the preview's printer (`previewPdf`, when set).
     void Preview(QWidget* parent, const PaintPages& paint) override;
+    // Paints the pages into a PDF file (`printPdf`, when set) and counts the job.
+    void PrintPages(const PaintPages& paint) override;
 
     bool hasPrinter = true;
+    int pageJobs = 0;
+    QString printPdf;
     int previews = 0;
     QString previewPdf;
     QSizeF printerDpi{600, 600};
