@@ -1,5 +1,6 @@
 #include "model/AcntCls.h"
 #include "model/FormData.h"
+#include "model/HouseholdShare.h"
 
 #include "platform/Sjis.h"
 
@@ -126,6 +127,13 @@ const ClassInfo& TAcntSubject::StaticClass() {
             MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
                                                                                 PropKind::String),
             MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
+            [] {
+                PropInfo share =
+                    MakeProp<&TAcntSubject::BusinessShare, &TAcntSubject::SetBusinessShare>(
+                        "BusinessShare", PropKind::Integer);
+                share.skipWhenNegative = true; // a subject without a share keeps its bytes
+                return share;
+            }(),
         };
         return c;
     }();
@@ -238,6 +246,12 @@ void TAcntSubject::SetSubjectName(const std::string& name) {
     NameIndex().Remove(SubjectName(), this);
     X().subjectName = name;
     NameIndex().Add(name, this);
+}
+
+void TAcntSubject::SetBusinessShare(int32_t percent) {
+    if (percent < 0 && !extra_)
+        return;
+    X().businessShare = percent < 0 ? -1 : percent;
 }
 
 void TAcntSubject::SetCarriedValue(Currency v) {
@@ -989,6 +1003,7 @@ void InitModel() {
     InitDeprecModel();
     InitCostsModel();
     InitFormDataModel();
+    InitHouseholdModel();
 }
 
 void DoneModel() {
