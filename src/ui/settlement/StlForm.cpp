@@ -10,6 +10,7 @@
 #include "settlement/DPRegister.h"
 #include "settlement/DeductionDlg.h"
 #include "settlement/FormInput.h"
+#include "settlement/HouseholdDlg.h"
 #include "settlement/PLPanel.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
@@ -143,6 +144,8 @@ void TSettleForm::BuildMenus() {
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
+    Household1 =
+        action(Settle1, "Household1", "家事按分の振替(&H)...", &TSettleForm::Household1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
@@ -301,6 +304,14 @@ void TSettleForm::Deduction1Click() {
         return;
     AnnounceBookChange(BookChange::Contents);
     RefreshVisiblePage(false);
+}
+
+void TSettleForm::Household1Click() {
+    if (!CurrentBook)
+        return;
+    THouseholdDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AfterInput();
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {
