@@ -1,6 +1,7 @@
 #include "model/AcntCls.h"
 #include "model/FormData.h"
 #include "model/HouseholdShare.h"
+#include "model/SlipTemplate.h"
 
 #include "platform/Sjis.h"
 
@@ -1004,6 +1005,7 @@ void InitModel() {
     InitCostsModel();
     InitFormDataModel();
     InitHouseholdModel();
+    InitSlipTemplateModel();
 }
 
 void DoneModel() {
