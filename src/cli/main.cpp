@@ -9,6 +9,7 @@
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
+#include "report/Withholding.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
@@ -47,6 +48,7 @@ const char* kUsage =
     " [--text TEXT] [--subject NAME] [--tsv | --csv]"
     "\n       pdf-books BOOK OUT.pdf [--journal | --ledger | --trial] [--from D]"
     " [--to D] [--subject NAME] [--month N]"
+    "\n       withholding BOOK [--tsv]"
     "\n";
 
 struct CliError {
@@ -293,6 +295,35 @@ void BalanceRows(const TAcntSubject* s, int depth, bool tsv,
     }
 }
 
+// 支払者ごとの収入金額と源泉徴収税額: one row per payer, then the total.
+int Withholding(const char* path, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    const WithholdingList list = BuildWithholdingList(book);
+    auto print = [tsv](const std::vector<std::string>& cells) {
+        if (tsv) {
+            std::string line;
+            for (size_t i = 0; i < cells.size(); ++i)
+                line += (i ? "\t" : "") + SjisToUtf8(cells[i]);
+            std::printf("%s\n", line.c_str());
+            return;
+        }
+        // Shift-JIS bytes equal display columns: the payer and the address padded by bytes.
+        std::string payer = cells[0], address = cells[1];
+        payer.resize(std::max<size_t>(payer.size(), 24), ' ');
+        address.resize(std::max<size_t>(address.size(), 24), ' ');
+        std::printf("%s %s %15s %15s %15s %15s %s\n", SjisToUtf8(payer).c_str(),
+                    SjisToUtf8(address).c_str(), SjisToUtf8(cells[2]).c_str(),
+                    SjisToUtf8(cells[3]).c_str(), SjisToUtf8(cells[4]).c_str(),
+                    SjisToUtf8(cells[5]).c_str(), SjisToUtf8(cells[6]).c_str());
+    };
+    if (tsv)
+        print(WithholdingHeadings());
+    for (const PayerRow& row : list.rows)
+        print(WithholdingTexts(row));
+    print(WithholdingTotalTexts(list));
+    return 0;
+}
+
 int Balance(const char* path, bool tsv) {
     TAccountBook* book = ReadBook(path);
     TAcntLedger* ledger = Ledger(book);
@@ -390,6 +421,8 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "dump" && argc == 3)
         return Dump(argv[2]);
+    if (cmd == "withholding" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
+        return Withholding(argv[2], argc == 4);
     if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Balance(argv[2], argc == 4);
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))

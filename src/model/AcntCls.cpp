@@ -2,6 +2,7 @@
 #include "model/FormData.h"
 #include "model/HouseholdShare.h"
 #include "model/SlipTemplate.h"
+#include "model/Withholding.h"
 
 #include "platform/Sjis.h"
 
@@ -1006,6 +1007,7 @@ void InitModel() {
     InitFormDataModel();
     InitHouseholdModel();
     InitSlipTemplateModel();
+    InitWithholdingModel();
 }
 
 void DoneModel() {
