@@ -54,15 +54,20 @@ void DeleteSlipTemplate(TAccountBook* book, const std::string& name) {
         t->Delete();
 }
 
-SlipInput TemplateFields(const TSlipTemplate* t) {
+SlipInput TemplateFields(const TSlipTemplate* t, const TAcntLedger* ledger, bool byCode) {
     SlipInput in;
     if (!t)
         return in;
     in.summary = t->Summary();
     in.partner = t->Partner();
+    auto text = [&](const std::string& name) {
+        const TAcntSubject* s =
+            byCode && ledger && !name.empty() ? FindSubject(ledger, name) : nullptr;
+        return s && !s->Code().empty() ? s->Code() : name;
+    };
     const std::vector<const TTemplateLine*> lines = t->Lines();
     for (size_t i = 0; i < lines.size() && i < size_t(kSlipLines); ++i)
-        in.lines[i] = {lines[i]->Debit(), lines[i]->Amount(), lines[i]->Credit()};
+        in.lines[i] = {text(lines[i]->Debit()), lines[i]->Amount(), text(lines[i]->Credit())};
     return in;
 }
 

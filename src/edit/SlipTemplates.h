@@ -17,8 +17,10 @@ namespace zf {
 TSlipTemplate* StoreSlipTemplate(TAccountBook* book, const std::string& name,
                                  const SlipInput& fields);
 void DeleteSlipTemplate(TAccountBook* book, const std::string& name);
-// The fields a template fills (no date, names not codes).
-SlipInput TemplateFields(const TSlipTemplate* slipTemplate);
+// The fields a template fills (no date): subjects by name, or in code-input mode (`byCode`, with
+// the book's ledger) by code where the subject has one.
+SlipInput TemplateFields(const TSlipTemplate* slipTemplate, const TAcntLedger* ledger = nullptr,
+                         bool byCode = false);
 
 // The days of months `from` to `to` (1 to 12) of the book's year on `day` (1 to 31); a day past a
 // month's end takes its last day (the 31st in February is the 28th or the 29th). Fails with

@@ -82,4 +82,17 @@ std::vector<std::string> WithholdingTotalTexts(const WithholdingList& list) {
     return {sj("合計"), "", FormatYenGrouped(list.fees), FormatYenGrouped(list.tax), "", "", ""};
 }
 
+BooksPrint WithholdingPrint(WithholdingList list) {
+    BooksPrint print;
+    print.title = sj("支払者ごとの収入金額と源泉徴収税額");
+    print.span = sj("通年");
+    print.table.header = WithholdingHeadings();
+    print.table.rightAligned = {false, false, true, true, true, true, false};
+    print.table.rowCount = list.rows.size() + 1;
+    print.table.fill = [list = std::move(list)](size_t i, std::vector<std::string>& cells) {
+        cells = i < list.rows.size() ? WithholdingTexts(list.rows[i]) : WithholdingTotalTexts(list);
+    };
+    return print;
+}
+
 } // namespace zf

@@ -3,6 +3,7 @@
 // slips' partner), with the payer's 支払調書 as typed beside them. Texts are Shift-JIS.
 
 #include "model/Withholding.h"
+#include "report/Books.h"
 
 #include <optional>
 #include <string>
@@ -38,5 +39,7 @@ WithholdingList BuildWithholdingList(const TAccountBook* book);
 std::vector<std::string> WithholdingHeadings();
 std::vector<std::string> WithholdingTexts(const PayerRow& row);
 std::vector<std::string> WithholdingTotalTexts(const WithholdingList& list);
+// The list as the books print it: its rows, then the total.
+BooksPrint WithholdingPrint(WithholdingList list);
 
 } // namespace zf

@@ -12,6 +12,7 @@
 #include "settlement/FormInput.h"
 #include "settlement/HouseholdDlg.h"
 #include "settlement/PLPanel.h"
+#include "settlement/WithholdingListDlg.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -146,6 +147,8 @@ void TSettleForm::BuildMenus() {
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Household1 =
         action(Settle1, "Household1", "家事按分の振替(&H)...", &TSettleForm::Household1Click);
+    Withholding1 = action(Settle1, "Withholding1", "支払者ごとの源泉徴収税額(&W)...",
+                          &TSettleForm::Withholding1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
@@ -312,6 +315,14 @@ void TSettleForm::Household1Click() {
     THouseholdDlg dialog(CurrentBook, this);
     if (dialog.Edit())
         AfterInput();
+}
+
+void TSettleForm::Withholding1Click() {
+    if (!CurrentBook)
+        return;
+    TWithholdingListDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AnnounceBookChange(BookChange::Contents);
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {

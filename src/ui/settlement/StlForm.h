@@ -53,6 +53,7 @@ public:
     QAction* Deduction1;
     QAction* DPRegister1;
     QAction* Household1;
+    QAction* Withholding1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
 
@@ -79,6 +80,7 @@ public:
     // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
     void Deduction1Click();
     void Household1Click();
+    void Withholding1Click();
     // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
     void DPRegister1Click();
     // Writes the PDF; empty on success, else the reason.
