@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace zf {
@@ -96,7 +97,15 @@ class Out {
 public:
     explicit Out(bool convert) : convert_(convert) {}
     ~Out() { Flush(); }
-    void Cell(const std::string& sjis) { buf_ += Text(sjis); }
+    // A tab or line break inside a text would end its cell or line in TSV and text: a blank in
+    // its place (Shift-JIS trail bytes are never these bytes).
+    void Cell(const std::string& sjis) {
+        const size_t start = buf_.size();
+        buf_ += Text(sjis);
+        for (size_t i = buf_.find_first_of("\t\r\n", start); i != std::string::npos;
+             i = buf_.find_first_of("\t\r\n", i + 1))
+            buf_[i] = ' ';
+    }
     std::string& Buffer() { return buf_; }
     void LineDone() {
         if (buf_.size() >= (1u << 20))
@@ -180,7 +189,7 @@ void PrintTable(const BooksTable& t, const BooksArgs& a) {
     measure(t.header);
     // The rows are made once: their texts kept end to end while the widths are measured.
     std::string arena;
-    std::vector<size_t> ends;
+    std::vector<uint32_t> ends; // half the room of size_t: the texts of a book stay below 4 GB
     ends.reserve(t.rowCount * t.header.size());
     for (size_t i = 0; i < t.rowCount; ++i) {
         t.fill(i, cells);
@@ -188,7 +197,9 @@ void PrintTable(const BooksTable& t, const BooksArgs& a) {
         for (size_t c = 0; c < t.header.size(); ++c) {
             if (c < cells.size())
                 arena += cells[c];
-            ends.push_back(arena.size());
+            if (arena.size() > UINT32_MAX)
+                throw std::runtime_error("the report is too large for text: use --tsv");
+            ends.push_back(uint32_t(arena.size()));
         }
         if (i == 255) // room for the rest by the first rows, not by doubling as it grows
             arena.reserve(arena.size() / 256 * t.rowCount * 9 / 8);

@@ -6,8 +6,8 @@
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
-#include "report/BookFigures.h"
-#include "report/Statements.h"
+#include "report/Deduction.h"
+#include "report/Settlement.h"
 #include "storage/BookStream.h"
 
 #include <cstring>
@@ -34,6 +34,8 @@ bool IsProfitOrLoss(const TAcntSubject* s) {
 
 struct Plan {
     std::unordered_map<const TAcntSubject*, Currency> carried;
+    // The 改定取得価額 each declining-balance asset of the law of 2007 takes into the next year.
+    std::unordered_map<const TDepreciation*, Currency> revised;
 
     // The new OpeningBalance of a subject: its carried value and its children's, signed.
     Currency Opening(const TAcntSubject* s) const {
@@ -74,25 +76,26 @@ void ZeroBelow(const TAcntSubject* s, Plan& plan) {
             ZeroBelow(c, plan);
 }
 
-void CheckStatements(const TAccountBook* book, const BookFigures& figures, Currency& line43) {
-    PLStatement pl;
-    const std::vector<std::string> missing = pl.ComputeStatement(book, figures);
-    if (!missing.empty())
-        Refuse(sj("損益計算書: ") + missing.front());
+void CheckStatements(const Settlement& s, Currency& line43) {
+    const PLStatement& pl = s.statement;
+    if (!s.Computable())
+        Refuse(sj("損益計算書: ") + s.missing.front());
     if (!pl.Warnings().empty())
         Refuse(sj("損益計算書: ") + pl.Warnings().front());
-    const BSTotals totals = ComputeBSTotals(book, figures);
+    const BSTotals& totals = s.balanceSheet.totals;
     if (totals.ClosingDiffers())
         Refuse(sj("貸借対照表の12月31日期末の合計が違います（資産の部 ") +
                FormatYenGrouped(totals.leftClosing) + sj("、負債・資本の部 ") +
                FormatYenGrouped(totals.rightClosing) + sj("）"));
     line43 = pl.Amount(43);
+    if (!s.unplaced.empty())
+        Refuse(sj("損益計算書: ") + s.unplaced.front().subject->SubjectName() + sj("の ") +
+               FormatYenGrouped(s.unplaced.front().amount) + sj(" 円がどの行にも載っていません"));
     if (line43 != totals.income)
         Refuse(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(line43) + sj(" が帳簿の所得 ") +
                FormatYenGrouped(totals.income) +
                sj(" と違います（損益計算書の項目に載っていない科目があります）"));
-    const DeprecSchedule schedule = BuildDeprecSchedule(book, figures);
-    for (const DeprecRow& row : schedule.rows)
+    for (const DeprecRow& row : s.schedule.rows)
         if (!row.error.empty())
             Refuse(sj("減価償却費の計算: ") +
                    (row.subject ? row.subject->SubjectName() : std::string()) + sj(": ") +
@@ -100,8 +103,8 @@ void CheckStatements(const TAccountBook* book, const BookFigures& figures, Curre
 }
 
 // Every asset's balance must be its closing book value: the year's depreciation is recorded.
-void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
-                       const BookFigures& figures) {
+void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const BookFigures& figures,
+                       Plan& plan) {
     for (const TAcntSubject* c : s->Children()) {
         if (c->AsNote())
             continue;
@@ -116,6 +119,8 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
             Currency end;
             try {
                 end = d->EndValue();
+                if (d->Mode() == dmExp)
+                    plan.revised[d] = d->NextRevisedAcValue();
             } catch (const Exception& e) {
                 d->FixBookInputs(nullptr);
                 Refuse(asset->SubjectName() + sj(": ") + e.Message());
@@ -127,7 +132,7 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book,
                        FormatYenGrouped(balance) + sj("、未償却残高 ") + FormatYenGrouped(end) +
                        sj("）"));
         }
-        CheckDepreciation(c, book, figures);
+        CheckDepreciation(c, book, figures, plan);
     }
 }
 
@@ -144,6 +149,14 @@ public:
         if (&obj == book_) {
             if (std::strcmp(name, "Year") == 0) {
                 value = int64_t(book_->Year() + 1);
+                return true;
+            }
+            if (std::strcmp(name, "SubmitDate") == 0) { // this year's return's
+                value = 0.0;
+                return true;
+            }
+            if (std::strcmp(name, "BlueDeduction") == 0) {
+                value = int64_t(CarriedDeductionChoice(book_->BlueDeduction(), book_->Year()));
                 return true;
             }
             if (std::strcmp(name, "StartDate") == 0 || std::strcmp(name, "EndDate") == 0) {
@@ -171,6 +184,13 @@ public:
             value = int64_t(12);
             return true;
         }
+        if (std::strcmp(name, "RevisedAcValue") == 0 && obj.Is<TDepreciation>()) {
+            auto it = plan_.revised.find(static_cast<const TDepreciation*>(&obj));
+            if (it == plan_.revised.end())
+                return false;
+            value = it->second;
+            return true;
+        }
         // A special (割増) depreciation is the year's own: the next year starts without one.
         if (std::strcmp(name, "SpecialDeprecValue") == 0 && obj.Is<TDepreciation>()) {
             value = Currency();
@@ -192,12 +212,13 @@ std::string CarryForwardStream(const TAccountBook* book) {
         Refuse(sj("総勘定元帳がありません"));
     if (book->Year() >= 9999)
         Refuse(std::to_string(book->Year() + 1) + sj("年の帳簿は作れません"));
-    const BookFigures figures(book);
+    const Settlement settlement(book);
+    const BookFigures& figures = settlement.figures;
     Currency line43;
-    CheckStatements(book, figures, line43);
-    CheckDepreciation(ledger, book, figures);
-
+    CheckStatements(settlement, line43);
     Plan plan;
+    CheckDepreciation(ledger, book, figures, plan);
+
     plan.carried[ledger] = Currency();
     for (const TAcntSubject* root : ledger->Children())
         if (!root->AsNote())

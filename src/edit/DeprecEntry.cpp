@@ -46,6 +46,23 @@ std::string FloatText(double v) {
     return text;
 }
 
+// The months of use of an asset acquired in the book's year, a part month counting as whole;
+// 0 for one of another year.
+int MonthsInYearOf(const TDeprecProperty* asset, TDateTime acquired) {
+    const TComponent* c = asset;
+    while (c && !c->Is<TAccountBook>())
+        c = c->Owner();
+    int y = 0, m = 0, d = 0;
+    if (!c || !std::isfinite(acquired))
+        return 0;
+    try {
+        DecodeDate(acquired, y, m, d);
+    } catch (const Exception&) {
+        return 0;
+    }
+    return y == static_cast<const TAccountBook*>(c)->Year() ? 13 - m : 0;
+}
+
 } // namespace
 
 const std::array<std::string, kDeprecModeCount>& DeprecEntryModeLabels() {
@@ -71,11 +88,21 @@ DeprecFields DeprecFieldsOf(const TDeprecProperty* asset) {
     f.volume = FloatText(d.Volume());
     f.acquisitionDate = FormatDate("y/m/d", d.AcquisitionDate());
     f.acValue = FormatYenGrouped(d.AcValue());
-    f.baseValue = FormatYenGrouped(d.BaseValue());
+    // A base the rules refuse (a 改定取得価額 not known) leaves the field empty: the dialog is
+    // where it is typed.
+    try {
+        f.baseValue = FormatYenGrouped(d.BaseValue());
+    } catch (const EDeprecRefused&) {
+    }
     f.mode = int(d.Mode());
     f.durable = std::to_string(d.Durable());
-    f.deprecTerm = std::to_string(d.DeprecTerm());
+    // A full year stored for an asset bought during the book's year: the months from its
+    // acquisition are proposed.
+    const int proposed = d.DeprecTerm() == 12 ? MonthsInYearOf(asset, d.AcquisitionDate()) : 0;
+    f.deprecTerm = std::to_string(proposed > 0 ? proposed : d.DeprecTerm());
     f.specialDeprecValue = FormatYenGrouped(d.SpecialDeprecValue());
+    if (!d.RevisedAcValue().IsZero())
+        f.revisedAcValue = FormatYenGrouped(d.RevisedAcValue());
     f.occRatio = std::to_string(d.OccRatio());
     f.summary = d.Summary();
     return f;
@@ -88,7 +115,8 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     TDepreciation& d = *asset->Deprec();
     d.SetVolume(ReadFloatField(sj("数量または面積"), typed.volume));
     // The field shows a two-digit year; read back unchanged it must not move the date.
-    if (typed.acquisitionDate != shown.acquisitionDate)
+    const bool dateTyped = typed.acquisitionDate != shown.acquisitionDate;
+    if (dateTyped)
         d.SetAcquisitionDate(
             TextToDate(typed.acquisitionDate, CurrentBook ? CurrentBook->Year() : 0));
     d.SetAcValue(ReadAmountField(sj("取得価額"), typed.acValue));
@@ -98,8 +126,15 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     if (d.Mode() == dmUser)
         d.SetUserBaseValue(ReadAmountField(sj("償却の基礎になる金額"), typed.baseValue));
     d.SetDurable(ReadWholeNumber(typed.durable));
-    d.SetDeprecTerm(ReadWholeNumber(typed.deprecTerm));
+    // A new acquisition date in the book's year with the months left as shown: its months.
+    const int proposed = dateTyped && typed.deprecTerm == shown.deprecTerm
+                             ? MonthsInYearOf(asset, d.AcquisitionDate())
+                             : 0;
+    d.SetDeprecTerm(proposed > 0 ? proposed : ReadWholeNumber(typed.deprecTerm));
     d.SetSpecialDeprecValue(ReadAmountField(sj("割増（特別）償却費"), typed.specialDeprecValue));
+    const bool noRevised = typed.revisedAcValue.find_first_not_of(' ') == std::string::npos;
+    d.SetRevisedAcValue(noRevised ? Currency()
+                                  : ReadAmountField(sj("改定取得価額"), typed.revisedAcValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
     d.SetSummary(typed.summary);
 }

@@ -27,6 +27,7 @@ struct DeprecFields {
     std::string durable;            // Edit6
     std::string deprecTerm;         // Edit7
     std::string specialDeprecValue; // Edit8: "0,"
+    std::string revisedAcValue;     // Edit11: 改定取得価額, "0,"; empty when not set
     std::string occRatio;           // Edit9
     std::string summary;            // Edit10
 };
@@ -41,10 +42,10 @@ DeprecFields DeprecFieldsOf(const TDeprecProperty* asset);
 // Reads the typed fields into the asset's parameters in the dialog's order, each value stored
 // as soon as it is read: volume, acquisition date, cost, mode, the user base (mode "その他"
 // takes Edit4's text), life, months (1 to 12, "償却期間が間違っています"), special
-// depreciation, ratio (limited to 0..100), summary. A text that cannot be read fails with its
-// conversion error; the values read before it stay stored. `shown` holds the texts last shown:
-// an acquisition date whose text is unchanged keeps the stored date, so a two-digit year never
-// moves it to another century.
+// depreciation, 改定取得価額 (empty: not set), ratio (limited to 0..100), summary. A text that
+// cannot be read fails with its conversion error; the values read before it stay stored. `shown`
+// holds the texts last shown: an acquisition date whose text is unchanged keeps the stored date, so
+// a two-digit year never moves it to another century.
 void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed, const DeprecFields& shown);
 
 // Records the asset's depreciation of the book's year ("減価償却費を伝票に記録", after the

@@ -14,6 +14,11 @@ namespace zf {
 
 void SetFilerText(TAccountBook* book, FilerField field, const std::string& text);
 
+// The 提出日 as typed: year/month/day, or month/day of the year after the book's (the year the
+// return is filed); an empty text clears it. A text that is no date throws TextToDate's error,
+// the date unchanged.
+void SetSubmitDateText(TAccountBook* book, const std::string& text);
+
 // Replaces the table's rows by the rows given, leaving out blank ones. With no row left the
 // table leaves the book, so a book whose rows were all cleared writes what it wrote before.
 void StoreFormRows(TAccountBook* book, FormTableKind kind, const std::vector<FormRowValues>& rows);

@@ -610,6 +610,20 @@ TSlip::TSlip(TComponent* owner) : TDataComponent(owner) {
     date_ = cachedEnd == 0 ? today : std::clamp(today, cachedStart, cachedEnd);
 }
 
+const std::string& TSlip::NoPartner() {
+    static const std::string none;
+    return none;
+}
+
+void TSlip::SetPartner(const std::string& p) {
+    if (p.empty())
+        partner_.reset();
+    else if (partner_)
+        *partner_ = p;
+    else
+        partner_ = std::make_unique<std::string>(p);
+}
+
 TAllotNote* TSlip::GetNote(int i) const {
     const auto& refs = Referrers();
     return i >= 0 && i < int(refs.size()) ? As<TAllotNote>(refs[size_t(i)]) : nullptr;
@@ -639,7 +653,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
-    partner_ = src->partner_;
+    SetPartner(src->Partner());
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);
@@ -829,6 +843,7 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&B::SubmitDate, &B::SetSubmitDate>("SubmitDate", PropKind::Date),
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
         };

@@ -5,6 +5,7 @@
 #include "model/DataCmpo.h"
 #include "platform/Pool.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -231,8 +232,8 @@ public:
     void SetSlipNo(int32_t n) { slipNo_ = n; }
     // 取引先: the other party of the transaction, free text; empty when none was given (and then
     // not written, so a book without partners keeps its bytes).
-    const std::string& Partner() const { return partner_; }
-    void SetPartner(const std::string& p) { partner_ = p; }
+    const std::string& Partner() const { return partner_ ? *partner_ : NoPartner(); }
+    void SetPartner(const std::string& p);
 
     // The notes whose Slip points here, in order of attachment.
     int NoteCount() const { return ReferrerCount(); }
@@ -249,7 +250,8 @@ private:
     std::string summary_;
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
-    std::string partner_;
+    std::unique_ptr<std::string> partner_; // null for none: most slips of most books
+    static const std::string& NoPartner();
 };
 
 class TSlipFolder : public TCollectionModule {
@@ -331,6 +333,9 @@ public:
     // 0 while none is chosen, and then not written.
     int32_t BlueDeduction() const { return blueDeduction_; }
     void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
+    // The 提出日 the filer entered for the form; 0 while none is, and then not written.
+    TDateTime SubmitDate() const { return submitDate_; }
+    void SetSubmitDate(TDateTime d) { submitDate_ = d; }
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
@@ -345,6 +350,7 @@ private:
     bool yearSet_ = false;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
+    TDateTime submitDate_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

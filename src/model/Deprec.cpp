@@ -107,7 +107,98 @@ WithinYearTotals(const std::vector<const TDeprecProperty*>& all) {
     return within;
 }
 
+constexpr DecliningRateRow DRow(int years, int rateMilli, int revisedMilli, int32_t guarantee) {
+    return {years, Currency::FromUnits(rateMilli * 10), Currency::FromUnits(revisedMilli * 10),
+            guarantee};
+}
+
+// The days from which the declining balance of the law of 2007 takes the 200 % rates, and from
+// which buildings (平成10年度改正) and building fixtures (平成28年度改正) are straight-line only.
+TDateTime Rate200Begins() {
+    static const TDateTime d = EncodeDate(2012, 4, 1);
+    return d;
+}
+TDateTime BuildingsLinearFrom() {
+    static const TDateTime d = EncodeDate(1998, 4, 1);
+    return d;
+}
+TDateTime FixturesLinearFrom() {
+    static const TDateTime d = EncodeDate(2016, 4, 1);
+    return d;
+}
+
+enum class AssetKind { Other, Building, Fixture };
+
+// A building or a building fixture by the subject's own name or the nearest ancestor's that
+// names one ("店舗" under 建物 is a building).
+AssetKind KindOfAsset(const TComponent* c) {
+    static const std::string building = sj("建物"), fixture = sj("建物付属設備"),
+                             fixtureForm = sj("建物附属設備");
+    for (; c && c->Is<TAcntSubject>(); c = c->Owner()) {
+        const std::string& name = static_cast<const TAcntSubject*>(c)->SubjectName();
+        if (name == fixture || name == fixtureForm)
+            return AssetKind::Fixture;
+        if (name == building)
+            return AssetKind::Building;
+    }
+    return AssetKind::Other;
+}
+
+// base x rate < cost x guarantee, exactly: rate in money units (1e-4), guarantee in 1e-5.
+bool BelowGuarantee(Currency base, Currency cost, const DecliningRateRow& row) {
+    return row.guarantee != 0 &&
+           __int128(base.units) * row.rate.units * 10 < __int128(cost.units) * row.guarantee;
+}
+
+// trunc(base x rate x months / 12) as whole yen.
+Currency YearAmount(Currency base, Currency rate, int32_t months) {
+    return TruncToYen(__int128(rate.units) * base.units * months,
+                      __int128(12) * kUnitsPerYen * kUnitsPerYen);
+}
+
 } // namespace
+
+// clang-format off
+const std::array<DecliningRateRow, 49> DecliningRate250Table = {{
+    DRow(2, 1000, 0, 0),       DRow(3, 833, 1000, 2789),  DRow(4, 625, 1000, 5274),
+    DRow(5, 500, 1000, 6249),  DRow(6, 417, 500, 5776),   DRow(7, 357, 500, 5496),
+    DRow(8, 313, 334, 5111),   DRow(9, 278, 334, 4731),   DRow(10, 250, 334, 4448),
+    DRow(11, 227, 250, 4123),  DRow(12, 208, 250, 3870),  DRow(13, 192, 200, 3633),
+    DRow(14, 179, 200, 3389),  DRow(15, 167, 200, 3217),  DRow(16, 156, 167, 3063),
+    DRow(17, 147, 167, 2905),  DRow(18, 139, 143, 2757),  DRow(19, 132, 143, 2616),
+    DRow(20, 125, 143, 2517),  DRow(21, 119, 125, 2408),  DRow(22, 114, 125, 2296),
+    DRow(23, 109, 112, 2226),  DRow(24, 104, 112, 2157),  DRow(25, 100, 112, 2058),
+    DRow(26, 96, 100, 1989),   DRow(27, 93, 100, 1902),   DRow(28, 89, 91, 1866),
+    DRow(29, 86, 91, 1803),    DRow(30, 83, 84, 1766),    DRow(31, 81, 84, 1688),
+    DRow(32, 78, 84, 1655),    DRow(33, 76, 77, 1585),    DRow(34, 74, 77, 1532),
+    DRow(35, 71, 72, 1532),    DRow(36, 69, 72, 1494),    DRow(37, 68, 72, 1425),
+    DRow(38, 66, 67, 1393),    DRow(39, 64, 67, 1370),    DRow(40, 63, 67, 1317),
+    DRow(41, 61, 63, 1306),    DRow(42, 60, 63, 1261),    DRow(43, 58, 59, 1248),
+    DRow(44, 57, 59, 1210),    DRow(45, 56, 59, 1175),    DRow(46, 54, 56, 1175),
+    DRow(47, 53, 56, 1153),    DRow(48, 52, 53, 1126),    DRow(49, 51, 53, 1102),
+    DRow(50, 50, 53, 1072),
+}};
+
+const std::array<DecliningRateRow, 49> DecliningRate200Table = {{
+    DRow(2, 1000, 0, 0),       DRow(3, 667, 1000, 11089), DRow(4, 500, 1000, 12499),
+    DRow(5, 400, 500, 10800),  DRow(6, 333, 334, 9911),   DRow(7, 286, 334, 8680),
+    DRow(8, 250, 334, 7909),   DRow(9, 222, 250, 7126),   DRow(10, 200, 250, 6552),
+    DRow(11, 182, 200, 5992),  DRow(12, 167, 200, 5566),  DRow(13, 154, 167, 5180),
+    DRow(14, 143, 167, 4854),  DRow(15, 133, 143, 4565),  DRow(16, 125, 143, 4294),
+    DRow(17, 118, 125, 4038),  DRow(18, 111, 112, 3884),  DRow(19, 105, 112, 3693),
+    DRow(20, 100, 112, 3486),  DRow(21, 95, 100, 3335),   DRow(22, 91, 100, 3182),
+    DRow(23, 87, 91, 3052),    DRow(24, 83, 84, 2969),    DRow(25, 80, 84, 2841),
+    DRow(26, 77, 84, 2716),    DRow(27, 74, 77, 2624),    DRow(28, 71, 72, 2568),
+    DRow(29, 69, 72, 2463),    DRow(30, 67, 72, 2366),    DRow(31, 65, 67, 2286),
+    DRow(32, 63, 67, 2216),    DRow(33, 61, 63, 2161),    DRow(34, 59, 63, 2097),
+    DRow(35, 57, 59, 2051),    DRow(36, 56, 59, 1974),    DRow(37, 54, 56, 1950),
+    DRow(38, 53, 56, 1882),    DRow(39, 51, 53, 1860),    DRow(40, 50, 53, 1791),
+    DRow(41, 49, 50, 1741),    DRow(42, 48, 50, 1694),    DRow(43, 47, 48, 1664),
+    DRow(44, 45, 46, 1664),    DRow(45, 44, 46, 1634),    DRow(46, 43, 44, 1601),
+    DRow(47, 43, 44, 1532),    DRow(48, 42, 44, 1499),    DRow(49, 41, 42, 1475),
+    DRow(50, 40, 42, 1440),
+}};
+// clang-format on
 
 const EnumInfo& DeprecModeEnum() {
     static const EnumInfo info{{"dmLinear", "dmExp", "dmUser", "dmLumpSum", "dmSmallAmount"}};
@@ -170,6 +261,8 @@ const ClassInfo& TDepreciation::StaticClass() {
                                                                         PropKind::Money),
             MakeProp<&D::OccRatio, &D::SetOccRatio>("OccRatio", PropKind::Integer),
             MakeProp<&D::Summary, &D::SetSummary>("Summary", PropKind::String),
+            // Money is written only when not 0: a book that never set it keeps its bytes.
+            MakeProp<&D::RevisedAcValue, &D::SetRevisedAcValue>("RevisedAcValue", PropKind::Money),
         };
         return c;
     }();
@@ -204,6 +297,7 @@ void TDepreciation::CopyFrom(const TDepreciation& source) {
     specialDeprecValue_ = source.specialDeprecValue_;
     occRatio_ = source.occRatio_;
     summary_ = source.summary_;
+    revisedAcValue_ = source.revisedAcValue_;
 }
 
 int32_t TDepreciation::BookYear() const {
@@ -270,7 +364,131 @@ bool TDepreciation::InSpread() const {
 std::string TDepreciation::Notice() const {
     if (mode_ == dmSmallAmount && SmallCostFits(*this) && !SmallWithinLimit())
         return sj("少額減価償却資産の合計が年300万円を超えるため，定額法で償却しています");
+    // The whole cost is the year's expense; a purchase not posted on the asset leaves it below 0.
+    if (SmallTakenWhole() && BookYear() == YearOfDate(acquisitionDate_) &&
+        PreDeprecValue() != acValue_)
+        return sj("取得価額と科目の残高が違います．購入の取引をこの科目に記入して下さい");
     return std::string();
+}
+
+bool TDepreciation::Declining2007() const {
+    return mode_ == dmExp && LawOfYear() == Law::From2007;
+}
+
+// What the law does not allow in the declining balance; a book before 2007 computes as the
+// books of those years always did.
+void TDepreciation::CheckDecliningAllowed() const {
+    if (mode_ != dmExp || BookYear() < 2007)
+        return;
+    if (DepreciatesToZero())
+        throw EDeprecRefused(sj("無形固定資産は定率法で償却できません（定額法です）"));
+    const AssetKind kind = KindOfAsset(owner_);
+    if (kind == AssetKind::Building && acquisitionDate_ >= BuildingsLinearFrom())
+        throw EDeprecRefused(sj("平成10年4月1日以後に取得した建物は定額法で償却します"));
+    if (kind == AssetKind::Fixture && acquisitionDate_ >= FixturesLinearFrom())
+        throw EDeprecRefused(sj("平成28年4月1日以後に取得した建物附属設備は定額法で償却します"));
+    if (Declining2007() && durable_ > 50)
+        throw EDeprecRefused(sj("定率法の耐用年数は50年までです"));
+}
+
+const DecliningRateRow& TDepreciation::DecliningRow() const {
+    if (durable_ < 2)
+        throw ERangeError(sj("範囲チェックエラー"));
+    const auto& table =
+        acquisitionDate_ >= Rate200Begins() ? DecliningRate200Table : DecliningRate250Table;
+    return table[size_t(std::min(durable_, 50) - 2)];
+}
+
+// The book values of the years from the purchase, the first year's months from the acquisition
+// date (a part month counting as whole), then twelve: the 改定取得価額 of this year when that
+// path opens this year at the book's opening value, none when it does not.
+std::optional<Currency> TDepreciation::DerivedRevisedValue(const DecliningRateRow& row) const {
+    int y0 = 0, m0 = 0, d0 = 0;
+    DecodeDate(acquisitionDate_, y0, m0, d0);
+    const int32_t year = BookYear();
+    if (year - y0 > 200)
+        return std::nullopt;
+    const Currency one = Currency::FromYen(1);
+    Currency value = acValue_;
+    std::optional<Currency> revised;
+    for (int y = y0; y < year; ++y) {
+        if (!revised && BelowGuarantee(value, acValue_, row))
+            revised = value;
+        const Currency amount = revised ? YearAmount(*revised, row.revisedRate, 12)
+                                        : YearAmount(value, row.rate, y == y0 ? 13 - m0 : 12);
+        value -= std::min(amount, std::max(value - one, Currency()));
+    }
+    const Currency opening = OpeningBalance();
+    if (value != (opening.IsZero() ? acValue_ : opening))
+        return std::nullopt;
+    if (!revised && BelowGuarantee(value, acValue_, row))
+        revised = value;
+    return revised;
+}
+
+TDepreciation::Declining TDepreciation::DecliningOfYear() const {
+    CheckDecliningAllowed();
+    const DecliningRateRow& row = DecliningRow();
+    Declining y;
+    const Currency opening = OpeningBalance();
+    const Currency value = opening.IsZero() ? acValue_ : opening; // acquired during the year
+    y.base = value;
+    y.rate = row.rate;
+    if (!BelowGuarantee(value, acValue_, row))
+        return y;
+    y.switched = true;
+    y.rate = row.revisedRate;
+    if (!revisedAcValue_.IsZero()) {
+        if (revisedAcValue_ < value)
+            throw EDeprecRefused(sj("改定取得価額 ") + FormatYenGrouped(revisedAcValue_) +
+                                 sj("円が期首の帳簿価額 ") + FormatYenGrouped(value) +
+                                 sj("円より小さくなっています"));
+        if (revisedAcValue_ > acValue_)
+            throw EDeprecRefused(sj("改定取得価額 ") + FormatYenGrouped(revisedAcValue_) +
+                                 sj("円が取得価額を超えています"));
+        y.base = revisedAcValue_;
+        return y;
+    }
+    const std::optional<Currency> derived = DerivedRevisedValue(row);
+    if (!derived)
+        throw EDeprecRefused(
+            sj("改定取得価額が分かりません（期首の帳簿価額 ") + FormatYenGrouped(value) +
+            sj("円が取得からの償却と合いません）．償却の詳細で改定取得価額を入れて下さい"));
+    y.base = *derived;
+    return y;
+}
+
+std::optional<Currency> TDepreciation::GuaranteeValue() const {
+    if (!Declining2007())
+        return std::nullopt;
+    CheckDecliningAllowed();
+    const DecliningRateRow& row = DecliningRow();
+    if (row.guarantee == 0)
+        return std::nullopt;
+    return TruncToYen(__int128(acValue_.units) * row.guarantee, 100000 * kUnitsPerYen);
+}
+
+bool TDepreciation::Switched() const {
+    return Declining2007() && DecliningOfYear().switched;
+}
+
+Currency TDepreciation::NextRevisedAcValue() const {
+    if (!Declining2007())
+        return Currency();
+    const Declining y = DecliningOfYear();
+    if (y.switched)
+        return y.base;
+    const Currency next = EndValue();
+    return BelowGuarantee(next, acValue_, DecliningRow()) ? next : Currency();
+}
+
+Currency TDepreciation::TakenOrdinaryValue() const {
+    const Currency total = TotalDeprecValue();
+    return std::clamp(OrdinaryDeprecValue(), Currency(), total);
+}
+
+Currency TDepreciation::TakenSpecialValue() const {
+    return TotalDeprecValue() - TakenOrdinaryValue();
 }
 
 Currency TDepreciation::DeprecRate() const {
@@ -280,10 +498,11 @@ Currency TDepreciation::DeprecRate() const {
     if (SmallTakenWhole())
         return Currency::FromYen(1);
     const TDeprecMode mode = mode_ == dmSmallAmount ? dmLinear : mode_;
+    if (mode == dmExp)
+        CheckDecliningAllowed();
     if (LawOfYear() == Law::From2007) {
         if (mode == dmExp)
-            throw EDeprecRefused(
-                sj("平成19年4月1日以後に取得した資産の定率法には対応していません"));
+            return DecliningOfYear().rate;
         const Currency rate = LinearRate2007(durable_);
         return mode == dmLinear ? rate : Currency();
     }
@@ -309,6 +528,8 @@ Currency TDepreciation::BaseValue() const {
             return acValue_;
         return RoundHalfEvenUnits(__int128(acValue_.units) * 9, 10);
     case dmExp: {
+        if (Declining2007())
+            return DecliningOfYear().base;
         Currency opening = OpeningBalance();
         return opening.IsZero() ? acValue_ : opening; // acquired during the year
     }
@@ -341,6 +562,8 @@ Currency TDepreciation::OrdinaryDeprecValue() const {
     }
     if (SmallTakenWhole())
         return year == acquired ? acValue_ : Currency();
+    if (mode_ == dmExp)
+        CheckDecliningAllowed();
     if (InSpread()) {
         // (cost x 5 % - 1 yen) x months / 60, the last year taking what is left above 1 yen.
         const Currency rest = PreDeprecValue() - Currency::FromYen(1);
@@ -367,8 +590,11 @@ Currency TDepreciation::TotalDeprecValue() const {
     Currency t = PlannedDeprecValue();
     Currency before = PreDeprecValue();
     const Currency none;
-    // Taken down to 0: intangible assets and the two ways of expensing small assets.
-    if (DepreciatesToZero() || mode_ == dmLumpSum || SmallTakenWhole())
+    // A 少額減価償却資産 is the year's expense at its whole cost, whatever the asset's balance.
+    if (SmallTakenWhole())
+        return std::max(t, none);
+    // Taken down to 0: intangible assets and 一括償却資産.
+    if (DepreciatesToZero() || mode_ == dmLumpSum)
         return before - t >= none ? t : std::max(before, none);
     // Down to a book value of 1 yen (備忘価額): the law of 2007 and the five-year spread.
     if (LawOfYear() == Law::From2007 || InSpread()) {

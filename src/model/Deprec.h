@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ extern const std::array<DeprecRateRow, 46> DeprecRateTable;
 // years (1/life rounded up at the third decimal); a longer life takes the 100-year rate, a
 // shorter one throws ERangeError.
 Currency LinearRate2007(int32_t years);
+
+// The declining-balance rates of an asset acquired from 2007-04-01 for a useful life of 2 to 50
+// years: 償却率 and 改定償却率 in thousandths as money, 保証率 in hundred-thousandths (five
+// decimals, finer than money). The 2-year row has neither 改定償却率 nor 保証率 (0): it never
+// switches.
+struct DecliningRateRow {
+    int years;
+    Currency rate;
+    Currency revisedRate;
+    int32_t guarantee; // 保証率 x 100,000
+};
+// The 250 % method (acquired 2007-04-01 to 2012-03-31) and the 200 % method (from 2012-04-01).
+extern const std::array<DecliningRateRow, 49> DecliningRate250Table;
+extern const std::array<DecliningRateRow, 49> DecliningRate200Table;
 
 // A figure the rules refuse to give (a method not built for the asset's law, a cost outside
 // its method's range): the schedule's row says why and counts no amount.
@@ -80,7 +95,14 @@ public:
     const std::string& Summary() const { return summary_; }
     void SetSummary(const std::string& s) { summary_ = s; }
 
-    // The ten property values of another depreciation object; the owner stays.
+    // 改定取得価額 of the declining balance of the law of 2007: the opening book value of the
+    // year whose amount first fell below the 償却保証額; 0 not known (worked out from the cost,
+    // date and life where the book's opening value agrees with that path). Written only when
+    // set.
+    Currency RevisedAcValue() const { return revisedAcValue_; }
+    void SetRevisedAcValue(Currency v) { revisedAcValue_ = v; }
+
+    // The property values of another depreciation object; the owner stays.
     virtual void CopyFrom(const TDepreciation& source);
 
     // The figures of the book's year. Which rules compute them is decided by the book's year
@@ -96,6 +118,20 @@ public:
     virtual Currency TotalDeprecValue() const;
     virtual Currency ExpenseDeprecValue() const;
     virtual Currency EndValue() const;
+    // 償却保証額 (取得価額 x 保証率, cut to whole yen) of a declining-balance asset of the law
+    // of 2007 with a 保証率; none otherwise. Throws as DeprecRate does.
+    std::optional<Currency> GuaranteeValue() const;
+    // Whether the year takes 改定取得価額 x 改定償却率 (BaseValue and DeprecRate are those).
+    bool Switched() const;
+    // The 改定取得価額 the next year's book takes: this year's when switched, this year's end
+    // value when the next year switches, 0 when it does not (or the rules do not switch).
+    Currency NextRevisedAcValue() const;
+
+    // The part of TotalDeprecValue that is ordinary depreciation (the ordinary amount as far as
+    // the total holds it) and the part that is the special one: the two add up to the total.
+    Currency TakenOrdinaryValue() const;
+    Currency TakenSpecialValue() const;
+
     // What the figures want said beside them (a 少額減価償却資産 past the year's total); empty
     // for most.
     std::string Notice() const;
@@ -138,6 +174,7 @@ private:
     Currency specialDeprecValue_;
     int32_t occRatio_ = 100;
     std::string summary_;
+    Currency revisedAcValue_;
     mutable const BookInputs* fixedInputs_ = nullptr;
 
     enum class Law { Before2007, Before2007Spread, From2007 };
@@ -147,6 +184,18 @@ private:
     bool SmallTakenWhole() const;
     bool InSpread() const;
     void CheckModeCost() const;
+
+    // The year's declining balance of the law of 2007.
+    struct Declining {
+        Currency base;
+        Currency rate;
+        bool switched = false;
+    };
+    bool Declining2007() const;
+    const DecliningRateRow& DecliningRow() const;
+    Declining DecliningOfYear() const;
+    void CheckDecliningAllowed() const;
+    std::optional<Currency> DerivedRevisedValue(const DecliningRateRow& row) const;
 };
 
 // Intangible assets: straight-line on the full cost, depreciable down to 0.

@@ -51,6 +51,11 @@ const std::string& FormTableName(FormTableKind kind) {
     return names[size_t(kind)];
 }
 
+const std::string& FormTableCaption(FormTableKind kind) {
+    static const std::string fees = sj("税理士・弁護士等の報酬・料金の内訳");
+    return kind == FormTableKind::Fees ? fees : FormTableName(kind);
+}
+
 bool FormRowValues::Blank() const {
     return *this == FormRowValues{};
 }

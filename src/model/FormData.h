@@ -54,8 +54,11 @@ enum class FormTableKind : int {
     Fees,        // 税理士等の報酬・料金の内訳
 };
 inline constexpr int kFormTableCount = 5;
-// The table's title, which is also its TableName in the book.
+// The table's TableName in the book.
 const std::string& FormTableName(FormTableKind kind);
+// The title the form prints: FormTableName but for 「税理士・弁護士等の報酬・料金の内訳」 (the
+// name the book stores stays as older books have it).
+const std::string& FormTableCaption(FormTableKind kind);
 
 // One typed row. Which fields a table uses:
 //   wages        payee (氏名), age, months, amount (給料賃金), bonus (賞与), withholding

@@ -592,8 +592,12 @@ BooksPrint JournalPrint(Journal journal, const DateSpan& span) {
     p.span = SpanText(span);
     auto running = std::make_shared<std::vector<std::pair<Currency, Currency>>>();
     running->reserve(journal.rows.size() + 1);
-    for (const JournalRow& r : journal.rows)
+    p.keepWithPrevious.reserve(journal.rows.size() + 1);
+    for (const JournalRow& r : journal.rows) {
         running->emplace_back(r.debitRunning, r.creditRunning);
+        p.keepWithPrevious.push_back(!r.firstOfSlip);
+    }
+    p.keepWithPrevious.push_back(false);
     running->emplace_back(journal.debitTotal, journal.creditTotal);
     p.running = [running](size_t row) {
         const auto& r = (*running)[std::min(row, running->size() - 1)];

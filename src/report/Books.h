@@ -80,8 +80,8 @@ struct LedgerBookRow {
     // Entry: the other side's subject; null with `many` (諸口) or when there is none.
     const TAcntSubject* counter = nullptr;
     bool many = false;
-    Currency debit;   // Entry: its amount on the debit side; totals: the sums
-    Currency credit;  //
+    Currency debit; // Entry: its amount on the debit side; totals: the sums
+    Currency credit;
     Currency balance; // after the row, on the subject's own side (Opening: the opening balance)
 };
 
@@ -100,7 +100,9 @@ struct LedgerSection {
 LedgerSection BuildLedgerSection(const TAccountBook* book, const TAcntSubject* subject,
                                  const DateSpan& span);
 // The sections of every subject of the ledger in tree order that has entries of its own or a
-// carried value; only `subject`'s when given.
+// carried value; only `subject`'s when given. A parent's section holds only its own entries: its
+// children have sections of their own (a subject with children and entries is rare; the
+// explorer's figures of a parent are those of the trial balance).
 std::vector<LedgerSection> BuildGeneralLedger(const TAccountBook* book, const DateSpan& span,
                                               const TAcntSubject* subject = nullptr);
 
@@ -133,8 +135,9 @@ struct TrialBalance {
     Currency closingCreditSide;
 };
 
-// For the whole year when lastMonth is 12 or below 1 ... otherwise months 1 to lastMonth (1 to
-// 12): the figures of the explorer's monthly view summed over those months.
+// The whole year (the explorer's whole-year figures) when lastMonth is 12, or outside 1 to 12;
+// otherwise months 1 to lastMonth: the opening balance, the debits and credits of those months
+// and the balance at the end of the last, as the explorer's monthly view shows them.
 TrialBalance BuildTrialBalance(const TAccountBook* book, int lastMonth = 12);
 
 // ---------------------------------------------------------------------------------------------
@@ -178,6 +181,8 @@ struct BooksPrint {
     std::string span;  // "1998/01/01～1998/12/31", "通年" or "1～3月"
     BooksTable table;
     std::vector<size_t> pageStarts;
+    // Rows that stay on the page of the row before (a slip's later lines); empty: none.
+    std::vector<bool> keepWithPrevious;
     // The journal's debit and credit totals through a row (grouped texts); empty otherwise.
     std::function<std::pair<std::string, std::string>(size_t row)> running;
     // The columns of the journal's debit and credit amounts, where the running totals go.

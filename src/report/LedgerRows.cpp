@@ -259,6 +259,9 @@ LedgerRow LedgerRows::MakeEntryRow(const Entry& e) const {
     row.caption = MonthDay(note->EntryDate());
     if (const TSlip* slip = note->Slip()) { // none when the slip went since the view was made
         row.text[0] = slip->Summary();
+        // The partner, when the slip has one, after the summary in the same column.
+        if (!slip->Partner().empty())
+            row.text[0] += sj("［") + slip->Partner() + sj("］");
         row.text[1] = OppositeSubjects(note, slip, shown_);
     }
     // An entry's figures are its own amount on its own side.

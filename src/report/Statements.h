@@ -181,11 +181,17 @@ struct DeprecRow {
     bool refused = false;
     // What the figures want said beside them (a 少額減価償却資産 past the year's total).
     std::string notice;
+    // 償却保証額 of a declining-balance asset of the law of 2007, printed under the 取得価額 as
+    // "(79,090)" (no grouping pad); empty for the others.
+    std::optional<Currency> guarantee;
+    std::string guaranteeText;
 };
 
 // The sixteen texts of an asset: name, "#.#", AcquisitionText, amounts, DeprecModeLabels, life,
-// "0.000", "%.1d/12", amounts, ratio, amounts, summary. A subject that is not a depreciable
-// asset shows its name only.
+// "0.000", "%.1d/12", amounts, ratio, amounts, summary. The rate is the 改定償却率 once the
+// declining balance has switched (the base its 改定取得価額); 普通償却費 and 割増償却費 are the
+// parts of the 償却費合計 actually taken, so that each row adds up. A subject that is not a
+// depreciable asset shows its name only.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row);
 // The same with the asset's balances taken from figures computed once for the whole schedule.
 DeprecRow DeprecRowOf(const TAcntSubject* subject, int row, const BookFigures& figures);

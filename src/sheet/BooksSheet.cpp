@@ -47,6 +47,13 @@ std::vector<size_t> BooksPageBreaks(const BooksPrint& print, size_t rowsPerPage)
         size_t end = std::min(n, row + std::max<size_t>(rowsPerPage, 1));
         if (nextStart < print.pageStarts.size())
             end = std::min(end, print.pageStarts[nextStart]);
+        // A slip's lines stay together unless one slip needs more than the page.
+        const auto& keep = print.keepWithPrevious;
+        size_t kept = end;
+        while (kept > row + 1 && kept < n && kept < keep.size() && keep[kept])
+            --kept;
+        if (kept > row + 1 || kept == end)
+            end = kept;
         if (end <= row)
             end = row + 1;
         row = end;
@@ -89,7 +96,9 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
         left[c + 1] = left[c] + int(page.width() * weight[c] / sum);
     left[cols] = page.width();
 
+    // The journal gives a page's first row to the totals carried from the page before.
     const int rowsPerPage =
+        (print.running ? -1 : 0) +
         std::max(1, (page.height() - kHeaderHeight - kFooterHeight) / kRowHeight);
     const std::vector<size_t> breaks = BooksPageBreaks(print, size_t(rowsPerPage));
     std::vector<QString> headerTexts;
@@ -127,6 +136,19 @@ QString PaintBooks(QPagedPaintDevice& device, int resolution, const BooksPrint& 
         // The rows.
         p.setFont(textFont);
         int y = headTop + kRowHeight;
+        if (print.running && pg > 0 && print.debitColumn > 0) {
+            const auto run = print.running(first - 1);
+            const size_t dc = size_t(print.debitColumn), cc = size_t(print.creditColumn);
+            p.setFont(headFont);
+            p.drawText(QRect(left[dc - 1] + 3, y, left[dc] - left[dc - 1] - 6, kRowHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, U("前頁より"));
+            p.drawText(QRect(left[dc] + 3, y, left[dc + 1] - left[dc] - 6, kRowHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, Q(run.first));
+            p.drawText(QRect(left[cc] + 3, y, left[cc + 1] - left[cc] - 6, kRowHeight),
+                       Qt::AlignRight | Qt::AlignVCenter, Q(run.second));
+            p.setFont(textFont);
+            y += kRowHeight;
+        }
         for (size_t r = first; r < end; ++r, y += kRowHeight) {
             t.fill(r, row);
             for (size_t c = 0; c < cols && c < row.size(); ++c) {

@@ -84,7 +84,10 @@ Fitted FitText(const QRect& box, const QString& text, const QFont& font, Fit fit
     const int start = font.pixelSize() > 0 ? font.pixelSize() : 15;
     // At each size from the largest: one line, then (for a wrapped text) broken at words, then
     // anywhere.
-    std::vector<int> ways = {int(h | v | Qt::TextSingleLine)};
+    // A wrapped text with a line break of its own keeps it (a single line would make it a space).
+    std::vector<int> ways;
+    if (!wrap || !f.text.contains(QLatin1Char('\n')))
+        ways.push_back(int(h | v | Qt::TextSingleLine));
     if (wrap) {
         ways.push_back(int(h | v | Qt::TextWordWrap));
         ways.push_back(int(h | v | Qt::TextWrapAnywhere));

@@ -59,6 +59,11 @@ golden(statements-bad-option statements statements.dfm --csv)
 golden(statements-loss-2026 statements statements-loss-2026.dfm)
 golden(statements-loss-2026-tsv statements statements-loss-2026.dfm --tsv)
 
+# Declining balance of the law of 2007: 250 % and 200 % rates, switched rows with their
+# 改定取得価額 (one typed), the 償却保証額 under the 取得価額.
+golden(statements-declining statements declining.dfm)
+golden(statements-declining-tsv statements declining.dfm --tsv)
+
 # The books of a hand-worked year with partners: text, TSV, CSV (UTF-8 with a BOM, or CP932),
 # a span, one subject, months 1 to N, a search; refused inputs exit 2 naming what is wrong.
 golden(journal journal books.dfm)
@@ -84,9 +89,14 @@ golden(ledger-bad-option ledger books.dfm --month 3)
 set(carry ${WORK}/carry)
 file(REMOVE_RECURSE ${carry})
 file(MAKE_DIRECTORY ${carry})
-file(COPY ${DATA}/statements.dfm ${DATA}/statements-mismatch.dfm DESTINATION ${carry})
+file(COPY ${DATA}/statements.dfm ${DATA}/statements-mismatch.dfm ${DATA}/declining.dfm
+     DESTINATION ${carry})
 golden_in(${carry} carry ${CLI} carry statements.dfm next.dfm)
 golden_in(${carry} carry-statements ${CLI} statements next.dfm)
+# The 改定取得価額 goes with the assets: the typed one, which no path from the purchase reaches,
+# still rules the next year.
+golden_in(${carry} carry-declining ${CLI} carry declining.dfm declining-next.dfm)
+golden_in(${carry} carry-declining-statements ${CLI} statements declining-next.dfm)
 golden_in(${carry} carry-refused ${CLI} carry statements-mismatch.dfm never.dfm)
 golden_in(${carry} carry-exists ${CLI} carry statements-mismatch.dfm next.dfm)
 golden_in(${carry} carry-itself ${CLI} carry statements.dfm ./statements.dfm)

@@ -361,6 +361,13 @@ TEST_F(BooksTest, PartnerIsWrittenOnlyWhenSet) {
     EXPECT_EQ(WriteResourceStream(*again), older.str());
 }
 
+TEST_F(BooksTest, TheExplorersLedgerShowsThePartnerAfterTheSummary) {
+    const LedgerView v = BuildLedgerView(book, S("現金"), false, 1);
+    ASSERT_GE(v.rows.size(), 4u);
+    EXPECT_EQ(U(v.rows[1].text[0]), "文具［文具堂］");
+    EXPECT_EQ(U(v.rows[2].text[0]), "生活費"); // a slip without a partner
+}
+
 TEST_F(BooksTest, TheSlipEditorStoresAndShowsThePartner) {
     SlipInput input;
     input.date = "7/1";

@@ -116,6 +116,44 @@ TEST_F(DeprecEntryTest, UnchangedFieldsReadBackAsStored) {
     EXPECT_EQ(d->AcquisitionDate(), EncodeDate(1997, 12, 1));
 }
 
+// The months of an asset bought during the book's year are proposed from its acquisition date,
+// a part month counting as whole: on opening over a stored full year, and on reading a new date
+// whose months were left as shown. A typed month count, or another year's asset, is kept.
+TEST_F(DeprecEntryTest, MonthsProposedFromTheAcquisitionDate) {
+    struct Case {
+        const char* what;
+        int storedTerm;
+        int ay, am, ad;     // stored acquisition date
+        const char* date;   // typed ("" unchanged)
+        const char* months; // typed ("" as shown)
+        const char* shownMonths;
+        int readMonths;
+    } cases[] = {
+        {"bought in April, a full year stored", 12, 1998, 4, 15, "", "", "9", 9},
+        {"bought on 31 December", 12, 1998, 12, 31, "", "", "1", 1},
+        {"a January purchase is a full year", 12, 1998, 1, 20, "", "", "12", 12},
+        {"months stored are kept", 7, 1998, 4, 15, "", "", "7", 7},
+        {"an earlier year's asset", 12, 1995, 4, 15, "", "", "12", 12},
+        {"a new date, months as shown", 12, 1995, 4, 15, "98/10/2", "", "12", 3},
+        {"a new date, months typed", 12, 1995, 4, 15, "98/10/2", "5", "12", 5},
+        {"a new date of another year", 12, 1998, 1, 1, "97/10/2", "", "12", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d->SetDeprecTerm(c.storedTerm);
+        d->SetAcquisitionDate(EncodeDate(c.ay, c.am, c.ad));
+        const DeprecFields shown = DeprecFieldsOf(car);
+        EXPECT_EQ(shown.deprecTerm, c.shownMonths);
+        DeprecFields typed = shown;
+        if (*c.date)
+            typed.acquisitionDate = c.date;
+        if (*c.months)
+            typed.deprecTerm = c.months;
+        ReadDeprecFields(car, typed, shown);
+        EXPECT_EQ(d->DeprecTerm(), c.readMonths);
+    }
+}
+
 TEST_F(DeprecEntryTest, ReadingStoresEachFieldUntilOneFails) {
     DeprecFields shown = DeprecFieldsOf(car);
     DeprecFields typed = shown;

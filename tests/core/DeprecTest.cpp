@@ -335,11 +335,12 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     struct {
         const char* name;
         PropKind kind;
-    } expected[] = {{"Volume", PropKind::Float},       {"AcquisitionDate", PropKind::Date},
-                    {"AcValue", PropKind::Money},      {"UserBaseValue", PropKind::Money},
-                    {"Mode", PropKind::Enum},          {"Durable", PropKind::Integer},
-                    {"DeprecTerm", PropKind::Integer}, {"SpecialDeprecValue", PropKind::Money},
-                    {"OccRatio", PropKind::Integer},   {"Summary", PropKind::String}};
+    } expected[] = {{"Volume", PropKind::Float},        {"AcquisitionDate", PropKind::Date},
+                    {"AcValue", PropKind::Money},       {"UserBaseValue", PropKind::Money},
+                    {"Mode", PropKind::Enum},           {"Durable", PropKind::Integer},
+                    {"DeprecTerm", PropKind::Integer},  {"SpecialDeprecValue", PropKind::Money},
+                    {"OccRatio", PropKind::Integer},    {"Summary", PropKind::String},
+                    {"RevisedAcValue", PropKind::Money}};
     const auto& props = TDepreciation::StaticClass().Props();
     ASSERT_EQ(props.size(), std::size(expected));
     for (size_t i = 0; i < props.size(); ++i) {
@@ -351,7 +352,7 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     ASSERT_NE(mode->enumInfo, nullptr);
     EXPECT_EQ(mode->enumInfo->names, (std::vector<std::string>{"dmLinear", "dmExp", "dmUser",
                                                                "dmLumpSum", "dmSmallAmount"}));
-    EXPECT_EQ(TInvisibleDepreciation::StaticClass().Props().size(), 10u);
+    EXPECT_EQ(TInvisibleDepreciation::StaticClass().Props().size(), 11u);
 
     TDepreciation source(nullptr);
     source.SetVolume(2.5);
@@ -364,6 +365,7 @@ TEST_F(DeprecFixture, DefaultsPropertiesAndCopy) {
     source.SetSpecialDeprecValue(Yen(6));
     source.SetOccRatio(150);
     source.SetSummary(sj("摘要"));
+    source.SetRevisedAcValue(Yen(78));
     d->CopyFrom(source);
     EXPECT_EQ(d->Owner(), asset);
     for (const PropInfo* p : props)

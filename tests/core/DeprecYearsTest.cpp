@@ -197,9 +197,6 @@ TEST_F(DeprecYearsTest, RefusalsOnTheScheduleRow) {
         YearCase c;
         const char* message;
     } refusals[] = {
-        {{"declining from 2007-04", 2026, 2026, 1, 1, false, dmExp, 500000, 5, 12, 0, 500000, 0, 0,
-          0},
-         "平成19年4月1日以後に取得した資産の定率法には対応していません"},
         {{"lump sum under 100,000", 2026, 2026, 1, 1, false, dmLumpSum, 99999, 4, 12, 0, 99999, 0,
           0, 0},
          "一括償却資産の取得価額は10万円以上20万円未満です"},

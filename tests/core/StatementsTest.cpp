@@ -547,6 +547,7 @@ TEST_F(ScheduleTest, SixteenColumnsAndTheTotalsOfTwoAssets) {
                               "---", "    257,139", "    657,661", ""};
     for (int col = 0; col < kDeprecColumns; ++col)
         EXPECT_EQ(U(s.totals[size_t(col)]), totals[col]) << col;
+    EXPECT_EQ(U(DeprecColumnCaption(0)), "減価償却資産の名称等(繰延資産を含む)");
     EXPECT_EQ(U(DeprecColumnCaption(14)), "未償却残高  （期末残高）");
     EXPECT_EQ(DeprecColumnAlign(0), CellAlign::Centre);
     EXPECT_EQ(DeprecColumnAlign(6), CellAlign::Centre);
@@ -576,11 +577,12 @@ TEST_F(ScheduleTest, OtherModeAndAFigureThatCannotBeComputed) {
     for (int col : {7, 9, 11, 13, 14})
         EXPECT_TRUE(bad.text[size_t(col)].empty()) << col;
     EXPECT_EQ(U(bad.text[6]), "1");
-    EXPECT_EQ(U(bad.text[10]), "          0");
-    // Sums that would leave a row out are not shown; the others are.
-    for (int col : {9, 11, 13, 14})
+    // The special depreciation shown is the part of the total taken: none without a total.
+    EXPECT_EQ(U(bad.text[10]), "");
+    EXPECT_EQ(U(s.rows[0].text[10]), "     50,000");
+    // Sums that would leave a row out are not shown.
+    for (int col : {9, 10, 11, 13, 14})
         EXPECT_TRUE(s.totals[size_t(col)].empty()) << col;
-    EXPECT_EQ(U(s.totals[10]), "     50,000");
 
     // The schedule's borrowed balances end with it, also after a figure failed.
     shortLife->SetCarriedValue(Yen(90000));

@@ -3,7 +3,9 @@
 // book, a reference list whose entry names the loss subject placed after it in the same list (the
 // shape of a damaged book whose teardown once used the subject after it was gone).
 // --assets N places N depreciable assets (資産1 ...) on the depreciation schedule's rows.
-//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N]
+// --declining places on the schedule's first row 複合機, a declining-balance asset bought on
+// 2026-04-15 for 1,000,000 (5 years) that opens the year at 250,000 against 元入金.
+//   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N] [--declining]
 //                    [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "edit/ListPlacement.h"
@@ -52,9 +54,12 @@ int main(int argc, char** argv) {
         assets = std::atoi(argv[first + 1]);
         first += 2;
     }
+    const bool declining = argc > first && std::string(argv[first]) == "--declining";
+    if (declining)
+        ++first;
     if (argc < 2 || (argc - first) % 5 != 0) {
         std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
-                             "[--assets N] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
+                             "[--assets N] [--declining] [DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
     try {
@@ -81,6 +86,19 @@ int main(int argc, char** argv) {
             a->Deprec()->SetDurable(5 + i % 10);
             a->Deprec()->SetDeprecTerm(12);
             schedule->AddReference(a, 0, i);
+        }
+        if (declining) {
+            auto* a = new TDeprecProperty(Subject("工具器具備品"));
+            a->SetSubjectName(Utf8ToSjis("複合機"));
+            a->SetCarriedValue(Currency::FromYen(250000));
+            Subject("元入金")->SetCarriedValue(Currency::FromYen(250000));
+            TDepreciation* d = a->Deprec();
+            d->SetAcquisitionDate(EncodeDate(2026, 4, 15));
+            d->SetMode(dmExp);
+            d->SetAcValue(Currency::FromYen(1000000));
+            d->SetDurable(5);
+            d->SetDeprecTerm(12);
+            EnsureRefList(CurrentBook, StatementList::DeprecAssets)->AddReference(a, 0, 0);
         }
         if (siblingEntry) {
             auto* list = new TSubjectRefList(CurrentBook);

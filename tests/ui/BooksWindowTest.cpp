@@ -5,6 +5,7 @@
 #include "books/BooksFm.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
+#include "sheet/BooksSheet.h"
 #include "toolkit/Printing.h"
 #include "toolkit/Text.h"
 
@@ -154,6 +155,24 @@ TEST_F(BooksWindowTest, TheSlipEditorTakesThePartner) {
     SlipEdit->PartnerEdit->setText(QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_FALSE(Guarded([&] { SlipEdit->SaveSlip(); }));
     EXPECT_EQ(SlipFolder(CurrentBook)->GetSlip(1)->Partner(), "");
+}
+
+// Pages break after rowsPerPage rows, at every page start (a ledger subject), and never inside a
+// slip that fits on a page.
+TEST(BooksPageBreaks, KeepSubjectsAndSlipsTogether) {
+    BooksPrint print;
+    print.table.rowCount = 10;
+    EXPECT_EQ(sheet::BooksPageBreaks(print, 4), (std::vector<size_t>{0, 4, 8}));
+    print.pageStarts = {0, 3, 5};
+    EXPECT_EQ(sheet::BooksPageBreaks(print, 4), (std::vector<size_t>{0, 3, 5, 9}));
+    print.pageStarts.clear();
+    // Slips of rows 0-1, 2-4, 5, 6-9.
+    print.keepWithPrevious = {false, true, false, true, true, false, false, true, true, true};
+    EXPECT_EQ(sheet::BooksPageBreaks(print, 4), (std::vector<size_t>{0, 2, 6}));
+    // A slip longer than a page goes on over the next.
+    EXPECT_EQ(sheet::BooksPageBreaks(print, 2), (std::vector<size_t>{0, 2, 4, 6, 8}));
+    print.table.rowCount = 0;
+    EXPECT_EQ(sheet::BooksPageBreaks(print, 4), (std::vector<size_t>{0}));
 }
 
 } // namespace

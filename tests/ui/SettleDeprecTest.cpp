@@ -3,6 +3,7 @@
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
 #include "model/BookText.h"
+#include "model/BookYear.h"
 #include "platform/Errors.h"
 #include "settlement/DPEdit.h"
 
@@ -184,6 +185,36 @@ TEST_F(SettleDeprecTest, OpeningNeedsTheDepreciationExpenseAndShowsNoDialog) {
     } catch (const Exception& e) {
         EXPECT_EQ(FromSjis(e.Message()), Qs("経費の子科目に減価償却費がありません"));
     }
+}
+
+// A declining-balance asset of the law of 2007 whose opening no path from its purchase reaches:
+// the base is left empty until the 改定取得価額 is typed (between 割増 and 事業専用割合), then the
+// recording posts 改定取得価額 x 改定償却率.
+TEST_F(SettleDeprecTest, TypedRevisedValueLetsTheRecordingThrough) {
+    ChangeBookYear(CurrentBook, 2029);
+    auto* copier = new TDeprecProperty(S("工具器具備品"));
+    copier->SetSubjectName(sj("複合機"));
+    copier->SetCarriedValue(Currency::FromYen(250000));
+    TDepreciation* d2 = copier->Deprec();
+    d2->SetAcquisitionDate(EncodeDate(2026, 4, 15));
+    d2->SetMode(dmExp);
+    d2->SetAcValue(Currency::FromYen(1000000));
+    d2->SetDurable(5);
+    dlg.Asset = copier;
+    QWidget* afterSpecial = nullptr;
+    EXPECT_TRUE(Edit({[&](TDPEditFm* w) {
+        EXPECT_EQ(w->Edit4->text(), "");
+        EXPECT_EQ(w->Edit11->text(), "");
+        w->Edit8->setFocus();
+        QTest::keyClick(w->Edit8, Qt::Key_Return);
+        afterSpecial = w->focusWidget();
+        w->Edit11->setText("250,000");
+        w->OkBtn->click();
+    }}));
+    EXPECT_EQ(afterSpecial, dlg.Edit11);
+    EXPECT_EQ(d2->RevisedAcValue(), Currency::FromYen(250000));
+    ASSERT_EQ(DeprecSlips().size(), 1u);
+    EXPECT_EQ(DeprecSlips()[0]->GetNote(0)->V(), Currency::FromYen(125000));
 }
 
 TEST_F(SettleDeprecTest, EnterInAFieldMovesToTheNextField) {

@@ -90,6 +90,12 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     Edit8 = edit("Edit8", true);
     unit("円");
     ++row;
+    label("改定取得価額（定率法）");
+    Edit11 = edit("Edit11", true);
+    Edit11->setToolTip(
+        Qs("償却保証額を下回った年の期首の帳簿価額．空のときは取得からの償却で求めます"));
+    unit("円");
+    ++row;
     label("事業専用割合");
     Edit9 = edit("Edit9");
     unit("％");
@@ -121,8 +127,8 @@ TDPEditFm::TDPEditFm(QWidget* parent) : TDialogForm("DPEditFm", parent) {
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog frame
 
-    QWidget* order[] = {Edit1, Edit2, Edit3,  ComboBox5, Edit6,           Edit7,
-                        Edit8, Edit9, Edit10, OkBtn,     OnlyNoteSummary, CancelBtn};
+    QWidget* order[] = {Edit1,  Edit2, Edit3,  ComboBox5, Edit6,           Edit7,    Edit8,
+                        Edit11, Edit9, Edit10, OkBtn,     OnlyNoteSummary, CancelBtn};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -169,6 +175,7 @@ void TDPEditFm::ShowDeprec() {
     Edit6->setText(FromSjis(shown_.durable));
     Edit7->setText(FromSjis(shown_.deprecTerm));
     Edit8->setText(FromSjis(shown_.specialDeprecValue));
+    Edit11->setText(FromSjis(shown_.revisedAcValue));
     Edit9->setText(FromSjis(shown_.occRatio));
     Edit10->setText(FromSjis(shown_.summary));
 }
@@ -183,6 +190,7 @@ DeprecFields TDPEditFm::Typed() const {
     f.durable = ToSjis(Edit6->text());
     f.deprecTerm = ToSjis(Edit7->text());
     f.specialDeprecValue = ToSjis(Edit8->text());
+    f.revisedAcValue = ToSjis(Edit11->text());
     f.occRatio = ToSjis(Edit9->text());
     f.summary = ToSjis(Edit10->text());
     return f;

@@ -47,6 +47,7 @@ public:
     QLineEdit* Edit6;
     QLineEdit* Edit7;
     QLineEdit* Edit8;
+    QLineEdit* Edit11; // 改定取得価額
     QLineEdit* Edit9;
     QLineEdit* Edit10;
     QPushButton* OkBtn;

@@ -104,7 +104,13 @@ void TSettleForm::BookChanged(BookChange what) {
         }
         return;
     case BookChange::Lists:
-        return; // the panel that placed a row repainted itself; balances stay
+        // The balances stay, but what the rows count and the warnings change.
+        DropFigures();
+        if (isVisible()) {
+            HandFigures();
+            ShowWarnings();
+        }
+        return;
     }
 }
 
@@ -112,17 +118,17 @@ void TSettleForm::DropFigures() {
     for (TStatementPanelFm* panel : pagePanels_)
         if (panel)
             panel->SetFigures(nullptr);
-    figures_.reset();
+    settlement_.reset();
 }
 
 void TSettleForm::HandFigures() {
     if (bookDiscarded_)
         return;
-    if (!figures_)
-        figures_.emplace(CurrentBook);
+    if (!settlement_)
+        settlement_.emplace(CurrentBook);
     for (TStatementPanelFm* panel : pagePanels_)
         if (panel)
-            panel->SetFigures(&*figures_);
+            panel->SetFigures(&settlement_->figures);
 }
 
 void TSettleForm::BuildMenus() {
@@ -153,7 +159,7 @@ void TSettleForm::BuildMenus() {
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
                                     "利子割引料の内訳(&I)...", "地代家賃の内訳(&R)...",
-                                    "税理士等の報酬・料金の内訳(&T)..."};
+                                    "税理士・弁護士等の報酬・料金の内訳(&T)..."};
     for (int i = 0; i < kFormTableCount; ++i) {
         QAction* a = Input1->addAction(Qs(captions[i]));
         a->setObjectName(QString("FormRows%1").arg(i + 1));
@@ -164,6 +170,7 @@ void TSettleForm::BuildMenus() {
     Input1->addSeparator();
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
+    SubmitDate1 = action(Input1, "SubmitDate1", "提出日(&D)...", &TSettleForm::SubmitDate1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -175,6 +182,15 @@ void TSettleForm::BuildPages() {
     PageControl1->setObjectName("PageControl1");
     outer->addWidget(PageControl1);
     setCentralWidget(client);
+    WarningsLabel = new QLabel(client);
+    WarningsLabel->setObjectName("WarningsLabel");
+    WarningsLabel->setFont(PGothic(13));
+    WarningsLabel->setWordWrap(true);
+    QPalette red = WarningsLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    WarningsLabel->setPalette(red);
+    WarningsLabel->hide();
+    outer->addWidget(WarningsLabel);
     DeductionLabel = new QLabel(this);
     DeductionLabel->setObjectName("DeductionLabel");
     statusBar()->addWidget(DeductionLabel, 1);
@@ -263,7 +279,7 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
     // would only put the statements' messages over a window nobody sees, at every book change.
     if (!isVisible() || bookDiscarded_)
         return;
-    panel->SetFigures(&*figures_);
+    panel->SetFigures(&settlement_->figures);
     panel->RefreshPage(this);
     if (panel->RefreshShowedMessages())
         skipActivation_ = true;
@@ -283,11 +299,11 @@ void TSettleForm::ShowFilerTexts() {
 void TSettleForm::ReloadData() {
     ShowFilerTexts();
     pageHandlers_[1] = [this](QObject* sender) { Page2->RefreshPage(sender); };
-    if (isVisible())
-        Page2->RefreshPage(this);
     DropFigures();
     if (isVisible() && !bookDiscarded_)
-        figures_.emplace(CurrentBook);
+        settlement_.emplace(CurrentBook);
+    if (isVisible())
+        Page2->RefreshPage(this);
     TakeIn(PLPanelFm, 0);
     TakeIn(DPPanelFm, 2);
     TakeIn(BSPanelFm, 3);
@@ -297,6 +313,20 @@ void TSettleForm::ReloadData() {
 
 void TSettleForm::ShowDeduction() {
     DeductionLabel->setText(FromSjis(DeductionNote(DeductionOf(CurrentBook))));
+    ShowWarnings();
+}
+
+void TSettleForm::ShowWarnings() {
+    QStringList lines;
+    if (settlement_)
+        for (const std::string& m : settlement_->missing)
+            lines << Qs("決算書を計算できません: ") + FromSjis(m);
+    if (settlement_)
+        for (const SettlementWarning* w : settlement_->WarningsOfPage(PageControl1->currentIndex()))
+            lines << (w->line ? sheet::CircledNumber(w->line) + ' ' : QString()) +
+                         FromSjis(w->text);
+    WarningsLabel->setText(lines.join('\n'));
+    WarningsLabel->setVisible(!lines.isEmpty());
 }
 
 void TSettleForm::Deduction1Click() {
@@ -391,7 +421,9 @@ void TSettleForm::Print2Click() {
     // The preview paints the pages again whenever it is asked (a change of zoom or paper).
     AppPrinting().Preview(this, [this](QPrinter& printer) {
         WithPdfInput([&](const sheet::PdfInput& in) {
-            sheet::PaintStatements(printer, printer.resolution(), in);
+            sheet::PdfInput shown = in;
+            shown.preview = true; // the notes in the margin, as the print does not have them
+            sheet::PaintStatements(printer, printer.resolution(), shown);
         });
     });
 }
@@ -408,13 +440,15 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
     in.title = windowTitle();
     for (QPlainTextEdit* f : headerFields_)
         in.header[f->objectName()] = f->toPlainText();
-    // The figures of now, like the other statements; when a named subject is missing the
-    // statement keeps the amounts the window shows.
-    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
-    statement.ComputeStatement(CurrentBook);
-    in.statement = &statement;
-    in.today = FromSjis(DayText(Today()));
-    in.note = FromSjis(DeductionNote(statement.Deduction()));
+    // The settlement the window shows, or the figures of now where it has none.
+    std::optional<Settlement> own;
+    in.settlement = settlement_ ? &*settlement_ : &own.emplace(CurrentBook);
+    QStringList notes;
+    if (!in.settlement->deductionNote.empty())
+        notes << FromSjis(in.settlement->deductionNote);
+    for (const SettlementWarning& w : in.settlement->warnings)
+        notes << FromSjis(w.text);
+    in.note = notes.join(Qs("　"));
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {
@@ -462,6 +496,15 @@ void TSettleForm::FormRowsClick(FormTableKind kind) {
     TFormRowsDlg dialog(kind, this);
     if (dialog.Edit())
         AfterInput();
+}
+
+void TSettleForm::SubmitDate1Click() {
+    TSubmitDateDlg dialog(this);
+    if (!dialog.Edit())
+        return;
+    AfterInput();
+    if (PLPanelFm)
+        PLPanelFm->RefreshPage(this);
 }
 
 void TSettleForm::IncomeRows1Click() {

@@ -3,7 +3,7 @@
 // the three statement panels' contents shown on their pages.
 #include "BookBinding.h"
 #include "model/FormData.h"
-#include "report/BookFigures.h"
+#include "report/Settlement.h"
 #include "toolkit/Form.h"
 
 #include <array>
@@ -48,6 +48,7 @@ public:
     // The typed tables by FormTableKind, then 家事消費等・雑収入.
     std::array<QAction*, 5> FormRows1{};
     QAction* IncomeRows1;
+    QAction* SubmitDate1;
     TPage2Sheet* Page2 = nullptr; // page 1's sheet
     QMenu* Settle1;
     QAction* Deduction1;
@@ -56,6 +57,9 @@ public:
     QAction* Withholding1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
+    // In red, above the deduction's line: where the visible page's figures do not agree, each
+    // led by the form's line it concerns (㉜, ⑱, ...).
+    QLabel* WarningsLabel;
 
     // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
     using PageHandler = std::function<void(QObject* sender)>;
@@ -65,7 +69,9 @@ public:
 
     // The balances the panels show, computed once per change of the book while the window is
     // shown (a hidden window computes nothing); null before that.
-    const BookFigures* Figures() const { return figures_ ? &*figures_ : nullptr; }
+    const BookFigures* Figures() const { return settlement_ ? &settlement_->figures : nullptr; }
+    // The settlement the window shows, computed with the figures; null before that.
+    const Settlement* SettlementValue() const { return settlement_ ? &*settlement_ : nullptr; }
 
     // Refreshes the page that is visible, if it has a handler.
     void FormActivate();
@@ -94,6 +100,8 @@ public:
     // The typed rows of a table, in their dialog; the pages are refreshed after.
     void FormRowsClick(FormTableKind kind);
     void IncomeRows1Click();
+    // "提出日...": the date the form carries, kept in the book.
+    void SubmitDate1Click();
 
 public slots:
     // Rebuilds all pages, their figures and the title from CurrentBook.
@@ -124,7 +132,8 @@ private:
     void ShowFilerTexts();
     void AfterInput();
     bool showingHeader_ = false;
-    std::optional<BookFigures> figures_;
+    std::optional<Settlement> settlement_;
+    void ShowWarnings();
     // Between BookChange::Discarding and Replaced: nothing is computed.
     bool bookDiscarded_ = false;
     bool refreshing_ = false;

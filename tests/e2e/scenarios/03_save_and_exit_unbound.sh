@@ -23,8 +23,8 @@ e2e_type "$d" "$E2E_DIR/帳簿.dfm"
 e2e_keys "$d" Return
 e2e_exit
 e2e_expect "the book is written to the typed name" e2e_cli check 帳簿.dfm
-e2e_expect "the new book is of the clock's year" \
-    [ "$(e2e_cli check 帳簿.dfm | cut -d, -f1)" = "year $(date +%Y)" ]
+e2e_expect "the new book is of the programs' today's year" \
+    [ "$(e2e_cli check 帳簿.dfm | cut -d, -f1)" = "year ${ZANFLOR_TODAY%%-*}" ]
 e2e_cli dump Zanflorini.dfi >"$E2E_WORK/settings.txt"
 e2e_expect "settings name the saved file" \
     grep -qxF "  DumDataFile = '$E2E_DIR/帳簿.dfm'" "$E2E_WORK/settings.txt"

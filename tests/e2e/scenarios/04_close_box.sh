@@ -19,7 +19,7 @@ e2e_expect "No leaves the book as it was" cmp -s "$E2E_DIR/Data1.dfm" "$E2E_WORK
 # Yes: the book is written again (its bytes may equal the old ones, so the file's time tells).
 rm "$E2E_DIR/Zanflorini.dfi" "$E2E_DIR/ZanflorFm.df1"
 touch -d '2000-01-01' "$E2E_DIR/Data1.dfm"
-touch "$E2E_WORK/before-yes"
+touch -d '2000-01-02' "$E2E_WORK/before-yes" # a time of its own: the clock may be moved
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 e2e_close "$w"

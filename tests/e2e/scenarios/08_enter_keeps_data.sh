@@ -5,7 +5,7 @@ e2e_book 現金 借入金 2000 01/20 借入
 echo "not a book" >"$E2E_DIR/other.dfm"
 cp "$E2E_DIR/other.dfm" "$E2E_WORK/other.orig"
 touch -d '2000-01-01' "$E2E_DIR/Data1.dfm"
-touch "$E2E_WORK/before-close"
+touch -d '2000-01-02' "$E2E_WORK/before-close" # a time of its own: the clock may be moved
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
 

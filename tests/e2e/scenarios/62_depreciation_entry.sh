@@ -39,10 +39,11 @@ e2e_until "the first row shows the dropped asset" first_row_filled
 e2e_shot dropped
 xdotool mousemove 90 132 click --repeat 2 --delay 80 1 # the pointer is there: no --sync
 d=$(e2e_wait_dialog '^建物 についての詳細$')
-# 数量, 取得年月日 (kept), 取得価額, 償却方法 (定率法), 耐用年数, 期間, 割増 (kept), 割合, 摘要
+# 数量, 取得年月日 (kept), 取得価額, 償却方法 (定率法), 耐用年数, 期間, 割増 (kept), 改定取得価額
+# (kept), 割合, 摘要
 e2e_keys "$d" ctrl+a 2 Tab Tab ctrl+a
 e2e_type "$d" 1200000
-e2e_keys "$d" Tab Down Tab ctrl+a 2 0 Tab ctrl+a 9 Tab Tab ctrl+a 8 0 Tab ctrl+a
+e2e_keys "$d" Tab Down Tab ctrl+a 2 0 Tab ctrl+a 9 Tab Tab Tab ctrl+a 8 0 Tab ctrl+a
 e2e_type "$d" shop
 e2e_shot filled
 e2e_keys "$d" Tab space # 減価償却費を伝票に記録
