@@ -3,12 +3,14 @@
 #include "StatementsText.h"
 #include "edit/CarryForward.h"
 #include "model/AcntCls.h"
+#include "model/BookText.h"
 #include "model/DefaultBook.h"
 #include "platform/DateTime.h"
 #include "platform/MappedFile.h"
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
+#include "report/PartnerBalances.h"
 #include "report/Withholding.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
@@ -48,7 +50,7 @@ const char* kUsage =
     " [--text TEXT] [--subject NAME] [--tsv | --csv]"
     "\n       pdf-books BOOK OUT.pdf [--journal | --ledger | --trial] [--from D]"
     " [--to D] [--subject NAME] [--month N]"
-    "\n       withholding BOOK [--tsv]"
+    "\n       withholding BOOK [--tsv] | balance BOOK --by-partner [--at D] [--tsv]"
     "\n";
 
 struct CliError {
@@ -324,6 +326,57 @@ int Withholding(const char* path, bool tsv) {
     return 0;
 }
 
+// 売掛金, 買掛金, 未払金 by partner at a date (the book's last day by default): each partner's
+// balance, then its unpaid entries.
+int BalanceByPartner(const char* path, const char* at, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    TDateTime date = book->EndDate() > 0 ? book->EndDate() : EncodeDate(book->Year(), 12, 31);
+    if (at) {
+        try {
+            date = ToBookDate(book, Utf8ToSjis(at));
+        } catch (const Exception& e) {
+            throw CliError{std::string("--at ") + at + ": " + SjisToUtf8(e.Message())};
+        }
+    }
+    auto name = [](const std::string& partner) {
+        return SjisToUtf8(partner.empty() ? sj("（取引先なし）") : partner);
+    };
+    if (tsv)
+        std::printf("subject\tpartner\tbalance\tdate\tslip\tsummary\tamount\topen\n");
+    for (const SubjectPartners& s : BuildPartnerBalances(book, date)) {
+        const std::string subject = SjisToUtf8(s.subject->SubjectName());
+        if (!tsv)
+            std::printf("%s %s\n", subject.c_str(), FormatYenGrouped(s.balance).c_str());
+        for (const PartnerBalance& p : s.partners) {
+            const std::string balance = FormatYenGrouped(p.balance);
+            if (tsv)
+                std::printf("%s\t%s\t%s\t\t\t\t\t\n", subject.c_str(), name(p.partner).c_str(),
+                            balance.c_str());
+            else
+                std::printf("  %s %s\n", name(p.partner).c_str(), balance.c_str());
+            for (const OpenItem& item : p.unpaid) {
+                int y = 0, m = 0, d = 0;
+                DecodeDate(item.date, y, m, d);
+                char dayText[16];
+                std::snprintf(dayText, sizeof dayText, "%04d/%02d/%02d", y, m, d);
+                const std::string day = item.slip ? dayText : SjisToUtf8(sj("期首"));
+                const std::string no = item.slip ? std::to_string(item.slip->SlipNo()) : "";
+                const std::string summary = item.slip ? SjisToUtf8(item.slip->Summary()) : "";
+                const std::string amount = FormatYenGrouped(item.amount);
+                const std::string open = FormatYenGrouped(item.open);
+                if (tsv)
+                    std::printf("%s\t%s\t\t%s\t%s\t%s\t%s\t%s\n", subject.c_str(),
+                                name(p.partner).c_str(), day.c_str(), no.c_str(), summary.c_str(),
+                                amount.c_str(), open.c_str());
+                else
+                    std::printf("    %s %5s %s %s (%s)\n", day.c_str(), no.c_str(), summary.c_str(),
+                                open.c_str(), amount.c_str());
+            }
+        }
+    }
+    return 0;
+}
+
 int Balance(const char* path, bool tsv) {
     TAccountBook* book = ReadBook(path);
     TAcntLedger* ledger = Ledger(book);
@@ -425,6 +478,22 @@ int Run(int argc, char** argv) {
         return Withholding(argv[2], argc == 4);
     if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Balance(argv[2], argc == 4);
+    if (cmd == "balance" && argc >= 4) {
+        bool byPartner = false, tsv = false, known = true;
+        const char* at = nullptr;
+        for (int i = 3; i < argc && known; ++i) {
+            if (std::strcmp(argv[i], "--by-partner") == 0)
+                byPartner = true;
+            else if (std::strcmp(argv[i], "--tsv") == 0)
+                tsv = true;
+            else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
+                at = argv[++i];
+            else
+                known = false;
+        }
+        if (known && byPartner)
+            return BalanceByPartner(argv[2], at, tsv);
+    }
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
     if (cmd == "carry" && (argc == 3 || argc == 4))
