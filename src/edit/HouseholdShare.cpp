@@ -45,7 +45,8 @@ void SetBusinessShareText(TAccountBook* book, TAcntSubject* subject, const std::
         return;
     const TAcntLedger* ledger = Ledger(book);
     const TAcntSubject* expenses = ledger ? ExpenseRoot(ledger) : nullptr;
-    if (!expenses || subject == expenses || !IsBelow(subject, expenses))
+    if (!expenses || subject == expenses || !IsBelow(subject, expenses) ||
+        !subject->Is<TAcntLoss>())
         throw Exception(sj("家事按分は経費の科目にだけ設定できます"));
     // Blanks alone (half- or full-width) clear the share.
     const std::string wide = sj("　");

@@ -129,13 +129,6 @@ const ClassInfo& TAcntSubject::StaticClass() {
             MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
                                                                                 PropKind::String),
             MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
-            [] {
-                PropInfo share =
-                    MakeProp<&TAcntSubject::BusinessShare, &TAcntSubject::SetBusinessShare>(
-                        "BusinessShare", PropKind::Integer);
-                share.skipWhenNegative = true; // a subject without a share keeps its bytes
-                return share;
-            }(),
         };
         return c;
     }();
@@ -150,7 +143,19 @@ const ClassInfo& TAcntSubject::StaticClass() {
     }
 
 ZF_SUBJECT_CLASS(TAcntProperty, TAcntSubject, "資産に属する科目", dcDebtor)
-ZF_SUBJECT_CLASS(TAcntLoss, TAcntSubject, "経費に属する科目", dcDebtor)
+// Expense subjects carry the 家事按分 share; notes and the other subjects never write it.
+const ClassInfo& TAcntLoss::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c = SubjectClass("TAcntLoss", TAcntSubject::StaticClass(), &Create<TAcntLoss>,
+                                   "経費に属する科目", dcDebtor);
+        PropInfo share = MakeProp<&TAcntSubject::BusinessShare, &TAcntSubject::SetBusinessShare>(
+            "BusinessShare", PropKind::Integer);
+        share.skipWhenNegative = true; // a subject without a share keeps its bytes
+        c.ownProps.push_back(share);
+        return c;
+    }();
+    return info;
+}
 ZF_SUBJECT_CLASS(TAcntDebt, TAcntSubject, "負債に属する科目", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntCapital, TAcntSubject, "資本に属する科目", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntProfit, TAcntSubject, "収入（収益）に属する科目", dcCreditor)

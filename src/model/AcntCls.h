@@ -37,7 +37,8 @@ public:
     const std::string& Code() const { return extra_ ? extra_->code : NoText(); }
     void SetCode(const std::string& c);
     // 家事按分: the business share in percent (0 to 100), or -1 when the subject has none (and
-    // then nothing is written). The range is checked by the edit command that sets it.
+    // then nothing is written). Published by expense subjects (TAcntLoss) only; the range is
+    // checked by the edit command that sets it.
     int32_t BusinessShare() const { return extra_ ? extra_->businessShare : -1; }
     void SetBusinessShare(int32_t percent);
 

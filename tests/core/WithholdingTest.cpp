@@ -2,6 +2,7 @@
 // slip proposed, and a year of fees from three payers listed per payer beside their 支払調書.
 #include "DefaultBookFixture.h"
 
+#include "edit/CarryForward.h"
 #include "edit/Withholding.h"
 #include "storage/BookStream.h"
 
@@ -125,11 +126,26 @@ TEST_F(WithholdingYearTest, ThreePayersListedWithTheirStatements) {
     EXPECT_EQ(list.fees, Yen(1855555));
     EXPECT_EQ(list.tax, Yen(240502));
 
-    // Statements cleared leave the book; the subject stays with its slips.
+    // The next year starts without this year's 支払調書, with the subject.
+    const std::string next = CarryForwardStream(book);
+    TAccountBook* carried = ReplaceCurrentBook();
+    ReadResourceStream(next, *carried);
+    EXPECT_TRUE(PayerStatements(carried).empty());
+    EXPECT_NE(WithholdingSubject(carried), nullptr);
+    EXPECT_EQ(BuildWithholdingList(carried).tax, Currency());
+}
+
+TEST_F(WithholdingYearTest, ClearedStatementsLeaveTheBook) {
+    const std::string plain = WriteResourceStream(*book);
+    SetPayerStatement(book, sj("A出版"), sj("東京都千代田区"), "300,000", "30,630");
+    SetPayerStatement(book, sj("B商事"), "", "1,500,000", "204,199");
+    SetPayerStatement(book, sj("D社"), "", "10,000", "1,021");
+    EXPECT_NE(WriteResourceStream(*book), plain);
+    // Statements cleared leave the book.
     for (const char* payer : {"A出版", "B商事", "D社"})
         SetPayerStatement(book, sj(payer), "", "", "");
     EXPECT_TRUE(PayerStatements(book).empty());
-    EXPECT_NE(WriteResourceStream(*book), plain);
+    EXPECT_EQ(WriteResourceStream(*book), plain);
 }
 
 TEST_F(WithholdingYearTest, ProposedLinesInCodeModeAndWithoutDrawings) {

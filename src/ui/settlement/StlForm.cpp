@@ -149,12 +149,13 @@ void TSettleForm::BuildMenus() {
     Settle1->setObjectName("Settle1");
     Deduction1 =
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
-    DPRegister1 =
-        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
+    // Between the first and the last item, which the keys of older scenarios reach by position.
     Household1 =
         action(Settle1, "Household1", "家事按分の振替(&H)...", &TSettleForm::Household1Click);
     Withholding1 = action(Settle1, "Withholding1", "支払者ごとの源泉徴収税額(&W)...",
                           &TSettleForm::Withholding1Click);
+    DPRegister1 =
+        action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
