@@ -3,7 +3,8 @@
 // growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
 // ReadSameBookAgain reads one book eight times more and counts how much the resident size grew.
 // ReadBookReleasing reads as the program and the CLI do: told that the bytes behind it may go,
-// the reader keeps copies of what it still needs (the bytes stay here: only the copies count).
+// the reader keeps copies of the few texts it still needs and reads the references' texts again
+// where they stand (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "platform/Pool.h"

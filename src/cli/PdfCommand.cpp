@@ -6,6 +6,7 @@
 #include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "report/Settlement.h"
+#include "report/Vat.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
@@ -37,6 +38,11 @@ int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, cons
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
     in.settlement = &settlement;
     in.header = sheet::HeaderFieldsOf(book);
+    const std::optional<BookVat> vat = VatOfBook(book);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = QString::fromStdString(SjisToUtf8(vat->advice));
+    }
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());

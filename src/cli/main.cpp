@@ -1,6 +1,7 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "BooksText.h"
 #include "StatementsText.h"
+#include "VatText.h"
 #include "edit/CarryForward.h"
 #include "model/AcntCls.h"
 #include "model/BookText.h"
@@ -43,6 +44,7 @@ const char* kUsage =
     "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
     "dump FILE | balance FILE [--tsv]"
     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
+    " | vat BOOK [--method 2wari|3wari|kani|honsoku] [--kubun N] [--tsv]"
     "\n       journal BOOK [--from D] [--to D] | ledger BOOK [--subject NAME]"
     " [--from D] [--to D] | trial BOOK [--month N]  (each [--tsv | --csv"
     " [--encoding cp932]])"
@@ -397,6 +399,32 @@ int Statements(const char* path, bool tsv) {
     return PrintStatements(ReadBook(path), tsv);
 }
 
+// vat BOOK [--method M] [--kubun N] [--tsv]: the options in any order, each once.
+int Vat(int argc, char** argv) {
+    std::string method, kubun;
+    bool tsv = false, hasMethod = false, hasKubun = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--tsv" && !tsv) {
+            tsv = true;
+        } else if (a == "--method" && i + 1 < argc && !hasMethod) {
+            method = argv[++i];
+            hasMethod = true;
+        } else if (a == "--kubun" && i + 1 < argc && !hasKubun) {
+            kubun = argv[++i];
+            hasKubun = true;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if ((hasMethod && method.empty()) || (hasKubun && kubun.empty())) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return PrintVat(ReadBook(argv[2]), method, kubun, tsv);
+}
+
 // The next year's book from this year's; NEXT must not exist (so it is never BOOK either).
 // Without NEXT, the name the program offers: BOOK's stem with the next year.
 int Carry(const char* path, const char* nextArg) {
@@ -520,6 +548,8 @@ int Run(int argc, char** argv) {
         }
         return PrintBooks(ReadBook(args.book.c_str()), args);
     }
+    if (cmd == "vat" && argc >= 3)
+        return Vat(argc, argv);
     if (cmd == "pdf" && argc == 4) {
 #if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

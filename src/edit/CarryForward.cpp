@@ -9,6 +9,7 @@
 #include "platform/Sjis.h"
 #include "report/Deduction.h"
 #include "report/Settlement.h"
+#include "report/Vat.h"
 #include "storage/BookStream.h"
 
 #include <cstring>
@@ -176,6 +177,26 @@ public:
             const auto* s = static_cast<const TAcntSubject*>(&obj);
             if (auto it = plan_.carried.find(s); it != plan_.carried.end()) {
                 value = it->second;
+                return true;
+            }
+            return false;
+        }
+        // The 消費税 settings keep the filer's status, 事業区分 and 届出書; the 中間納付 and a
+        // 2023 registration date are the year's own, a method the next year does not allow is
+        // chosen again.
+        if (obj.Is<TVatSettings>()) {
+            const auto& v = static_cast<const TVatSettings&>(obj);
+            if (std::strcmp(name, "Registered") == 0) {
+                value = 0.0;
+                return true;
+            }
+            if (std::strcmp(name, "Interim") == 0 || std::strcmp(name, "InterimLocal") == 0) {
+                value = Currency();
+                return true;
+            }
+            if (std::strcmp(name, "Method") == 0 && v.Method() != VatMethod::Unset &&
+                !MethodAllowedInYear(v.Method(), book_->Year() + 1)) {
+                value = int64_t(0);
                 return true;
             }
             return false;

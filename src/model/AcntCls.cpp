@@ -3,6 +3,7 @@
 #include "model/HouseholdShare.h"
 #include "model/SlipTemplate.h"
 #include "model/Withholding.h"
+#include "model/TaxClass.h"
 
 #include "platform/Sjis.h"
 
@@ -123,16 +124,52 @@ const ClassInfo& TAcntSubject::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAcntSubject", &TCollectionModule::StaticClass()};
         c.create = &Create<TAcntSubject>;
+        PropInfo kubun = MakeProp<&TAcntSubject::OwnKubun, &TAcntSubject::SetOwnKubun>(
+            "Kubun", PropKind::Integer);
+        kubun.skipWhenZero = true; // a book without 事業区分 keeps its bytes
         c.ownProps = {
             MakeProp<&TAcntSubject::CarriedValue, &TAcntSubject::SetCarriedValue>("CarriedValue",
                                                                                   PropKind::Money),
             MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
                                                                                 PropKind::String),
             MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
+            MakeProp<&TAcntSubject::TaxClassName, &TAcntSubject::SetTaxClassName>("TaxClass",
+                                                                                  PropKind::String),
+            kubun,
         };
         return c;
     }();
     return info;
+}
+
+uint8_t TAcntSubject::OwnTaxClass() const {
+    if (const TAllotNote* n = AsNote())
+        return n->TaxClassByte();
+    return extra_ ? extra_->taxClass : 0;
+}
+
+void TAcntSubject::SetOwnTaxClass(uint8_t c) {
+    if (TAllotNote* n = const_cast<TAllotNote*>(AsNote()))
+        n->SetTaxClassByte(c);
+    else if (c || extra_)
+        X().taxClass = c;
+}
+
+const std::string& TAcntSubject::TaxClassName() const {
+    return TaxClassText(TaxClass(OwnTaxClass()));
+}
+
+void TAcntSubject::SetTaxClassName(const std::string& sjis) {
+    SetOwnTaxClass(uint8_t(ParseTaxClass(sjis)));
+}
+
+void TAcntSubject::SetOwnKubun(int32_t k) {
+    if (k < 0 || k > 6)
+        throw ERangeError(sj("事業区分は1から6までです：") + std::to_string(k));
+    if (AsNote())
+        return; // a line takes its subject's
+    if (k || extra_)
+        X().kubun = uint8_t(k);
 }
 
 #define ZF_SUBJECT_CLASS(T, Parent, Desc, Side)                                                    \
@@ -510,12 +547,16 @@ const ClassInfo& TAllotNote::StaticClass() {
         ClassInfo c = SubjectClass("TAllotNote", TAcntSubject::StaticClass(), &Create<TAllotNote>,
                                    "仕訳データ（科目ではありません）", -1);
         c.mayOwn = false;
+        PropInfo noInvoice = MakeProp<&TAllotNote::NoInvoice, &TAllotNote::SetNoInvoice>(
+            "NoInvoice", PropKind::Integer);
+        noInvoice.skipWhenZero = true;
         c.ownProps = {
             MakeProp<&TAllotNote::V, &TAllotNote::SetV>("V", PropKind::Money),
             MakeProp<&TAllotNote::GetDrCr, &TAllotNote::SetDrCr>("DrCr", PropKind::Enum, nullptr,
                                                                  &DrCrEnum()),
             MakeProp<&TAllotNote::Slip, &TAllotNote::SetSlip>("Slip", PropKind::Reference,
                                                               &ClassOf<TSlip>),
+            noInvoice,
         };
         return c;
     }();
@@ -541,8 +582,10 @@ TAcntSubject* TAllotNote::OwnerSubject() const {
 
 void TAllotNote::CopyFrom(const TPersistent& source) {
     if (auto* src = As<TAllotNote>(&source)) {
-        drcr_ = src->drcr_;
+        SetDrCr(src->DrCr());
         v_ = src->v_;
+        SetTaxClassByte(src->TaxClassByte());
+        SetNoInvoice(src->NoInvoice());
     }
 }
 
@@ -665,8 +708,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         if (!from || !from->OwnerSubject())
             continue;
         auto* note = new TAllotNote(from->OwnerSubject());
-        note->SetDrCr(from->DrCr());
-        note->SetV(from->V());
+        note->CopyFrom(*from);
         note->SetSlip(this);
     }
 }
@@ -851,6 +893,8 @@ const ClassInfo& TAccountBook::StaticClass() {
             MakeProp<&B::SubmitDate, &B::SetSubmitDate>("SubmitDate", PropKind::Date),
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
+            MakeProp<&TAccountBook::Vat, &TAccountBook::SetVat>("Vat", PropKind::Object,
+                                                                &ClassOf<TVatSettings>),
         };
         return c;
     }();
@@ -858,7 +902,8 @@ const ClassInfo& TAccountBook::StaticClass() {
 }
 
 TAccountBook::TAccountBook(TComponent* owner)
-    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()) {
+    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()),
+      vat_(std::make_unique<TVatSettings>()) {
     year_ = YearOf(Today());
 }
 
@@ -875,6 +920,11 @@ void TAccountBook::Loaded() {
 void TAccountBook::SetFiler(TFilerTexts* source) {
     if (source)
         filer_->CopyFrom(*source);
+}
+
+void TAccountBook::SetVat(TVatSettings* source) {
+    if (source)
+        vat_->CopyFrom(*source);
 }
 
 TDateTime TAccountBook::StartDate() const {

@@ -20,6 +20,7 @@ class TAllotNote;
 ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
 class TFilerTexts;
+class TVatSettings;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -41,6 +42,14 @@ public:
     // checked by the edit command that sets it.
     int32_t BusinessShare() const { return extra_ ? extra_->businessShare : -1; }
     void SetBusinessShare(int32_t percent);
+    // The 消費税 class set on this subject or note (a TaxClass of model/TaxClass.h; 0 none)
+    // and, for a subject, its 事業区分 (0 none): written only when set.
+    uint8_t OwnTaxClass() const;
+    void SetOwnTaxClass(uint8_t c);
+    const std::string& TaxClassName() const;
+    void SetTaxClassName(const std::string& sjis);
+    int32_t OwnKubun() const { return extra_ ? extra_->kubun : 0; }
+    void SetOwnKubun(int32_t k);
 
     // The class's side; a note answers its own.
     virtual TDrCr GetDrCr() const;
@@ -105,6 +114,8 @@ private:
         std::string subjectName;
         std::string code;
         Currency carriedValue;
+        uint8_t taxClass = 0;
+        uint8_t kubun = 0;
         std::vector<TAcntSubject*> children;
         std::vector<TAllotNote*> notes; // empty when every child is a note
         bool allNotes = false;
@@ -174,18 +185,26 @@ public:
 
     Currency V() const { return v_; }
     void SetV(Currency v) { v_ = v; }
-    TDrCr DrCr() const { return drcr_; }
-    void SetDrCr(TDrCr d) { drcr_ = d; }
+    TDrCr DrCr() const { return TDrCr(derivedByte_ & 1u); }
+    void SetDrCr(TDrCr d) { derivedByte_ = uint8_t((derivedByte_ & ~1u) | (d & 1u)); }
     TSlip* Slip() const;
     void SetSlip(TSlip* slip);
     virtual TAcntSubject* OwnerSubject() const;
-    // Copies side and amount of another note; owner and slip stay.
+    // Copies side, amount, 消費税 class and the インボイスなし mark of another note; owner and
+    // slip stay.
     void CopyFrom(const TPersistent& source);
+    uint8_t TaxClassByte() const { return uint8_t(derivedByte_ >> 2); }
+    void SetTaxClassByte(uint8_t c) {
+        derivedByte_ = uint8_t((derivedByte_ & 3u) | ((c & 15u) << 2));
+    }
+    // A 課税仕入 line without the supplier's 適格請求書: 1.
+    int32_t NoInvoice() const { return (derivedByte_ >> 1) & 1; }
+    void SetNoInvoice(int32_t v) { derivedByte_ = uint8_t((derivedByte_ & ~2u) | (v ? 2u : 0u)); }
 
-    TDrCr GetDrCr() const override { return drcr_; }
+    TDrCr GetDrCr() const override { return DrCr(); }
     Currency Balance() const override { return v_; }
-    Currency DebitTotal() const override { return drcr_ == dcDebtor ? v_ : Currency(); }
-    Currency CreditTotal() const override { return drcr_ == dcCreditor ? v_ : Currency(); }
+    Currency DebitTotal() const override { return DrCr() == dcDebtor ? v_ : Currency(); }
+    Currency CreditTotal() const override { return DrCr() == dcCreditor ? v_ : Currency(); }
     int NoteCount() const override { return 0; }
     TAllotNote* GetNote(int) const override { return nullptr; }
     TSlip* FirstSlip() const override { return nullptr; }
@@ -200,13 +219,14 @@ public:
 
 private:
     friend const ClassInfo& TAllotNote_Class();
+    // The component's derivedByte_ holds the side (bit 0: TDrCr, debit by default), the
+    // インボイスなし mark (bit 1) and the line's 消費税 class (bits 2-5: a TaxClass, None unset).
     Currency v_;
-    TDrCr drcr_ = dcDebtor;
     TDataComponent* slip_ = nullptr;
 };
 
-// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
-// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// Asks the memory for what a pass over the slips' notes reads of a note: its class, owner and side
+// at its start, its amount among its own fields, which lie in its last 32 bytes. Always
 // inlined: a call of a function that only prefetches is dropped as having no effect.
 [[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
     static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
@@ -340,6 +360,9 @@ public:
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
+    // The year's 消費税 settings (model/TaxClass.h); never none.
+    TVatSettings* Vat() const { return vat_.get(); }
+    void SetVat(TVatSettings* source);
     void Loaded() override;
 
 protected:
@@ -347,6 +370,7 @@ protected:
 
 private:
     std::unique_ptr<TFilerTexts> filer_;
+    std::unique_ptr<TVatSettings> vat_;
     int32_t year_ = 0;
     bool yearSet_ = false;
     int32_t period_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/Era.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "report/Vat.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -360,6 +361,12 @@ FormPage2 BuildFormPage2(const TAccountBook* book, const BookFigures& figures,
                          const PLStatement& statement) {
     FormPage2 p;
     p.monthly = ComputeMonthlySales(book);
+    if (book && book->Vat()->Status() == VatStatus::Taxable) {
+        const ReducedRateAmounts reduced = ReducedRateFigures(book);
+        p.monthly.hasReduced = true;
+        p.monthly.reducedSales = reduced.sales;
+        p.monthly.reducedPurchases = reduced.purchases;
+    }
     p.wages = BuildWageTable(book, FormTableKind::Wages, figures);
     p.familyWages = BuildWageTable(book, FormTableKind::FamilyWages, figures);
     p.badDebt = BuildBadDebtTable(book, figures);

@@ -39,6 +39,9 @@ struct MonthlySales {
     // months leave it out.
     Currency household;
     Currency miscellaneous;
+    // 「うち軽減税率対象」: the 8 % lines of a 課税事業者's book (report/Vat); empty otherwise.
+    bool hasReduced = false;
+    Currency reducedSales, reducedPurchases;
 
     // Line 1 and line 3 of page 1.
     Currency SalesTotal() const;

@@ -301,6 +301,10 @@ Content Page2Content(const Settlement& s, bool checks) {
     c.texts[U("Month.13.0")] = Amount(m.miscellaneous);
     c.texts[U("Month.14.0")] = Amount(m.SalesTotal());
     c.texts[U("Month.14.1")] = Amount(m.PurchaseTotal());
+    if (m.hasReduced) {
+        c.texts[U("Month.15.0")] = Amount(m.reducedSales);
+        c.texts[U("Month.15.1")] = Amount(m.reducedPurchases);
+    }
 
     FillTyped(c, "Wages", FormTableKind::Wages, p.wages.rows, kWageRows + 1);
     FillTyped(c, "FamilyWages", FormTableKind::FamilyWages, p.familyWages.rows, kFamilyWageRows);

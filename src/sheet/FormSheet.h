@@ -12,7 +12,7 @@ namespace zf::sheet {
 inline constexpr int kDetailRows = 3;
 inline constexpr int kWageRows = 4;
 inline constexpr int kFamilyWageRows = 3;
-// 1月 to 12月, 家事消費等, 雑収入, 計, うち軽減税率対象 (empty until consumption tax is kept).
+// 1月 to 12月, 家事消費等, 雑収入, 計, うち軽減税率対象 (a 課税事業者's 8 % lines).
 inline constexpr int kMonthRows = 16;
 
 // The three breakdown tables and the frame of 本年中における特殊事情 on the schedule's page.

@@ -2,6 +2,8 @@
 
 #include "sheet/FormSheet.h"
 #include "sheet/SheetText.h"
+#include "sheet/TextFit.h"
+#include "sheet/VatSheet.h"
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"
@@ -891,6 +893,10 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
         pageOf(ContinuationCaption(k, schedule.Pages()),
                {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
     pageOf(captions[3], {{&BSLayout(), BSContent(settlement, in.bsSizes)}});
+    if (in.vat) {
+        pdf.newPage();
+        PaintVatPage(p, page, *in.vat, in.vatAdvice);
+    }
     if (!p.end())
         return cannotEnd;
     return {};

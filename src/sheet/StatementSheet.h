@@ -24,6 +24,7 @@ class QPagedPaintDevice;
 class QPainter;
 
 namespace zf {
+struct VatReport;
 
 class TAccountBook;
 
@@ -222,6 +223,8 @@ struct PdfInput {
     // print preview, never on the pages handed in.
     QString note;
     bool preview = false;
+    const VatReport* vat = nullptr; // a 課税事業者's 消費税: a fifth page after the balance sheet
+    QString vatAdvice;              // the method that gives the lower tax
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

@@ -86,6 +86,20 @@ golden(journal-bad-date journal books.dfm --from 1998-13-01)
 golden(trial-bad-month trial books.dfm --month 13)
 golden(ledger-bad-option ledger books.dfm --month 3)
 
+# vat: the book's settings (簡易, 第五種) and a what-if of another method; a book without
+# settings given a method; the class check on standard error; the refusals exit 2.
+golden(vat-kani vat vat-2026.dfm)
+golden(vat-2wari vat vat-2026.dfm --method 2wari)
+golden(vat-kani-kubun vat vat-2026.dfm --kubun 2 --tsv)
+golden(vat-honsoku-tsv vat vat-lines.dfm --tsv --method honsoku)
+golden(vat-no-settings vat vat-lines.dfm)
+golden(vat-exempt vat vat-exempt.dfm --method 2wari)
+golden(vat-old-year vat statements.dfm --method kani)
+golden(vat-3wari-2026 vat vat-2026.dfm --method 3wari)
+golden(vat-bad-method vat vat-2026.dfm --method 4wari)
+golden(vat-bad-kubun vat vat-2026.dfm --kubun 7)
+golden(vat-bad-option vat vat-2026.dfm --csv)
+
 # carry: the next year's book of a kept year, its statements read back; refused, writing
 # nothing, for a statement that cannot be computed, a file that exists, the book itself.
 set(carry ${WORK}/carry)

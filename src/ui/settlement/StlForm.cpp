@@ -5,6 +5,7 @@
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "report/Deduction.h"
+#include "report/Vat.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"
 #include "settlement/DPRegister.h"
@@ -13,6 +14,7 @@
 #include "settlement/HouseholdDlg.h"
 #include "settlement/PLPanel.h"
 #include "settlement/WithholdingListDlg.h"
+#include "settlement/VatForm.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -149,7 +151,10 @@ void TSettleForm::BuildMenus() {
     Settle1->setObjectName("Settle1");
     Deduction1 =
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
-    // Between the first and the last item, which the keys of older scenarios reach by position.
+    // Between the two: scenarios reach 減価償却資産の登録 as the menu's last item.
+    VatSettings1 =
+        action(Settle1, "VatSettings1", "消費税の設定...", &TSettleForm::VatSettings1Click);
+    Vat1 = action(Settle1, "Vat1", "消費税の計算...", &TSettleForm::Vat1Click);
     Household1 =
         action(Settle1, "Household1", "家事按分の振替(&H)...", &TSettleForm::Household1Click);
     Withholding1 = action(Settle1, "Withholding1", "支払者ごとの源泉徴収税額(&W)...",
@@ -356,6 +361,21 @@ void TSettleForm::Withholding1Click() {
         AnnounceBookChange(BookChange::Contents);
 }
 
+void TSettleForm::VatSettings1Click() {
+    if (!CurrentBook)
+        return;
+    TVatSettingsDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AnnounceBookChange(BookChange::Contents);
+}
+
+void TSettleForm::Vat1Click() {
+    if (!CurrentBook)
+        return;
+    TVatForm form(CurrentBook, this);
+    form.exec();
+}
+
 void TSettleForm::RefreshVisiblePage(bool activation) {
     if (refreshing_ || bookDiscarded_)
         return;
@@ -450,6 +470,11 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
     for (const SettlementWarning& w : in.settlement->warnings)
         notes << FromSjis(w.text);
     in.note = notes.join(Qs("　"));
+    const std::optional<BookVat> vat = VatOfBook(CurrentBook);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = FromSjis(vat->advice);
+    }
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {

@@ -55,6 +55,8 @@ public:
     QAction* DPRegister1;
     QAction* Household1;
     QAction* Withholding1;
+    QAction* VatSettings1;
+    QAction* Vat1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
     // In red, above the deduction's line: where the visible page's figures do not agree, each
@@ -89,6 +91,8 @@ public:
     void Withholding1Click();
     // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
     void DPRegister1Click();
+    void VatSettings1Click();
+    void Vat1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
 
