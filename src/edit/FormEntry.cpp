@@ -1,9 +1,9 @@
 #include "edit/FormEntry.h"
 
 #include "model/BookText.h"
-#include "report/HouseholdShare.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "report/HouseholdShare.h"
 
 namespace zf {
 

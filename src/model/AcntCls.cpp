@@ -2,8 +2,8 @@
 #include "model/FormData.h"
 #include "model/HouseholdShare.h"
 #include "model/SlipTemplate.h"
-#include "model/Withholding.h"
 #include "model/TaxClass.h"
+#include "model/Withholding.h"
 
 #include "platform/Sjis.h"
 
