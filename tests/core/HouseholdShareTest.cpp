@@ -2,8 +2,10 @@
 // rent table's proposal and warning, and the bytes of a book that never had a share.
 #include "DefaultBookFixture.h"
 
+#include "edit/CarryForward.h"
 #include "edit/FormEntry.h"
 #include "edit/HouseholdShare.h"
+#include "edit/SlipTemplates.h"
 #include "report/BookFigures.h"
 #include "report/FormTables.h"
 #include "storage/BookStream.h"
@@ -126,6 +128,23 @@ TEST_F(HouseholdShareTest, TransferReadsBackAsItsOwnKindAndAnUnsharedBookKeepsIt
     EXPECT_EQ(S("地代家賃")->Balance(), Currency());
     EXPECT_FALSE(RecordHouseholdTransfers(book).Changed());
     EXPECT_EQ(WriteResourceStream(*book), shared);
+}
+
+TEST_F(HouseholdShareTest, SharesAndTemplatesGoOnToTheNextYearWithoutTheTransfers) {
+    KeepAYear();
+    SetBusinessShareText(book, S("地代家賃"), sj("30"));
+    RecordHouseholdTransfers(book);
+    SlipInput rent;
+    rent.summary = sj("家賃");
+    rent.lines[0] = {sj("地代家賃"), "80,000", sj("普通預金")};
+    StoreSlipTemplate(book, sj("家賃"), rent);
+    const std::string next = CarryForwardStream(book);
+    book = ReplaceCurrentBook();
+    ReadResourceStream(next, *book);
+    ledger = Ledger(book);
+    EXPECT_EQ(S("地代家賃")->BusinessShare(), 30);
+    EXPECT_TRUE(Transfers().empty());
+    EXPECT_NE(FindSlipTemplate(book, sj("家賃")), nullptr);
 }
 
 TEST_F(HouseholdShareTest, MissingDrawingsRefusedBeforeAnyChange) {
