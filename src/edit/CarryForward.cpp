@@ -169,6 +169,15 @@ public:
                 value = d == 0 ? 0.0 : NextYearDate(d);
                 return true;
             }
+            // The statements' rules and memory go on; this year's imports stay with their slips.
+            if (std::strcmp(name, "LastImport") == 0) {
+                value = std::string();
+                return true;
+            }
+            if (std::strcmp(name, "LastImportNo") == 0) {
+                value = int64_t(0);
+                return true;
+            }
             return false;
         }
         if (std::strcmp(name, "CarriedValue") == 0) {

@@ -12,6 +12,11 @@ void SetFilerText(TAccountBook* book, FilerField field, const std::string& text)
         book->Filer()->SetText(field, text);
 }
 
+void SetFilerDatum(TAccountBook* book, FilerDatum datum, const std::string& text) {
+    if (book)
+        book->Filer()->SetDatum(datum, text);
+}
+
 void SetSubmitDateText(TAccountBook* book, const std::string& text) {
     if (!book)
         return;

@@ -625,11 +625,15 @@ const ClassInfo& TSlip::StaticClass() {
         ClassInfo c{"TSlip", &TDataComponent::StaticClass()};
         c.create = &Create<TSlip>;
         c.mayOwn = false;
+        PropInfo importNo =
+            MakeProp<&TSlip::ImportNo, &TSlip::SetImportNo>("ImportNo", PropKind::Integer);
+        importNo.skipWhenZero = true; // a slip typed in keeps its bytes
         c.ownProps = {
             MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
             MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
+            importNo,
         };
         return c;
     }();
@@ -883,6 +887,9 @@ const ClassInfo& TAccountBook::StaticClass() {
         PropInfo deduction =
             MakeProp<&B::BlueDeduction, &B::SetBlueDeduction>("BlueDeduction", PropKind::Integer);
         deduction.skipWhenZero = true; // a book without a choice keeps its bytes
+        PropInfo lastImportNo =
+            MakeProp<&B::LastImportNo, &B::SetLastImportNo>("LastImportNo", PropKind::Integer);
+        lastImportNo.skipWhenZero = true;
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
             MakeProp<&TAccountBook::Period, &TAccountBook::SetPeriod>("Period", PropKind::Integer),
@@ -895,6 +902,10 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                     &ClassOf<TFilerTexts>),
             MakeProp<&TAccountBook::Vat, &TAccountBook::SetVat>("Vat", PropKind::Object,
                                                                 &ClassOf<TVatSettings>),
+            MakeProp<&B::ImportRules, &B::SetImportRules>("ImportRules", PropKind::String),
+            MakeProp<&B::ImportMemory, &B::SetImportMemory>("ImportMemory", PropKind::String),
+            lastImportNo,
+            MakeProp<&B::LastImport, &B::SetLastImport>("LastImport", PropKind::String),
         };
         return c;
     }();

@@ -251,6 +251,10 @@ public:
     void SetDate(TDateTime d) { date_ = d; }
     int32_t SlipNo() const { return slipNo_; }
     void SetSlipNo(int32_t n) { slipNo_ = n; }
+    // The number of the statement import that stored the slip; 0 (and not written) for a slip
+    // typed in.
+    int32_t ImportNo() const { return importNo_; }
+    void SetImportNo(int32_t n) { importNo_ = n; }
     // 取引先: the other party of the transaction, free text; empty when none was given (and then
     // not written, so a book without partners keeps its bytes).
     const std::string& Partner() const { return partner_ ? *partner_ : NoPartner(); }
@@ -271,6 +275,7 @@ private:
     std::string summary_;
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
+    int32_t importNo_ = 0;
     std::unique_ptr<std::string> partner_; // null for none: most slips of most books
     static const std::string& NoPartner();
 };
@@ -363,6 +368,17 @@ public:
     // The year's 消費税 settings (model/TaxClass.h); never none.
     TVatSettings* Vat() const { return vat_.get(); }
     void SetVat(TVatSettings* source);
+    // What the import of statements keeps (import/), each written only once set: the rules as
+    // TSV lines (pattern, subject, summary, partner), the memory of past imports as TSV lines
+    // (description key, subject), the last import's number and what its slips were when stored.
+    const std::string& ImportRules() const { return importRules_; }
+    void SetImportRules(const std::string& tsv) { importRules_ = tsv; }
+    const std::string& ImportMemory() const { return importMemory_; }
+    void SetImportMemory(const std::string& tsv) { importMemory_ = tsv; }
+    int32_t LastImportNo() const { return lastImportNo_; }
+    void SetLastImportNo(int32_t n) { lastImportNo_ = n; }
+    const std::string& LastImport() const { return lastImport_; }
+    void SetLastImport(const std::string& record) { lastImport_ = record; }
     void Loaded() override;
 
 protected:
@@ -375,6 +391,8 @@ private:
     bool yearSet_ = false;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
+    int32_t lastImportNo_ = 0;
+    std::string importRules_, importMemory_, lastImport_;
     TDateTime submitDate_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;

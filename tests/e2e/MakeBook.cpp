@@ -8,14 +8,16 @@
 // --vat STATUS:METHOD:KUBUN:FILED sets the 消費税 settings by their stored numbers (2:3:5:1 is a
 // 課税事業者 of 簡易課税, 第五種, 届出書 filed). A subject written NAME@CLASS gives its line that
 // class, NAME@CLASS! or NAME@! marks it インボイスなし as well.
+// --filer types the header's 住所, フリガナ・氏名 and 電話番号 of a sample filer.
 //   zanflor_e2e_book OUT [--year N] [--sibling-entry] [--assets N] [--declining]
-//                    [--vat S:M:K:F]
+//                    [--vat S:M:K:F] [--filer]
 //                    [DEBIT CREDIT YEN MM/DD SUMMARY]...
 // Subject names and the summary are UTF-8; the file holds them in Shift-JIS as the program does.
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
+#include "model/FormData.h"
 #include "model/TaxClass.h"
 #include "platform/DateTime.h"
 #include "platform/Errors.h"
@@ -94,9 +96,12 @@ int main(int argc, char** argv) {
         std::sscanf(argv[first + 1], "%d:%d:%d:%d", &vat[0], &vat[1], &vat[2], &vat[3]);
         first += 2;
     }
+    const bool filer = argc > first && std::string(argv[first]) == "--filer";
+    if (filer)
+        ++first;
     if (argc < 2 || (argc - first) % 5 != 0) {
         std::fprintf(stderr, "usage: zanflor_e2e_book OUT [--year N] [--sibling-entry] "
-                             "[--assets N] [--declining] [--vat S:M:K:F] "
+                             "[--assets N] [--declining] [--vat S:M:K:F] [--filer] "
                              "[DEBIT CREDIT YEN MM/DD SUMMARY]...\n");
         return 2;
     }
@@ -134,6 +139,12 @@ int main(int argc, char** argv) {
             a->Deprec()->SetDurable(5 + i % 10);
             a->Deprec()->SetDeprecTerm(12);
             schedule->AddReference(a, 0, i);
+        }
+        if (filer) {
+            TFilerTexts* f = CurrentBook->Filer();
+            f->SetText(FilerField::Address, Utf8ToSjis("東京都千代田区神田1-1"));
+            f->SetText(FilerField::FilerName, Utf8ToSjis("ﾐﾎﾝ ﾀﾛｳ\r\n見本　太郎"));
+            f->SetText(FilerField::Phone, Utf8ToSjis("03-1234-5678"));
         }
         if (declining) {
             auto* a = new TDeprecProperty(Subject("工具器具備品"));

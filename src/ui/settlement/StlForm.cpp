@@ -2,6 +2,7 @@
 
 #include "Setups.h"
 #include "edit/FormEntry.h"
+#include "filing/KessanFile.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "report/Deduction.h"
@@ -10,6 +11,7 @@
 #include "settlement/DPPanel.h"
 #include "settlement/DPRegister.h"
 #include "settlement/DeductionDlg.h"
+#include "settlement/EtaxDlg.h"
 #include "settlement/FormInput.h"
 #include "settlement/HouseholdDlg.h"
 #include "settlement/PLPanel.h"
@@ -25,7 +27,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -144,6 +148,7 @@ void TSettleForm::BuildMenus() {
     Print1 = action(File1, "Print1", "印刷", &TSettleForm::Print1Click);
     Print2 = action(File1, "Print2", "印刷プレビュー", &TSettleForm::Print2Click);
     SavePdf1 = action(File1, "SavePdf1", "PDFに保存...", &TSettleForm::SavePdf1Click);
+    Etax1 = action(File1, "Etax1", "電子申告用データの作成(e-Tax)...", &TSettleForm::Etax1Click);
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
     R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
@@ -177,6 +182,9 @@ void TSettleForm::BuildMenus() {
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
     SubmitDate1 = action(Input1, "SubmitDate1", "提出日(&D)...", &TSettleForm::SubmitDate1Click);
+    Input1->addSeparator();
+    EtaxFiler1 =
+        action(Input1, "EtaxFiler1", "申告者の情報(e-Tax)(&E)...", &TSettleForm::EtaxFiler1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -495,6 +503,97 @@ void TSettleForm::SavePdf1Click() {
     const QString error = WritePdf(WithDefaultExt(*path, o.defaultExt));
     if (!error.isEmpty())
         AppDialogs().Error(error);
+}
+
+QString TSettleForm::EtaxFileName() const {
+    return SetupModule ? SetupModule->BesideBook("-kessan.xtx", Qs("決算書-kessan.xtx"))
+                       : Qs("決算書-kessan.xtx");
+}
+
+filing::KessanInput TSettleForm::EtaxInput() const {
+    // The settlement the pages show, when the window keeps one of the book.
+    const Settlement* shown = SettlementValue();
+    filing::KessanInput in = shown && shown->book == CurrentBook
+                                 ? filing::KessanFromSettlement(*shown)
+                                 : filing::KessanFromReport(CurrentBook);
+    // 本年中における特殊事情 as the schedule's page shows and prints it.
+    std::string& circumstances = in.filer.circumstances;
+    if (circumstances.empty() && DPPanelFm)
+        if (QPlainTextEdit* memo = DPPanelFm->FieldNamed("Memo1"))
+            circumstances = ToSjisForBook(memo->toPlainText().trimmed());
+    return in;
+}
+
+namespace {
+
+QString Refusals(const filing::KessanXml& written) {
+    QStringList why;
+    for (const std::string& r : written.refusals)
+        why << Qs("・") + FromSjis(r);
+    return Qs("電子申告用データを作成できません：\n") + why.join("\n");
+}
+
+// Writes a checked file; empty on success, else the reason; the summary of what was written.
+QString WriteChecked(const filing::KessanXml& written, const filing::KessanInput& in,
+                     const QString& path, QString* summary) {
+    const std::string error = filing::WriteTextFile(path.toStdString(), written.xml);
+    if (!error.empty())
+        return QString::fromStdString(error);
+    if (summary) {
+        QStringList lines{path};
+        for (const std::string& l : filing::KessanSummary(written, in))
+            lines << QString::fromStdString(l);
+        for (const std::string& n : written.notes)
+            lines << Qs("注意：") + FromSjis(n);
+        *summary = lines.join("\n");
+    }
+    return {};
+}
+
+} // namespace
+
+QString TSettleForm::WriteEtax(const QString& path, QString* summary) const {
+    if (!CurrentBook)
+        return Qs("帳簿がありません");
+    const filing::KessanInput in = EtaxInput();
+    const filing::KessanXml written = filing::WriteKessanXml(in);
+    if (!written.Written())
+        return Refusals(written);
+    return WriteChecked(written, in, path, summary);
+}
+
+void TSettleForm::Etax1Click() {
+    if (!CurrentBook)
+        return;
+    // Checked before the file dialog: a book that cannot be written asks for no file name.
+    const filing::KessanInput in = EtaxInput();
+    const filing::KessanXml written = filing::WriteKessanXml(in);
+    if (!written.Written()) {
+        AppDialogs().Error(Refusals(written));
+        return;
+    }
+    FileDialogOptions o;
+    o.fileName = EtaxFileName();
+    o.defaultExt = ".xtx";
+    o.filter = Qs("e-Taxデータ|*.xtx|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    QString summary;
+    const QString error = WriteChecked(written, in, WithDefaultExt(*path, o.defaultExt), &summary);
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+    else
+        AppDialogs().Message(summary);
+}
+
+void TSettleForm::EtaxFiler1Click() {
+    if (!CurrentBook)
+        return;
+    TEtaxFilerDlg dialog(CurrentBook, this);
+    if (!dialog.Edit())
+        return;
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSettleForm::LoadState(const ObjectRecord& record) {

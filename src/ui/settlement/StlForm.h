@@ -2,6 +2,7 @@
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
 #include "BookBinding.h"
+#include "filing/KessanInput.h"
 #include "model/FormData.h"
 #include "report/Settlement.h"
 #include "toolkit/Form.h"
@@ -42,6 +43,7 @@ public:
     QAction* Print1;
     QAction* Print2;
     QAction* SavePdf1;
+    QAction* Etax1;
     QMenu* View1;
     QAction* R1;
     QMenu* Input1;
@@ -49,6 +51,7 @@ public:
     std::array<QAction*, 5> FormRows1{};
     QAction* IncomeRows1;
     QAction* SubmitDate1;
+    QAction* EtaxFiler1;
     TPage2Sheet* Page2 = nullptr; // page 1's sheet
     QMenu* Settle1;
     QAction* Deduction1;
@@ -95,6 +98,18 @@ public:
     void Vat1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
+    // "電子申告用データの作成(e-Tax)...": the checks first (what stops the file is said), then the
+    // file dialog (<book stem>-kessan.xtx in the book's folder), then a summary and the next steps.
+    void Etax1Click();
+    // The e-Tax file of the book as the pages show it, into `path`; empty on success, else the
+    // reasons (one a line). `summary` receives what is said about a written file.
+    QString WriteEtax(const QString& path, QString* summary = nullptr) const;
+    // The figures of the file: the book's, with the schedule page's 特殊事情.
+    filing::KessanInput EtaxInput() const;
+    // The file name the file dialog offers.
+    QString EtaxFileName() const;
+    // "申告者の情報(e-Tax)...": the filer's data the e-Tax file needs, stored in the book.
+    void EtaxFiler1Click();
 
     void PrepareStateWrite() override;
     // The header's texts of the window-state file of earlier versions are taken over into the
