@@ -1,4 +1,5 @@
 #include "explorer/SbjExpFm.h"
+#include "books/PartnerBalanceDlg.h"
 #include "edit/CarryForward.h"
 #include "storage/BookFile.h"
 
@@ -203,6 +204,8 @@ void TSbjExplr::BuildMenus() {
     separator(Books1, "N11");
     SlipSearch1 = action(Books1, "SlipSearch1", "伝票の検索(&F)...", &TSbjExplr::SlipSearch1Click);
     SlipSearch1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    PartnerBalance1 = action(Books1, "PartnerBalance1", "取引先別の残高(&P)...",
+                             &TSbjExplr::PartnerBalance1Click);
 
     Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
     Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
@@ -539,6 +542,13 @@ void TSbjExplr::Trial1Click() {
 
 void TSbjExplr::SlipSearch1Click() {
     OpenSlipSearch(this);
+}
+
+void TSbjExplr::PartnerBalance1Click() {
+    if (!CurrentBook)
+        return;
+    TPartnerBalanceDlg dialog(CurrentBook, this);
+    dialog.exec();
 }
 
 void TSbjExplr::Update1Click() {
