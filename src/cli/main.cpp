@@ -447,8 +447,12 @@ int Carry(const char* path, const char* nextArg) {
         book = ReadBook(path);
     if (checksumMismatch)
         throw CliError{std::string(path) + " changed since its last save: nothing carried"};
-    Save(next, CarryForwardStream(book));
+    std::vector<std::string> leftOff;
+    Save(next, CarryForwardStream(book, &leftOff));
     std::printf("year %d carried to %s\n", int(book->Year()) + 1, next);
+    for (const std::string& name : leftOff)
+        std::printf("%s: expensed in full in %d, left off the %d depreciation schedule\n",
+                    SjisToUtf8(name).c_str(), int(book->Year()), int(book->Year()) + 1);
     return 0;
 }
 

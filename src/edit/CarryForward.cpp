@@ -12,6 +12,7 @@
 #include "report/Vat.h"
 #include "storage/BookStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -38,6 +39,9 @@ struct Plan {
     std::unordered_map<const TAcntSubject*, Currency> carried;
     // The 改定取得価額 each declining-balance asset of the law of 2007 takes into the next year.
     std::unordered_map<const TDepreciation*, Currency> revised;
+    // Assets expensed in full in the year they were bought: the next year's schedule has no row
+    // for them (their subjects go on, at 0).
+    std::vector<const TDeprecProperty*> expensed;
 
     // The new OpeningBalance of a subject: its carried value and its children's, signed.
     Currency Opening(const TAcntSubject* s) const {
@@ -115,7 +119,7 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const Bo
             const TDepreciation* d = asset->Deprec();
             TDepreciation::BookInputs inputs;
             inputs.preDeprecValue = figures.PreDeprecValue(asset);
-            inputs.openingBalance = figures.OpeningBalance(asset);
+            inputs.openingBalance = figures.OpeningBalance(asset) - ChildAssetsOpening(asset);
             inputs.bookYear = book->Year();
             d->FixBookInputs(&inputs);
             Currency end;
@@ -123,12 +127,17 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const Bo
                 end = d->EndValue();
                 if (d->Mode() == dmExp)
                     plan.revised[d] = d->NextRevisedAcValue();
+                int y = 0, m = 0, day = 0;
+                if (d->AcquisitionDate() != 0)
+                    DecodeDate(d->AcquisitionDate(), y, m, day);
+                if (end.IsZero() && inputs.preDeprecValue > Currency() && y == book->Year())
+                    plan.expensed.push_back(asset);
             } catch (const Exception& e) {
                 d->FixBookInputs(nullptr);
                 Refuse(asset->SubjectName() + sj(": ") + e.Message());
             }
             d->FixBookInputs(nullptr);
-            const Currency balance = figures.Balance(asset);
+            const Currency balance = figures.Balance(asset) - ChildAssetsBalance(asset);
             if (balance != end)
                 Refuse(asset->SubjectName() + sj("の減価償却が記録されていません（残高 ") +
                        FormatYenGrouped(balance) + sj("、未償却残高 ") + FormatYenGrouped(end) +
@@ -140,11 +149,18 @@ void CheckDepreciation(const TAcntSubject* s, const TAccountBook* book, const Bo
 
 class NextYearEdits : public StreamEdits {
 public:
-    NextYearEdits(const TAccountBook* book, const Plan& plan) : book_(book), plan_(plan) {}
+    NextYearEdits(const TAccountBook* book, const Plan& plan)
+        : book_(book), plan_(plan),
+          schedule_(FindStatementList(book, StatementList::DeprecAssets)) {}
 
     bool Keeps(const TComponent& c) const override {
         // The year's slips, typed tables and payers' 支払調書 stay behind; templates and shares go
         // on.
+        if (c.Is<TSubjectRefContainer>() && c.Owner() == schedule_) {
+            const TAcntSubject* s = static_cast<const TSubjectRefContainer&>(c).Subject();
+            if (std::find(plan_.expensed.begin(), plan_.expensed.end(), s) != plan_.expensed.end())
+                return false;
+        }
         return !c.Is<TAllotNote>() && !c.Is<TSlip>() && !c.Is<TFormTable>() &&
                !c.Is<TPayerStatement>();
     }
@@ -236,11 +252,12 @@ public:
 private:
     const TAccountBook* book_;
     const Plan& plan_;
+    const TSubjectRefList* schedule_;
 };
 
 } // namespace
 
-std::string CarryForwardStream(const TAccountBook* book) {
+std::string CarryForwardStream(const TAccountBook* book, std::vector<std::string>* leftOff) {
     const TAcntLedger* ledger = Ledger(book);
     if (!ledger)
         Refuse(sj("総勘定元帳がありません"));
@@ -296,7 +313,15 @@ std::string CarryForwardStream(const TAccountBook* book) {
                sj("、負債・資本の部 ") + FormatYenGrouped(right) + sj("）"));
 
     NextYearEdits edits(book, plan);
-    return WriteResourceStream(*book, edits);
+    std::string bytes = WriteResourceStream(*book, edits);
+    if (leftOff) {
+        leftOff->clear();
+        const TSubjectRefList* schedule = FindStatementList(book, StatementList::DeprecAssets);
+        for (const TDeprecProperty* asset : plan.expensed)
+            if (IndexOfSubject(schedule, asset) >= 0)
+                leftOff->push_back(asset->SubjectName());
+    }
+    return bytes;
 }
 
 std::string NextYearFileName(const std::string& bookPath, int32_t year) {

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 
 #include <string>
+#include <vector>
 
 namespace zf {
 
@@ -28,8 +29,11 @@ public:
 // subjects open at 0. Throws ECarryRefused when the closing balance sheet does not balance, a
 // statement cannot be computed or counts an amount twice, line 43 differs from the income the books
 // hold, an asset's balance is not its closing book value (depreciation not recorded), or the new
-// book's opening columns would not balance.
-std::string CarryForwardStream(const TAccountBook* book);
+// book's opening columns would not balance. An asset expensed in full in the year it was bought
+// (a 少額減価償却資産, an intangible written off) has no row on the next year's
+// 減価償却資産リスト; the names of those left off the schedule go to `leftOff`, in ledger order.
+std::string CarryForwardStream(const TAccountBook* book,
+                               std::vector<std::string>* leftOff = nullptr);
 
 // "<stem>-<year + 1>.dfm" beside `bookPath` ("/d/Data1.dfm", 2026 -> "/d/Data1-2027.dfm"); a
 // stem ending in the year has it replaced ("/d/honyaku2026.dfm" -> "/d/honyaku2027.dfm").

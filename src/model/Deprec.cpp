@@ -319,7 +319,7 @@ TDepreciation::Law TDepreciation::LawOfYear() const {
 
 Currency TDepreciation::OpeningBalance() const {
     return fixedInputs_ ? fixedInputs_->openingBalance
-           : owner_     ? owner_->OpeningBalance()
+           : owner_     ? owner_->OpeningBalance() - ChildAssetsOpening(owner_)
                         : Currency();
 }
 
@@ -636,7 +636,7 @@ Currency TDepreciation::PreDeprecValue() const {
         return fixedInputs_->preDeprecValue;
     if (!owner_)
         return Currency();
-    Currency value = owner_->Balance();
+    Currency value = owner_->Balance() - ChildAssetsBalance(owner_);
     // Each note's part in the balance is taken out again: a credit note is added back, and a
     // debit note (never made by the depreciation entry) is subtracted rather than counted twice.
     for (TAllotNote* note : DeprecNotes())
@@ -701,6 +701,26 @@ const ClassInfo& TDeprecSlip::StaticClass() {
         return c;
     }();
     return info;
+}
+
+namespace {
+template <class Figure> Currency ChildAssetsSum(const TAcntSubject* s, Figure figure) {
+    Currency sum;
+    if (!s || s->Children().size() == size_t(s->NoteCount()))
+        return sum;
+    for (const TAcntSubject* c : s->Children())
+        if (!c->AsNote() && c->Is<TDeprecProperty>())
+            sum += c->GetDrCr() == s->GetDrCr() ? figure(c) : -figure(c);
+    return sum;
+}
+} // namespace
+
+Currency ChildAssetsOpening(const TAcntSubject* s) {
+    return ChildAssetsSum(s, [](const TAcntSubject* c) { return c->OpeningBalance(); });
+}
+
+Currency ChildAssetsBalance(const TAcntSubject* s) {
+    return ChildAssetsSum(s, [](const TAcntSubject* c) { return c->Balance(); });
 }
 
 void InitDeprecModel() {

@@ -239,6 +239,11 @@ public:
     explicit TDeprecSlip(TComponent* owner) : TSlip(owner) { AddKind(kDeprecSlipKind); }
 };
 
+// The assets directly below a subject (one per purchase under a class subject that is an asset
+// itself): their opening and closing balances, which the upper asset's own figures leave out.
+Currency ChildAssetsOpening(const TAcntSubject* s);
+Currency ChildAssetsBalance(const TAcntSubject* s);
+
 void InitDeprecModel();
 
 } // namespace zf

@@ -180,7 +180,7 @@ Currency BookFigures::PreDeprecValue(const TDeprecProperty* asset) const {
     const Entry& e = entries_[size_t(idx)];
     if (e.notesSeen != asset->NoteCount() || e.subject->Is<TAcntIncome>())
         return asset->Deprec()->PreDeprecValue();
-    return e.balance - e.deprecated;
+    return e.balance - e.deprecated - ChildAssetsBalance(asset);
 }
 
 Currency BookFigures::BalanceTotal(const TSubjectRefList* list) const {

@@ -527,7 +527,7 @@ DeprecRow BuildDeprecRow(const TAcntSubject* subject, int row, const BookFigures
     TDepreciation::BookInputs inputs;
     if (figures) {
         inputs.preDeprecValue = figures->PreDeprecValue(asset);
-        inputs.openingBalance = figures->OpeningBalance(asset);
+        inputs.openingBalance = figures->OpeningBalance(asset) - ChildAssetsOpening(asset);
         const TAccountBook* book = figures->Book();
         inputs.bookYear = book ? book->Year() : 0;
         if (smallWithin)

@@ -750,7 +750,8 @@ void TSbjExplr::N10Click() {
     if (!CurrentBook)
         return;
     // Refused before anything is asked: the reason is this year's figures.
-    const std::string bytes = CarryForwardStream(CurrentBook);
+    std::vector<std::string> leftOff;
+    const std::string bytes = CarryForwardStream(CurrentBook, &leftOff);
     const int32_t next = CurrentBook->Year() + 1;
     FileDialogOptions o = BookFileDialog(QString::fromStdString(
         NextYearFileName(SetupModule->DumDataFile().toStdString(), CurrentBook->Year())));
@@ -772,8 +773,11 @@ void TSbjExplr::N10Click() {
     for (const std::string* warning : {&report.backupFailure, &report.checksumFailure})
         if (!warning->empty())
             AppDialogs().Warning(FromSjis(*warning));
-    if (!AppDialogs().YesNo(path + Qs(" に") + QString::number(next) +
-                            Qs("年の帳簿を作りました．開きますか？")))
+    QString done = path + Qs(" に") + QString::number(next) + Qs("年の帳簿を作りました．");
+    for (const std::string& asset : leftOff)
+        done += FromSjis(asset) + Qs("は") + QString::number(next - 1) +
+                Qs("年に全額を経費にしたので減価償却資産リストに載せていません．");
+    if (!AppDialogs().YesNo(done + Qs("開きますか？")))
         return;
     // Opening it replaces this book: asked only when that would lose changes not yet saved.
     if (!SetupModule->BookSavedAsIs()) {

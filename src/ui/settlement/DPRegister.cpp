@@ -1,6 +1,7 @@
 #include "settlement/DPRegister.h"
 
 #include "BookBinding.h"
+#include "edit/AssetPerPurchase.h"
 #include "edit/DeprecEntry.h"
 #include "edit/ListPlacement.h"
 #include "model/Deprec.h"
@@ -13,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -72,10 +74,64 @@ TDeprecProperty* ChooseDeprecAsset(QWidget* parent) {
     return dialog.Chosen();
 }
 
+TDPNameDlg::TDPNameDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("DPNameDlg");
+    setWindowTitle(Qs("減価償却資産の登録"));
+    setFont(PGothic(15));
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(new QLabel(Qs("新しい資産の名称"), this));
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName("NameEdit");
+    top->addWidget(NameEdit);
+    auto* ok = new QPushButton(Qs("OK"), this);
+    ok->setObjectName("OKBtn");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(Qs("ｷｬﾝｾﾙ"), this);
+    cancel->setObjectName("CancelBtn");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    top->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+namespace {
+// A class subject that has an asset already: the new one becomes its child, named by the user,
+// and the purchase lines the user says yes to move onto it. Null when the user cancels.
+TAcntSubject* ChildAssetFor(QWidget* parent, TDeprecProperty* classSubject) {
+    TDPNameDlg dialog(parent);
+    dialog.NameEdit->setText(FromSjis(ProposedChildName(CurrentBook, classSubject)));
+    dialog.NameEdit->selectAll();
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    TDeprecProperty* child =
+        AddChildAsset(classSubject, ToSjisForBook(dialog.NameEdit->text().trimmed()));
+    std::vector<TAllotNote*> chosen;
+    for (TAllotNote* line : PurchaseLines(CurrentBook, classSubject)) {
+        const DialogResult answer =
+            AppDialogs().YesNoCancel(FromSjis(MoveLineQuestion(line, child)), DialogResult::No);
+        if (answer == DialogResult::Cancel)
+            break;
+        if (answer == DialogResult::Yes)
+            chosen.push_back(line);
+    }
+    MovePurchaseLines(classSubject, child, chosen);
+    AnnounceBookChange(BookChange::Subjects);
+    return child;
+}
+} // namespace
+
 void RegisterDeprecAsset(QWidget* parent, TAcntSubject* asset, int row) {
     if (!asset)
         return;
     CheckDeprecEntry(CurrentBook);
+    if (RegistersAsChild(CurrentBook, asset)) {
+        asset = ChildAssetFor(parent, static_cast<TDeprecProperty*>(asset));
+        if (!asset)
+            return;
+    }
     TSubjectRefList* list = EnsureRefList(CurrentBook, StatementList::DeprecAssets);
     const bool placedBefore = IndexOfSubject(list, asset) >= 0;
     if (row >= 0)

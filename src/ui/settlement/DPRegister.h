@@ -1,6 +1,7 @@
 #pragma once
 // "減価償却資産の登録...": an asset placed on the depreciation schedule and opened in the entry
 // dialog, from the explorer's popups, the settlement window's menu and an empty schedule row.
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWidget;
@@ -31,11 +32,22 @@ private:
     std::vector<TDeprecProperty*> assets_;
 };
 
+// The name of a new asset below a class subject that has one.
+class TDPNameDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDPNameDlg(QWidget* parent = nullptr);
+    QLineEdit* NameEdit;
+};
+
 // Asks which asset to register; null when there is none to offer (said so) or the user cancels.
 TDeprecProperty* ChooseDeprecAsset(QWidget* parent);
 // Places the asset on the schedule's row (or its first empty row for a row below 0) unless it
 // stands on one already, then opens the entry dialog for it; Cancel there takes back the
-// placement made here. The check that the book has the expense 減価償却費 comes first, so a
+// placement made here. On a class subject that the schedule shows already (or that holds several
+// purchases), the new asset is a child of it: its name is asked first, then each purchase line
+// of the year whether it moves onto the child (No by default, Cancel moves no further line). The
+// check that the book has the expense 減価償却費 comes first, so a
 // refusal changes nothing.
 void RegisterDeprecAsset(QWidget* parent, TAcntSubject* asset, int row = -1);
 
