@@ -31,8 +31,8 @@ bool RegistersAsChild(const TAccountBook* book, const TAcntSubject* subject) {
         return false;
     if (IndexOfSubject(FindStatementList(book, StatementList::DeprecAssets), subject) >= 0)
         return true;
-    const size_t purchases = PurchaseLines(book, subject).size() +
-                             (subject->OpeningBalance().IsZero() ? 0 : 1);
+    const size_t purchases =
+        PurchaseLines(book, subject).size() + (subject->OpeningBalance().IsZero() ? 0 : 1);
     return purchases >= 2;
 }
 
