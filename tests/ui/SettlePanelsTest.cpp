@@ -403,6 +403,39 @@ TEST_F(SettleScheduleTest, AssetsAreRegisteredWithoutADrag) {
     EXPECT_EQ(List(StatementList::DeprecAssets)->EntryCount(), 2);
 }
 
+TEST_F(SettleScheduleTest, ASecondPurchaseOfAClassIsRegisteredAsAChildAsset) {
+    auto* tools = As<TDeprecProperty>(S("工具器具備品"));
+    ASSERT_TRUE(tools);
+    Post(tools, S("現金"), 100000, 4);
+    Post(tools, S("現金"), 80000, 6);
+    QString offered, caption;
+    WhenModal<TDPNameDlg>([&](TDPNameDlg* dlg) {
+        offered = dlg->NameEdit->text();
+        dlg->NameEdit->setText(Qs("カメラ"));
+        WhenModal<TDPEditFm>([&](TDPEditFm* edit) {
+            caption = edit->windowTitle();
+            edit->Edit7->setText("7");
+            edit->OkBtn->click();
+        });
+        dlg->findChild<QPushButton*>("OKBtn")->click();
+    });
+    // The April line stays, the June one moves.
+    const size_t asked = d.confirmDefaults.size();
+    d.AnswerConfirm(DialogResult::No).AnswerConfirm(DialogResult::Yes);
+    RegisterDeprecAsset(dp, tools);
+    EXPECT_EQ(offered, Qs("工具器具備品2"));
+    ASSERT_EQ(d.confirmDefaults.size(), asked + 2);
+    EXPECT_EQ(d.confirmDefaults[asked], DialogResult::No);
+    EXPECT_EQ(d.shown.back(), Qs("6/1 80,000円を カメラ に移しますか？"));
+    EXPECT_EQ(caption, Qs("カメラ についての詳細"));
+    TAcntSubject* camera = S("カメラ");
+    ASSERT_TRUE(camera && camera->Owner() == tools);
+    EXPECT_EQ(camera->Balance(), Currency::FromYen(80000));
+    EXPECT_EQ(tools->Balance(), Currency::FromYen(180000));
+    EXPECT_GE(IndexOfSubject(List(StatementList::DeprecAssets), camera), 0);
+    EXPECT_LT(IndexOfSubject(List(StatementList::DeprecAssets), tools), 0);
+}
+
 TEST_F(SettleScheduleTest, FontSizesAndCircumstancesComeBackWithTheWindowState) {
     EXPECT_EQ(dp->ColFontSizeQuery1.size(), 16);
     dp->ColFontSizeQuery1[0] = "10";
