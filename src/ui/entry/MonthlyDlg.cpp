@@ -4,6 +4,7 @@
 #include "model/BookYear.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -62,17 +63,9 @@ TMonthlyDlg::TMonthlyDlg(TAccountBook* book, QWidget* parent)
     PreviewLabel = new QLabel(this);
     PreviewLabel->setObjectName("PreviewLabel");
     layout->addWidget(PreviewLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(Qs("作成(&O)"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setAutoDefault(false);
-    CancelBtn = new QPushButton(Qs("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setAutoDefault(false);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const ButtonRow buttons = AddButtonRow(this, layout, Qs("作成(&O)"), Qs("キャンセル"), false);
+    OkBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     for (QLineEdit* e : {FromEdit, ToEdit, DayEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { ShowPreview(); });
     connect(TemplateBox, &QComboBox::currentIndexChanged, this, [this] { ShowPreview(); });

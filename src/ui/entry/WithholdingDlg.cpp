@@ -3,6 +3,7 @@
 #include "model/BookText.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -54,16 +55,10 @@ TWithholdingDlg::TWithholdingDlg(TAccountBook* book, QWidget* parent)
                                      .arg(QString::number(double(rate.low) / 100, 'f', 2))
                                      .arg(QString::number(double(rate.high) / 100, 'f', 2)),
                                  this));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(Qs("伝票に入れる(&O)"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(Qs("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const ButtonRow buttons =
+        AddButtonRow(this, layout, Qs("伝票に入れる(&O)"), Qs("キャンセル"), true);
+    OkBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(AmountEdit, &QLineEdit::textChanged, this, [this] { ShowFigures(); });
     connect(ModeBox, &QComboBox::currentIndexChanged, this, [this] { ShowFigures(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { Guarded([&] { OkBtnClick(); }); });

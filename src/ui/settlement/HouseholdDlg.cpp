@@ -2,6 +2,7 @@
 
 #include "edit/HouseholdShare.h"
 #include "platform/Sjis.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -57,17 +58,10 @@ THouseholdDlg::THouseholdDlg(TAccountBook* book, QWidget* parent)
     shareRow->addWidget(SetBtn);
     layout->addLayout(shareRow);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(Qs("振替伝票を作成(&O)"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setAutoDefault(false);
-    CancelBtn = new QPushButton(Qs("閉じる"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setAutoDefault(false);
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const ButtonRow buttons =
+        AddButtonRow(this, layout, Qs("振替伝票を作成(&O)"), Qs("閉じる"), false);
+    OkBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(SetBtn, &QPushButton::clicked, this, [this] { Guarded([&] { SetBtnClick(); }); });
     // Enter in the share box sets it; it never stores the transfers by itself.
     connect(ShareEdit, &QLineEdit::returnPressed, this,
