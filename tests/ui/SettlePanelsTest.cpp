@@ -417,7 +417,7 @@ TEST_F(SettleScheduleTest, ASecondPurchaseOfAClassIsRegisteredAsAChildAsset) {
             edit->Edit7->setText("7");
             edit->OkBtn->click();
         });
-        dlg->findChild<QPushButton*>("OKBtn")->click();
+        dlg->findChild<QPushButton*>("OkBtn")->click();
     });
     // The April line stays, the June one moves.
     const size_t asked = d.confirmDefaults.size();

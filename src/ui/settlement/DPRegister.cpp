@@ -8,6 +8,7 @@
 #include "platform/Sjis.h"
 #include "settlement/DPEdit.h"
 #include "settlement/DPPanel.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -83,18 +84,9 @@ TDPNameDlg::TDPNameDlg(QWidget* parent) : QDialog(parent) {
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName("NameEdit");
     top->addWidget(NameEdit);
-    auto* ok = new QPushButton(Qs("OK"), this);
-    ok->setObjectName("OKBtn");
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(Qs("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName("CancelBtn");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    top->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const ButtonRow buttons = AddButtonRow(this, top, Qs("OK"), Qs("ｷｬﾝｾﾙ"), true);
+    connect(buttons.ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 namespace {
