@@ -106,13 +106,15 @@ set(carry ${WORK}/carry)
 file(REMOVE_RECURSE ${carry})
 file(MAKE_DIRECTORY ${carry})
 file(COPY ${DATA}/statements.dfm ${DATA}/statements-mismatch.dfm ${DATA}/declining.dfm
-     DESTINATION ${carry})
+     ${DATA}/small-asset.dfm DESTINATION ${carry})
 golden_in(${carry} carry ${CLI} carry statements.dfm next.dfm)
 golden_in(${carry} carry-statements ${CLI} statements next.dfm)
 # The 改定取得価額 goes with the assets: the typed one, which no path from the purchase reaches,
 # still rules the next year.
 golden_in(${carry} carry-declining ${CLI} carry declining.dfm declining-next.dfm)
 golden_in(${carry} carry-declining-statements ${CLI} statements declining-next.dfm)
+# A 少額減価償却資産 of the year (プリンタ) is left off the next year's schedule, and said so.
+golden_in(${carry} carry-small-asset ${CLI} carry small-asset.dfm small-asset-next.dfm)
 golden_in(${carry} carry-refused ${CLI} carry statements-mismatch.dfm never.dfm)
 golden_in(${carry} carry-exists ${CLI} carry statements-mismatch.dfm next.dfm)
 golden_in(${carry} carry-itself ${CLI} carry statements.dfm ./statements.dfm)
