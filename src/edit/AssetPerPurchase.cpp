@@ -31,8 +31,11 @@ bool RegistersAsChild(const TAccountBook* book, const TAcntSubject* subject) {
         return false;
     if (IndexOfSubject(FindStatementList(book, StatementList::DeprecAssets), subject) >= 0)
         return true;
-    const size_t purchases =
-        PurchaseLines(book, subject).size() + (subject->OpeningBalance().IsZero() ? 0 : 1);
+    for (const TAcntSubject* c : subject->Children())
+        if (!c->AsNote() && c->Is<TDeprecProperty>())
+            return true;
+    const Currency ownOpening = subject->OpeningBalance() - ChildAssetsOpening(subject);
+    const size_t purchases = PurchaseLines(book, subject).size() + (ownOpening.IsZero() ? 0 : 1);
     return purchases >= 2;
 }
 

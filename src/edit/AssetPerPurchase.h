@@ -11,8 +11,9 @@
 namespace zf {
 
 // True when registering `subject` should make a child asset instead: a depreciable asset, not
-// below another, that the schedule shows already, or whose balance comes from two purchases or more
-// (an opening balance counts as one, and so does each purchase line of PurchaseLines).
+// below another, that the schedule shows already, that has an asset below it, or whose own
+// balance comes from two purchases or more (an opening balance counts as one, and so does each
+// purchase line of PurchaseLines).
 bool RegistersAsChild(const TAccountBook* book, const TAcntSubject* subject);
 
 // The purchase lines of a subject: its own debit notes dated in the book's year, depreciation

@@ -55,8 +55,12 @@ TEST_F(AssetPerPurchaseTest, WhenARegistrationMakesAChildAsset) {
     EXPECT_FALSE(RegistersAsChild(book, tools));
     RegisterDeprecAsset(book, tools);
     EXPECT_TRUE(RegistersAsChild(book, tools));
+    // Off the schedule again, the class still has an asset below it once a child is made.
+    EnsureRefList(book, StatementList::DeprecAssets)->RemoveReference(tools);
+    EXPECT_FALSE(RegistersAsChild(book, tools));
     // An asset below an asset is one purchase already; a subject that is no asset never.
     TDeprecProperty* camera = AddChildAsset(tools, sj("カメラ"));
+    EXPECT_TRUE(RegistersAsChild(book, tools));
     RegisterDeprecAsset(book, camera);
     EXPECT_FALSE(RegistersAsChild(book, camera));
     EXPECT_FALSE(RegistersAsChild(book, S("現金")));
