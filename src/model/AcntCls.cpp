@@ -561,11 +561,15 @@ const ClassInfo& TSlip::StaticClass() {
         ClassInfo c{"TSlip", &TDataComponent::StaticClass()};
         c.create = &Create<TSlip>;
         c.mayOwn = false;
+        PropInfo entered =
+            MakeProp<&TSlip::Entered, &TSlip::SetEntered>("Entered", PropKind::Integer);
+        entered.skipWhenZero = true; // a slip of an older version keeps its bytes
         c.ownProps = {
             MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
             MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
+            entered,
         };
         return c;
     }();
@@ -637,7 +641,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
-    SetPartner(src->Partner());
+    SetPartner(src->Partner()); // the entry time stays: it is this slip's
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);
@@ -829,6 +833,8 @@ const ClassInfo& TAccountBook::StaticClass() {
             deduction,
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
+            MakeProp<&B::CorrectionRecord, &B::SetCorrectionRecord>("CorrectionRecord",
+                                                                   PropKind::String),
         };
         return c;
     }();

@@ -229,6 +229,10 @@ public:
     // not written, so a book without partners keeps its bytes).
     const std::string& Partner() const { return partner_ ? *partner_ : NoPartner(); }
     void SetPartner(const std::string& p);
+    // When the slip was entered, in seconds since 1 January 2000 (model/CorrectionRecord.h); 0 for
+    // a slip of an older version, and then not written.
+    int32_t Entered() const { return entered_; }
+    void SetEntered(int32_t seconds) { entered_ = seconds; }
 
     // The notes whose Slip points here, in order of attachment.
     int NoteCount() const { return ReferrerCount(); }
@@ -245,6 +249,7 @@ private:
     std::string summary_;
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
+    int32_t entered_ = 0;
     std::unique_ptr<std::string> partner_; // null for none: most slips of most books
     static const std::string& NoPartner();
 };
@@ -331,6 +336,16 @@ public:
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
+    // The 訂正削除履歴's bytes (model/CorrectionRecord.h); empty, and not written, until something
+    // is recorded.
+    const std::string& CorrectionRecord() const { return record_; }
+    void SetCorrectionRecord(const std::string& bytes) {
+        record_ = bytes;
+        recordTail_ = 0;
+    }
+    // For the record's appends: the bytes and where the last entry starts (0 when unknown).
+    std::string& RecordBytes() { return record_; }
+    size_t& RecordTail() { return recordTail_; }
     void Loaded() override;
 
 protected:
@@ -342,6 +357,8 @@ private:
     bool yearSet_ = false;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
+    std::string record_;
+    size_t recordTail_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

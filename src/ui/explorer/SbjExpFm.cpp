@@ -1,5 +1,6 @@
 #include "explorer/SbjExpFm.h"
 #include "edit/CarryForward.h"
+#include "edit/BookYearCommand.h"
 #include "storage/BookFile.h"
 
 #include "Setups.h"
@@ -832,8 +833,7 @@ void TSbjExplr::YearEdit1Click() {
     if (editor.exec() != QDialog::Accepted)
         return;
     const int32_t year = ReadWholeNumber(ToSjis(editor.Value));
-    ChangeBookYear(CurrentBook, year);
-    AnnounceBookChange(BookChange::Contents);
+    SetBookYear(CurrentBook, year);
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
 }
 
