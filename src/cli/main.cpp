@@ -9,8 +9,8 @@
 #include "platform/MappedFile.h"
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
-#include "report/History.h"
 #include "platform/Sjis.h"
+#include "report/History.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
@@ -138,8 +138,7 @@ TAccountBook* ReadBook(const char* path) {
     if (const RecordReading reading = ReadRecord(book); !reading.Sound()) {
         checksumMismatch = true;
         std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n",
-                     SjisToUtf8(RecordMismatchMessage(reading)).c_str());
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(RecordMismatchMessage(reading)).c_str());
     }
     return book;
 }
@@ -152,9 +151,9 @@ int History(const char* path, bool tsv) {
     for (const HistoryRow& r : HistoryRows(book)) {
         const std::string no = r.slipNo ? std::to_string(r.slipNo) : std::string();
         const std::string late = r.late ? SjisToUtf8(sj("遅延")) : std::string();
-        const std::string fields[] = {SjisToUtf8(r.madeAtText), SjisToUtf8(r.kind), no,
-                                      r.slipDate,  late, SjisToUtf8(r.side),
-                                      SjisToUtf8(r.content)};
+        const std::string fields[] = {
+            SjisToUtf8(r.madeAtText), SjisToUtf8(r.kind),   no, r.slipDate, late,
+            SjisToUtf8(r.side),       SjisToUtf8(r.content)};
         std::string line;
         for (const std::string& f : fields) {
             if (!line.empty() || &f != &fields[0])

@@ -834,7 +834,7 @@ const ClassInfo& TAccountBook::StaticClass() {
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
             MakeProp<&B::CorrectionRecord, &B::SetCorrectionRecord>("CorrectionRecord",
-                                                                   PropKind::String),
+                                                                    PropKind::String),
         };
         return c;
     }();

@@ -5,9 +5,11 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <tuple>
 #include <unordered_map>
 
 namespace zf {
@@ -174,6 +176,13 @@ SlipContent ContentOf(const TSlip* slip) {
             c.lines.push_back({owner ? owner->SubjectName() : std::string(),
                                note->DrCr() == dcDebtor, note->V().units});
         }
+    // A slip read back holds its notes in the order of the subject tree, not as they were
+    // typed: debits first, then by subject and amount.
+    std::sort(c.lines.begin(), c.lines.end(), [](const auto& a, const auto& b) {
+        if (a.debit != b.debit)
+            return a.debit;
+        return std::tie(a.subject, a.units) < std::tie(b.subject, b.units);
+    });
     return c;
 }
 
@@ -253,7 +262,8 @@ RecordReading ReadRecord(const TAccountBook* book) {
     while (at < bytes.size()) {
         In in{bytes, at};
         const size_t bodyLen = size_t(in.Uint(4));
-        if (in.failed || bytes.size() - in.at < bodyLen || bytes.size() - in.at - bodyLen < kHashes) {
+        if (in.failed || bytes.size() - in.at < bodyLen ||
+            bytes.size() - in.at - bodyLen < kHashes) {
             r.problems.push_back(sj("訂正削除履歴の終わりが欠けています"));
             chainBroken = true;
             break;
@@ -318,11 +328,11 @@ RecordReading ReadRecord(const TAccountBook* book) {
             continue;
         standing[slip->SlipNo()] = true;
         if (!it->second)
-            r.problems.push_back(Numbered("削除を記録した伝票 No.", slip->SlipNo(),
-                                          " が帳簿にあります"));
+            r.problems.push_back(
+                Numbered("削除を記録した伝票 No.", slip->SlipNo(), " が帳簿にあります"));
         else if (!(ContentOf(slip) == *it->second))
-            r.problems.push_back(Numbered("伝票 No.", slip->SlipNo(),
-                                          " が訂正削除履歴の最後の記録と違います"));
+            r.problems.push_back(
+                Numbered("伝票 No.", slip->SlipNo(), " が訂正削除履歴の最後の記録と違います"));
     }
     for (const auto& [no, content] : last)
         if (content && !standing.count(no))
@@ -331,7 +341,8 @@ RecordReading ReadRecord(const TAccountBook* book) {
 }
 
 std::string RecordMismatchMessage(const RecordReading& reading) {
-    std::string text = sj("訂正削除履歴と帳簿が合いません（プログラムの外で変更されたおそれがあります）");
+    std::string text =
+        sj("訂正削除履歴と帳簿が合いません（プログラムの外で変更されたおそれがあります）");
     const size_t shown = std::min<size_t>(reading.problems.size(), 5);
     for (size_t i = 0; i < shown; ++i)
         text += "\n" + reading.problems[i];
@@ -347,8 +358,8 @@ bool RecordCoversYear(const TAccountBook* book, std::string* why) {
         older += folder->GetSlip(i)->Entered() == 0 ? 1 : 0;
     if (older > 0) {
         if (why)
-            *why = std::to_string(older) +
-                   sj("件の伝票が訂正削除履歴の始まる前に入力されています（年の途中から記録された帳簿です）");
+            *why = std::to_string(older) + sj("件の伝票が訂正削除履歴の始まる前に入力されています（"
+                                              "年の途中から記録された帳簿です）");
         return false;
     }
     const RecordReading reading = ReadRecord(book);

@@ -68,7 +68,7 @@ int64_t EnteredFromDateTime(TDateTime at);
 void AppendRecordEntries(TAccountBook* book, const std::vector<RecordEntry>& entries);
 
 struct RecordReading {
-    std::vector<RecordEntry> entries; // as far as they could be read
+    std::vector<RecordEntry> entries;  // as far as they could be read
     std::vector<std::string> problems; // Shift-JIS; empty when the record and the slips agree
     bool Sound() const { return problems.empty(); }
 };

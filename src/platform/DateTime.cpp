@@ -148,8 +148,8 @@ bool PinTodayFromEnvironment(std::string& error) {
     if (const char* time = std::getenv("ZANFLOR_TIME"); time && *time) {
         int h = 0, m = 0, s = 0;
         char end = 0;
-        if (std::sscanf(time, "%2d:%2d:%2d%c", &h, &m, &s, &end) != 3 || h < 0 || h > 23 ||
-            m < 0 || m > 59 || s < 0 || s > 59) {
+        if (std::sscanf(time, "%2d:%2d:%2d%c", &h, &m, &s, &end) != 3 || h < 0 || h > 23 || m < 0 ||
+            m > 59 || s < 0 || s > 59) {
             error = std::string("ZANFLOR_TIME is not a time of the form HH:MM:SS: ") + time;
             return false;
         }

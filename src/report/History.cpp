@@ -1,8 +1,8 @@
 #include "report/History.h"
 
 #include "model/BookText.h"
-#include "platform/Sjis.h"
 #include "platform/Currency.h"
+#include "platform/Sjis.h"
 
 #include <algorithm>
 #include <cmath>

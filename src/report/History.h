@@ -21,8 +21,8 @@ struct HistoryRow {
 };
 
 struct HistoryFilter {
-    int32_t slipNo = 0;     // 0: every slip
-    TDateTime from = 0;     // the day the entry was made, inclusive; 0: open
+    int32_t slipNo = 0; // 0: every slip
+    TDateTime from = 0; // the day the entry was made, inclusive; 0: open
     TDateTime to = 0;
 };
 

@@ -404,8 +404,8 @@ void TSetupModule::ReadBoundBook() {
     if (view.Checksum() == ChecksumReader::Outcome::Mismatch)
         text = FromSjis(ChecksumMismatchMessage(bookStream_.Path()));
     if (!record.Sound())
-        text += (text.isEmpty() ? QString() : QString('\n')) +
-                FromSjis(RecordMismatchMessage(record));
+        text +=
+            (text.isEmpty() ? QString() : QString('\n')) + FromSjis(RecordMismatchMessage(record));
     if (bookStream_.Mode() == BookFile::Access::ReadOnly) {
         AppDialogs().Warning(text);
         return;

@@ -510,7 +510,8 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     EXPECT_EQ(names(TAllotNote::StaticClass()),
               (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
-              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer"}));
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer",
+                 "CorrectionRecord"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

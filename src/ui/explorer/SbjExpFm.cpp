@@ -1,6 +1,6 @@
 #include "explorer/SbjExpFm.h"
-#include "edit/CarryForward.h"
 #include "edit/BookYearCommand.h"
+#include "edit/CarryForward.h"
 #include "storage/BookFile.h"
 
 #include "Setups.h"
