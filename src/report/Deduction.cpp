@@ -1,5 +1,6 @@
 #include "report/Deduction.h"
 
+#include "model/CorrectionRecord.h"
 #include "platform/Sjis.h"
 
 #include <array>
@@ -57,6 +58,13 @@ std::string Yen(Currency c) {
 
 } // namespace
 
+bool ElectronicBooksHeld(const TAccountBook* book, std::string* why) {
+    constexpr int kFirstYearNeedingTheBooks = 2027;
+    if (!book || book->Year() < kFirstYearNeedingTheBooks)
+        return true;
+    return RecordCoversYear(book, why);
+}
+
 std::vector<DeductionOption> DeductionOptions(int year) {
     const DeductionRule& rule = RuleOf(year);
     std::vector<DeductionOption> options;
@@ -77,7 +85,11 @@ YearDeduction DeductionOf(const TAccountBook* book) {
     d.offersChoice = offered > 1;
     const int stored = book ? book->BlueDeduction() : 0;
     int index = IndexOf(DeductionChoice::Paper);
-    if (stored >= 1 && stored <= kChoices && rule.offered[size_t(stored - 1)]) {
+    d.electronicHeld = ElectronicBooksHeld(book, &d.electronicRefusal);
+    d.electronicRefused = stored == int(DeductionChoice::Electronic) &&
+                          rule.offered[size_t(stored - 1)] && !d.electronicHeld;
+    if (stored >= 1 && stored <= kChoices && rule.offered[size_t(stored - 1)] &&
+        !d.electronicRefused) {
         index = stored - 1;
         d.chosen = true;
     }
@@ -99,14 +111,18 @@ std::string DeductionNote(const YearDeduction& d) {
         return std::string();
     std::string note = sj("青色申告特別控除額 ") + Yen(d.cap) + sj("（") + d.label + sj("）");
     if (!d.chosen) {
-        note += sj("：控除額が選ばれていません");
+        if (d.electronicRefused)
+            note += sj("：") + Yen(d.electronic) + sj("は選べません（") + d.electronicRefusal +
+                    sj("）");
+        else
+            note += sj("：控除額が選ばれていません");
         // What filing otherwise would add, where the year's law allows more than the default.
         if (d.eTax > d.cap) {
             note += sj("．e-Taxなら") + Yen(d.eTax);
-            if (d.electronic > d.eTax)
+            if (d.electronic > d.eTax && d.electronicHeld)
                 note += sj("，優良な電子帳簿も備えれば") + Yen(d.electronic);
             note += sj("まで控除できます");
-        } else if (d.electronic > d.cap) {
+        } else if (d.electronic > d.cap && d.electronicHeld) {
             note += sj("．e-Taxで優良な電子帳簿も備えれば") + Yen(d.electronic) +
                     sj("まで控除できます");
         }

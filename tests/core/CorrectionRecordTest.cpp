@@ -4,6 +4,7 @@
 #include "model/CorrectionRecord.h"
 #include "edit/BookNotice.h"
 #include "edit/BookYearCommand.h"
+#include "edit/DeductionChoice.h"
 #include "edit/SlipLines.h"
 #include "edit/SubjectCommands.h"
 #include "model/DefaultBook.h"
@@ -274,12 +275,27 @@ TEST_F(CorrectionRecordTest, TheDeductionGateNeedsTheRecordToCoverTheWholeYear) 
                            FindSubject(Ledger(book), sj("現金")), Currency::FromYen(100));
     older->SetDate(EncodeDate(2027, 1, 20));
     SlipFolder(book)->InsertSlip(older);
-    EXPECT_FALSE(RecordCoversYear(book, &why));
+    EXPECT_FALSE(ElectronicBooksHeld(book, &why));
     EXPECT_EQ(
         U(why),
         "1件の伝票が訂正削除履歴の始まる前に入力されています（年の途中から記録された帳簿です）");
+    try {
+        ChooseDeduction(book, DeductionChoice::Electronic);
+        ADD_FAILURE() << "750,000 chosen for a record that starts mid-year";
+    } catch (const Exception& e) {
+        EXPECT_EQ(U(e.Message()), "750,000円は選べません：" + U(why));
+    }
+    EXPECT_EQ(book->BlueDeduction(), 0);
+    EXPECT_EQ(U(DeductionNote(DeductionOf(book))),
+              "青色申告特別控除額 100,000円（紙の決算書，期限後の申告または簡易な記帳）："
+              "控除額が選ばれていません．e-Taxなら650,000円まで控除できます");
+    book->SetYear(2026); // before 2027 the highest amount asks for e-Tax or the books
+    EXPECT_TRUE(ElectronicBooksHeld(book));
+    book->SetYear(2027);
     older->Delete();
-    EXPECT_TRUE(RecordCoversYear(book, &why));
+    EXPECT_TRUE(ElectronicBooksHeld(book, &why));
+    ChooseDeduction(book, DeductionChoice::Electronic);
+    EXPECT_EQ(DeductionOf(book).cap, Currency::FromYen(750000));
     // A record that disagrees with the slips covers nothing.
     Enter(Slip(1), "4/1", "売上", "現金", "12,000", "売上");
     Slip(1)->SetSummary(sj("変更"));
