@@ -339,13 +339,9 @@ public:
     // The 訂正削除履歴's bytes (model/CorrectionRecord.h); empty, and not written, until something
     // is recorded.
     const std::string& CorrectionRecord() const { return record_; }
-    void SetCorrectionRecord(const std::string& bytes) {
-        record_ = bytes;
-        recordTail_ = 0;
-    }
-    // For the record's appends: the bytes and where the last entry starts (0 when unknown).
+    void SetCorrectionRecord(const std::string& bytes) { record_ = bytes; }
+    // For the record's appends.
     std::string& RecordBytes() { return record_; }
-    size_t& RecordTail() { return recordTail_; }
     void Loaded() override;
 
 protected:
@@ -358,7 +354,6 @@ private:
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
     std::string record_;
-    size_t recordTail_ = 0;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

@@ -212,29 +212,18 @@ void AppendRecordEntries(TAccountBook* book, const std::vector<RecordEntry>& ent
     if (entries.empty())
         return;
     std::string& bytes = book->RecordBytes();
-    size_t& tail = book->RecordTail();
     if (bytes.size() < kHeader) {
         bytes.assign(kMagic, 4);
         bytes.push_back(char(kVersion));
         PutU32(bytes, 0);
-        tail = 0;
     }
     uint32_t count = CountOf(bytes);
-    if (count > 0 && tail == 0) { // find the last entry once
-        size_t at = kHeader;
-        while (at + 4 <= bytes.size()) {
-            tail = at;
-            In in{bytes, at};
-            at += 4 + size_t(in.Uint(4)) + kHashes;
-        }
-    }
     for (const RecordEntry& e : entries) {
         RecordHash previous{};
-        if (count > 0 && tail >= kHeader && tail < bytes.size())
-            previous = Sha256(std::string_view(bytes).substr(tail));
+        if (count > 0 && bytes.size() >= kHeader + kHashes)
+            previous = Sha256(std::string_view(bytes).substr(bytes.size() - kHashes));
         const std::string body = BodyOf(e);
         const RecordHash own = Sha256(body);
-        tail = bytes.size();
         PutU32(bytes, uint32_t(body.size()));
         bytes += body;
         bytes.append(reinterpret_cast<const char*>(previous.data()), previous.size());
@@ -280,7 +269,7 @@ RecordReading ReadRecord(const TAccountBook* book) {
             chainBroken = true;
             break;
         }
-        previous = Sha256(whole);
+        previous = Sha256(whole.substr(whole.size() - kHashes));
         r.entries.push_back(std::move(e));
         at += whole.size();
     }

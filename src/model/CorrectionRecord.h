@@ -5,9 +5,11 @@
 // it was last recorded. This detects a change made outside the program; it cannot prevent one.
 //
 // Bytes: "ZFCR", a version byte, the entry count (u32), then per entry its body's length (u32),
-// the body, the previous entry's hash and the body's hash (32 bytes each). Integers are little
-// endian, texts Shift-JIS with a u32 length. A slip's entry time is not an entry: the slip
-// carries it (TSlip::Entered), so a book without corrections grows by a few bytes a slip.
+// the body, the previous entry's hash and the body's hash (32 bytes each). An entry's hash is that
+// of its two hashes: it stands for its body and, through the chain, for every entry before.
+// Integers are little endian, texts Shift-JIS with a u32 length. A slip's entry time is not an
+// entry: the slip carries it (TSlip::Entered), so a book without corrections grows by a few bytes a
+// slip.
 
 #include "model/AcntCls.h"
 
