@@ -3,6 +3,7 @@
 #include "model/BookText.h"
 #include "platform/Currency.h"
 #include "platform/Sjis.h"
+#include "report/Books.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,11 +63,15 @@ const char* KindText(RecordKind k) {
 
 std::vector<HistoryRow> HistoryRows(const TAccountBook* book, const HistoryFilter& filter) {
     std::vector<HistoryRow> rows;
-    auto wanted = [&](int32_t slipNo, TDateTime at) {
+    auto dated = [&](TDateTime d) {
+        return (filter.from == 0 || d >= filter.from) && (filter.to == 0 || d <= filter.to);
+    };
+    auto wanted = [&](int32_t slipNo, const SlipContent* a, const SlipContent* b = nullptr) {
         if (filter.slipNo != 0 && slipNo != filter.slipNo)
             return false;
-        const TDateTime day = std::floor(at);
-        return (filter.from == 0 || day >= filter.from) && (filter.to == 0 || day <= filter.to);
+        if (filter.from == 0 && filter.to == 0)
+            return true;
+        return (a && dated(a->date)) || (b && dated(b->date));
     };
     auto add = [&](TDateTime at, const char* kind, const SlipContent* c, const char* side,
                    int32_t slipNo) {
@@ -96,13 +101,13 @@ std::vector<HistoryRow> HistoryRows(const TAccountBook* book, const HistoryFilte
                 s->Entered() != 0 && !firstRecorded.count(s->SlipNo()))
                 standing.push_back(ContentOf(s));
     for (const SlipContent& c : standing)
-        if (wanted(c.slipNo, EnteredAsDateTime(c.entered)))
+        if (wanted(c.slipNo, &c))
             add(EnteredAsDateTime(c.entered), "入力", &c, "", c.slipNo);
     for (const auto& [no, c] : firstRecorded)
-        if (wanted(no, EnteredAsDateTime(c->entered)))
+        if (wanted(no, c))
             add(EnteredAsDateTime(c->entered), "入力", c, "", no);
     for (const RecordEntry& e : reading.entries) {
-        if (!wanted(e.slipNo, e.madeAt))
+        if (!wanted(e.slipNo, e.before ? &*e.before : nullptr, e.after ? &*e.after : nullptr))
             continue;
         if (e.kind == RecordKind::Renamed) {
             HistoryRow r;
@@ -122,6 +127,26 @@ std::vector<HistoryRow> HistoryRows(const TAccountBook* book, const HistoryFilte
     std::stable_sort(rows.begin(), rows.end(),
                      [](const HistoryRow& a, const HistoryRow& b) { return a.madeAt < b.madeAt; });
     return rows;
+}
+
+BooksTable HistoryTable(const std::vector<HistoryRow>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    cells.reserve(rows.size());
+    for (const HistoryRow& r : rows)
+        cells.push_back({r.madeAtText, r.kind, r.slipNo ? std::to_string(r.slipNo) : std::string(),
+                         r.slipDate, r.late ? sj("遅延") : std::string(), r.side, r.content});
+    return FixedTable({sj("日時"), sj("種別"), sj("伝票番号"), sj("伝票日付"), sj("遅延"),
+                       sj("前後"), sj("内容")},
+                      {false, false, true, false, false, false, false}, std::move(cells));
+}
+
+BooksPrint HistoryPrint(const std::vector<HistoryRow>& rows, const std::string& span) {
+    BooksPrint p;
+    p.title = sj("伝票の訂正・削除履歴");
+    p.span = span;
+    p.table = HistoryTable(rows);
+    p.pageStarts = {0};
+    return p;
 }
 
 } // namespace zf

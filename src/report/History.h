@@ -9,6 +9,9 @@
 
 namespace zf {
 
+struct BooksTable; // report/Books.h
+struct BooksPrint;
+
 struct HistoryRow {
     TDateTime madeAt = 0;
     std::string madeAtText; // "2027/03/04 10:15:00"
@@ -22,12 +25,17 @@ struct HistoryRow {
 
 struct HistoryFilter {
     int32_t slipNo = 0; // 0: every slip
-    TDateTime from = 0; // the day the entry was made, inclusive; 0: open
+    TDateTime from = 0; // the slip's date (before or after a change), inclusive; 0: open
     TDateTime to = 0;
 };
 
 // Texts are Shift-JIS. Slips entered before the record began have no 入力 row.
 std::vector<HistoryRow> HistoryRows(const TAccountBook* book, const HistoryFilter& filter = {});
+
+// The rows as the books' table (日時, 種別, 伝票番号, 伝票日付, 遅延, 前後, 内容) and as printed
+// by the books' painter; `span` says what the filter kept.
+BooksTable HistoryTable(const std::vector<HistoryRow>& rows);
+BooksPrint HistoryPrint(const std::vector<HistoryRow>& rows, const std::string& span);
 
 // "yyyy/mm/dd" and "yyyy/mm/dd hh:mm:ss".
 std::string HistoryDateText(TDateTime d);

@@ -151,9 +151,10 @@ TEST_F(CorrectionRecordTest, TheRowsShowEveryEntryInOrderAndMarkLateOnes) {
     HistoryFilter onlyTwo;
     onlyTwo.slipNo = 2;
     EXPECT_EQ(HistoryRows(book, onlyTwo).size(), 3u);
-    HistoryFilter april;
-    april.from = EncodeDate(2027, 4, 1);
-    EXPECT_EQ(HistoryRows(book, april).size(), 3u);
+    HistoryFilter march; // by the slip's date: slip 3, entered and deleted
+    march.from = EncodeDate(2027, 3, 1);
+    march.to = EncodeDate(2027, 3, 31);
+    EXPECT_EQ(HistoryRows(book, march).size(), 2u);
 }
 
 TEST_F(CorrectionRecordTest, AChangeOutsideTheRecordIsDetected) {
