@@ -200,6 +200,8 @@ void TSbjExplr::BuildMenus() {
     separator(Books1, "N11");
     SlipSearch1 = action(Books1, "SlipSearch1", "伝票の検索(&F)...", &TSbjExplr::SlipSearch1Click);
     SlipSearch1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    SlipHistory1 = action(Books1, "SlipHistory1", "伝票の訂正・削除履歴(&H)...",
+                          &TSbjExplr::SlipHistory1Click);
 
     Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
     Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
@@ -532,6 +534,10 @@ void TSbjExplr::GeneralLedger1Click() {
 
 void TSbjExplr::Trial1Click() {
     OpenBooks(this, BooksKind::Trial);
+}
+
+void TSbjExplr::SlipHistory1Click() {
+    OpenSlipHistory(this);
 }
 
 void TSbjExplr::SlipSearch1Click() {

@@ -112,6 +112,7 @@ public:
     QAction* GeneralLedger1;
     QAction* Trial1;
     QAction* SlipSearch1;
+    QAction* SlipHistory1;
     QMenu* Help1;
     QAction* Guide1;
 
@@ -158,6 +159,7 @@ public slots:
     void GeneralLedger1Click();
     void Trial1Click();
     void SlipSearch1Click();
+    void SlipHistory1Click();
 
     void New1Click();
     void Open1Click();
