@@ -1,6 +1,6 @@
 # A slip corrected from the ledger list's popup (データの編集) reaches the book's record of
 # corrections: after 保存して終了, zanflor-cli history shows the slip before and after, made at
-# the pinned time, late (the slip is of 1998).
+# the pinned time, late (the slip is of 1998). The record's window opens from the 帳簿 menu.
 export ZANFLOR_TIME=09:30:00
 e2e_book 現金 借入金 1000 01/05 借入
 e2e_start
@@ -16,6 +16,10 @@ e2e_keys "$s" ctrl+a
 e2e_type "$s" "1,200"
 e2e_keys "$s" End
 e2e_window '^振替伝票の新規入力$' >/dev/null # saved: on to a new slip
+
+e2e_menu "$w" b h # 帳簿 → 伝票の訂正・削除履歴
+h=$(e2e_window '^伝票の訂正・削除履歴$')
+e2e_keys "$h" Escape
 
 e2e_menu "$w" f e # 保存して終了
 e2e_exit
