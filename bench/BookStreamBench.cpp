@@ -6,7 +6,8 @@
 // every slip (1), and with one correction of every slip in its record besides (2); the read
 // checks the record as the program and the CLI do.
 // ReadBookReleasing reads as the program and the CLI do: told that the bytes behind it may go,
-// the reader keeps copies of what it still needs (the bytes stay here: only the copies count).
+// the reader keeps copies of the few texts it still needs and reads the references' texts again
+// where they stand (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
 #include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"

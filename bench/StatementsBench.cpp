@@ -1,11 +1,13 @@
-// The three statements of the 100,000-slip book: computing the profit and loss lines, the
-// balance sheet and the depreciation schedule (target 20 ms together), and the whole
+// The three statements of the 100,000-slip book: computing the settlement (the profit and loss
+// lines, the balance sheet, the depreciation schedule, page 2's tables and the warnings; target
+// 20 ms together), and the whole
 // `zanflor-cli statements` process on that book as a file (target 0.4 s).
 #include "edit/ListPlacement.h"
 #include "model/BookYear.h"
 #include "model/DefaultBook.h"
 #include "model/Deprec.h"
 #include "platform/Sjis.h"
+#include "report/Settlement.h"
 #include "report/Statements.h"
 #include "storage/BookStream.h"
 
@@ -39,18 +41,18 @@ zf::TAccountBook* StatementBook() {
     return book;
 }
 
-// The three statements of the book, from one pass of figures, each iteration; the book goes after.
+// The settlement of the book each iteration, as its window, the PDF and the CLI take it: the
+// three statements, page 2's tables, the schedule and the warnings, from one pass of figures;
+// the book goes after.
 void RunStatements(benchmark::State& state, zf::TAccountBook* book) {
-    zf::PLStatement pl;
     for (auto _ : state) {
-        const zf::BookFigures figures(book);
-        if (!pl.ComputeStatement(book, figures).empty())
+        const zf::Settlement s(book);
+        if (!s.Computable())
             state.SkipWithError("a named subject is missing");
-        zf::BalanceSheet bs = zf::BuildBalanceSheet(book, figures);
-        zf::DeprecSchedule dp = zf::BuildDeprecSchedule(book, figures);
-        benchmark::DoNotOptimize(pl.Amount(45));
-        benchmark::DoNotOptimize(bs.totals.rightClosing);
-        benchmark::DoNotOptimize(dp.totals[14].data());
+        benchmark::DoNotOptimize(s.statement.Amount(45));
+        benchmark::DoNotOptimize(s.balanceSheet.totals.rightClosing);
+        benchmark::DoNotOptimize(s.schedule.totals[14].data());
+        benchmark::DoNotOptimize(s.warnings.size());
     }
     zf::ReplaceCurrentBook();
 }

@@ -61,12 +61,12 @@ inline QTreeWidgetItem* NodeOf(QTreeWidget* tree, const QString& text) {
 }
 
 // The program started in a scratch folder on an unbound default book (the question about an
-// existing data file answered No), dialogs scripted for its life; the setup module is freed
-// before the dialogs go.
+// existing data file answered No, the new book of the year offered), dialogs scripted for its life;
+// the setup module is freed before the dialogs go.
 class UiSession {
 public:
     UiSession() {
-        dialogs.AnswerConfirm(DialogResult::No);
+        dialogs.AnswerConfirm(DialogResult::No).AnswerNewBookDefault();
         SetupModule = new TSetupModule(dir.path().toStdString(), ApplicationWindows());
         SetupModule->SetUp1Create();
     }

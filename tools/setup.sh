@@ -6,7 +6,7 @@ set -euo pipefail
 ZANFLOR_PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libgtest-dev libgmock-dev
                   libbenchmark-dev fonts-ipafont-gothic fonts-ipafont-mincho xvfb xauth
                   clang libclang-rt-14-dev llvm-14 qt6-translations-l10n
-                  xdotool x11-utils x11-apps netpbm poppler-utils libx11-dev
+                  xdotool x11-utils x11-apps netpbm poppler-utils libx11-dev libxml2-utils libxml2-dev
                   clang-format time libssl-dev)
 
 zanflor_install_missing() {

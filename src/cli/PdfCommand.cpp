@@ -5,6 +5,8 @@
 
 #include "platform/Era.h"
 #include "platform/Sjis.h"
+#include "report/Settlement.h"
+#include "report/Vat.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
@@ -15,24 +17,32 @@
 namespace zf {
 
 int WriteStatementsPdfFile(int argc, char** argv, const TAccountBook* book, const char* out) {
+    const Settlement settlement(book);
+    // A 決算書 whose figures cannot be computed is not written at all.
+    if (!settlement.Computable()) {
+        for (const std::string& m : settlement.missing)
+            std::fprintf(stderr, "zanflor-cli: %s%s\n",
+                         SjisToUtf8(sj("決算書を計算できません: ")).c_str(), SjisToUtf8(m).c_str());
+        return 1;
+    }
+    for (const SettlementWarning& w : settlement.warnings)
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(w.text).c_str());
+
     // Without a display: the offscreen platform unless the caller names one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    PLStatement statement;
-    for (const std::string& message : statement.ComputeStatement(book))
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
-    for (const std::string& message : statement.Warnings())
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(message).c_str());
-
     sheet::PdfInput in;
     in.book = book;
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
-    in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
-    in.statement = &statement;
+    in.settlement = &settlement;
     in.header = sheet::HeaderFieldsOf(book);
-    in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
+    const std::optional<BookVat> vat = VatOfBook(book);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = QString::fromStdString(SjisToUtf8(vat->advice));
+    }
     const QString error = sheet::WriteStatementsPdf(QString::fromLocal8Bit(out), in);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "zanflor-cli: %s\n", error.toStdString().c_str());

@@ -3,8 +3,7 @@
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "platform/Sjis.h"
-#include "report/FormTables.h"
-#include "report/Statements.h"
+#include "report/Settlement.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,25 +69,12 @@ std::string Months(int32_t m) {
 }
 
 // Page 2's tables and page 3's typed breakdown tables.
-int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const PLStatement& pl,
-                    bool computed, bool tsv) {
-    const FormPage2 p2 = BuildFormPage2(book, figures, pl);
+void PrintFormTables(const Settlement& s, bool tsv) {
+    const FormPage2& p2 = s.page2;
     const MonthlySales& m = p2.monthly;
+    const bool computed = s.Computable();
     const std::string household = sj("家事消費等"), misc = sj("雑収入"), total = sj("計");
     auto A = [](Currency c) { return FormatYenGrouped(c); };
-    std::vector<std::string> warnings;
-    auto wageCheck = [&](const WageTable& w) {
-        if (w.Differs())
-            warnings.push_back(FormTableName(w.kind) + sj("の合計 ") + A(w.Total()) +
-                               sj(" 円が損益計算書の ") + A(*w.pageLine) + sj(" 円と違います"));
-    };
-    wageCheck(p2.wages);
-    wageCheck(p2.familyWages);
-    if (p2.badDebt.OverLimit())
-        warnings.push_back(sj("貸倒引当金の繰入額 ") + A(p2.badDebt.lumpSum) +
-                           sj(" 円が繰入限度額 ") + A(p2.badDebt.limit) + sj(" 円を超えています"));
-    if (std::optional<std::string> w = RentWarning(book, figures))
-        warnings.push_back(*w);
     static const FormTableKind kDetails[] = {FormTableKind::Interest, FormTableKind::Rent,
                                              FormTableKind::Fees};
 
@@ -103,7 +89,7 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
                         A(m.PurchaseTotal()).c_str());
         }
         for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
-            const std::string name = SjisToUtf8(FormTableName(w->kind));
+            const std::string name = SjisToUtf8(FormTableCaption(w->kind));
             for (const FormRowValues& r : w->rows)
                 std::printf("wage\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", name.c_str(),
                             SjisToUtf8(OneLine(r.payee)).c_str(),
@@ -123,8 +109,8 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
             std::printf("deduction\t%s\t%s\t%s\n", A(p2.deduction.income).c_str(),
                         A(p2.deduction.cap).c_str(), A(p2.deduction.deduction).c_str());
         for (FormTableKind kind : kDetails) {
-            const DetailTable t = BuildDetailTable(book, kind);
-            const std::string name = SjisToUtf8(FormTableName(kind));
+            const DetailTable& t = s.Detail(kind);
+            const std::string name = SjisToUtf8(FormTableCaption(kind));
             for (const FormRowValues& r : t.rows)
                 std::printf("detail\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", name.c_str(),
                             SjisToUtf8(OneLine(r.payee)).c_str(),
@@ -152,7 +138,7 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
                         A(m.PurchaseTotal()).c_str());
         }
         for (const WageTable* w : {&p2.wages, &p2.familyWages}) {
-            std::printf("\n%s\n", SjisToUtf8(FormTableName(w->kind)).c_str());
+            std::printf("\n%s\n", SjisToUtf8(FormTableCaption(w->kind)).c_str());
             for (const FormRowValues& r : w->rows) {
                 std::string who = r.payee;
                 if (!r.relation.empty())
@@ -196,10 +182,10 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
                         A(p2.deduction.deduction).c_str());
         }
         for (FormTableKind kind : kDetails) {
-            const DetailTable t = BuildDetailTable(book, kind);
+            const DetailTable& t = s.Detail(kind);
             if (t.rows.empty())
                 continue;
-            std::printf("\n%s\n", SjisToUtf8(FormTableName(kind)).c_str());
+            std::printf("\n%s\n", SjisToUtf8(FormTableCaption(kind)).c_str());
             auto line = [&](const std::string& payee, const std::string& item,
                             const FormRowValues& v) {
                 auto P = [&](Currency c) {
@@ -225,58 +211,51 @@ int PrintFormTables(const TAccountBook* book, const BookFigures& figures, const 
             line(total, "", sums);
         }
     }
-    for (const std::string& w : warnings) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(w).c_str());
-    }
-    return 0;
+}
+
+// What the pages do not agree on, on standard error after the statements.
+void PrintWarnings(const Settlement& s) {
+    std::fflush(stdout);
+    for (const SettlementWarning& w : s.warnings)
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(w.text).c_str());
 }
 
 } // namespace
 
 int PrintStatements(const TAccountBook* book, bool tsv) {
-    int rc = 0;
-    const std::string title = SettleTitleText(book->Year());
-
-    const BookFigures figures(book);
-    PLStatement pl;
-    std::vector<std::string> missing = pl.ComputeStatement(book, figures);
-    for (const std::string& m : missing) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(m).c_str());
-        rc = 1;
+    const Settlement s(book);
+    if (!s.Computable()) {
+        for (const std::string& m : s.missing)
+            std::fprintf(stderr, "zanflor-cli: %s%s\n",
+                         SjisToUtf8(sj("決算書を計算できません: ")).c_str(), SjisToUtf8(m).c_str());
+        return 1;
     }
-    if (missing.empty())
-        for (const std::string& w : pl.Warnings()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "warning: %s\n", SjisToUtf8(w).c_str());
-        }
+    const std::string title = SettleTitleText(book->Year());
+    const PLStatement& pl = s.statement;
     // Computed lines and placed grid rows, by line number.
     std::vector<std::pair<int, StatementRow>> plRows;
-    if (missing.empty()) {
-        for (const PLLine& l : pl.Lines()) {
-            StatementRow r;
-            r.caption = l.caption;
-            r.amount = l.amount;
-            plRows.push_back({l.line, r});
-        }
-        for (const PLGridInfo& g : PLGrids())
-            for (const StatementRow& r : ListRows(FindStatementList(book, g.list), g.rows, figures))
-                if (r.subject)
-                    plRows.push_back({g.firstLine + r.row, r});
-        std::stable_sort(plRows.begin(), plRows.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const PLLine& l : pl.Lines()) {
+        StatementRow r;
+        r.caption = l.caption;
+        r.amount = l.amount;
+        plRows.push_back({l.line, r});
     }
-    BalanceSheet bs = BuildBalanceSheet(book, figures);
+    for (size_t i = 0; i < PLGrids().size(); ++i)
+        for (const StatementRow& r : s.plRows[i])
+            if (r.subject)
+                plRows.push_back({PLGrids()[i].firstLine + r.row, r});
+    std::stable_sort(plRows.begin(), plRows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const BalanceSheet& bs = s.balanceSheet;
     const BSTotals& t = bs.totals;
     const std::string leftLabel = BSTotalsLabel(t.OpeningDiffers());
     const std::string rightLabel = BSTotalsLabel(t.ClosingDiffers());
     const std::string incomeCaption = sj("青色申告特別控除前の所得金額");
-    DeprecSchedule dp = BuildDeprecSchedule(book, figures);
+    const DeprecSchedule& dp = s.schedule;
     // The deduction's choice and a loss year, for the years whose law offers a choice.
-    const YearDeduction& deduction = pl.Deduction();
-    const std::string deductionNote = missing.empty() ? DeductionNote(deduction) : std::string();
-    const bool lossYear = missing.empty() && pl.Amount(43) < Currency();
+    const YearDeduction& deduction = s.deduction;
+    const std::string& deductionNote = s.deductionNote;
+    const bool lossYear = pl.Amount(43) < Currency();
 
     if (tsv) {
         std::printf("title\t%s\n", SjisToUtf8(title).c_str());
@@ -336,8 +315,9 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         for (const DeprecRow& r : dp.rows)
             if (!r.notice.empty())
                 std::printf("dp-note\t%d\t%s\n", r.row, SjisToUtf8(r.notice).c_str());
-        PrintFormTables(book, figures, pl, missing.empty(), true);
-        return rc;
+        PrintFormTables(s, true);
+        PrintWarnings(s);
+        return 0;
     }
 
     std::printf("%s\n", SjisToUtf8(title).c_str());
@@ -398,13 +378,9 @@ int PrintStatements(const TAccountBook* book, bool tsv) {
         }
     }
     scheduleLine("    ", dp.totals);
-    for (const DeprecRow& r : dp.rows)
-        if (!r.error.empty()) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "warning: row %d: %s\n", r.row, SjisToUtf8(r.error).c_str());
-        }
-    PrintFormTables(book, figures, pl, missing.empty(), false);
-    return rc;
+    PrintFormTables(s, false);
+    PrintWarnings(s);
+    return 0;
 }
 
 } // namespace zf

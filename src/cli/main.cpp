@@ -1,7 +1,11 @@
 // zanflor-cli: headless creating, checking, re-saving, dumping and reporting of books.
 #include "BooksText.h"
 #include "StatementsText.h"
+#include "VatText.h"
 #include "edit/CarryForward.h"
+#include "filing/FilerData.h"
+#include "filing/KessanFile.h"
+#include "import/ImportPreview.h"
 #include "model/AcntCls.h"
 #include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"
@@ -42,6 +46,7 @@ const char* kUsage =
     "usage: zanflor-cli new [--year N] [--freelance] FILE | check FILE | resave IN OUT | "
     "dump FILE | balance FILE [--tsv]"
     " | statements BOOK [--tsv] | pdf BOOK OUT.pdf | carry BOOK [NEXT.dfm]"
+    " | vat BOOK [--method 2wari|3wari|kani|honsoku] [--kubun N] [--tsv]"
     "\n       journal BOOK [--from D] [--to D] | ledger BOOK [--subject NAME]"
     " [--from D] [--to D] | trial BOOK [--month N]  (each [--tsv | --csv"
     " [--encoding cp932]])"
@@ -50,6 +55,9 @@ const char* kUsage =
     "\n       history BOOK [--tsv]"
     "\n       pdf-books BOOK OUT.pdf [--journal | --ledger | --trial] [--from D]"
     " [--to D] [--subject NAME] [--month N]"
+    "\n       import BOOK FILE.csv --account NAME [--rules RULES.tsv] [--encoding cp932|utf-8]"
+    " [--columns date=1,text=2,out=3,in=4,balance=5] [--dry-run]"
+    "\n       etax BOOK OUT.xtx [--filer FIELD=VALUE ...]"
     "\n";
 
 struct CliError {
@@ -344,6 +352,32 @@ int Statements(const char* path, bool tsv) {
     return PrintStatements(ReadBook(path), tsv);
 }
 
+// vat BOOK [--method M] [--kubun N] [--tsv]: the options in any order, each once.
+int Vat(int argc, char** argv) {
+    std::string method, kubun;
+    bool tsv = false, hasMethod = false, hasKubun = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--tsv" && !tsv) {
+            tsv = true;
+        } else if (a == "--method" && i + 1 < argc && !hasMethod) {
+            method = argv[++i];
+            hasMethod = true;
+        } else if (a == "--kubun" && i + 1 < argc && !hasKubun) {
+            kubun = argv[++i];
+            hasKubun = true;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if ((hasMethod && method.empty()) || (hasKubun && kubun.empty())) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    return PrintVat(ReadBook(argv[2]), method, kubun, tsv);
+}
+
 // The next year's book from this year's; NEXT must not exist (so it is never BOOK either).
 // Without NEXT, the name the program offers: BOOK's stem with the next year.
 int Carry(const char* path, const char* nextArg) {
@@ -365,6 +399,58 @@ int Carry(const char* path, const char* nextArg) {
     return 0;
 }
 
+void EtaxHelp() {
+    std::printf("usage: zanflor-cli etax BOOK OUT.xtx [--filer FIELD=VALUE ...]\n"
+                "Writes the e-Tax data (.xtx) of the book's 所得税青色申告決算書(一般用), to be "
+                "read into e-Taxソフト(WEB版) with 「作成済みデータの利用」, signed and sent "
+                "there.\n"
+                "--filer gives or replaces the filer's data for this file; the book is not "
+                "changed. Fields:\n");
+    for (const filing::FilerFieldName& f : filing::FilerFieldNames())
+        std::printf("  %s\t%s\n", f.name, f.help);
+    std::printf("Exit 1 with the reasons when the book cannot be written as e-Tax data.\n");
+}
+
+// The book's 決算書 as e-Tax data; the filer's data of --filer for this file only.
+int Etax(int argc, char** argv) {
+    const char* path = argv[2];
+    const char* out = argv[3];
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--filer") != 0 || i + 1 >= argc)
+            throw CliError{std::string("etax: unknown option ") + argv[i] + " (see etax --help)"};
+        const std::string pair = argv[++i];
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos)
+            throw CliError{"etax: --filer takes FIELD=VALUE: " + pair};
+        fields.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    }
+    TAccountBook* book = ReadBook(path);
+    filing::KessanInput input = filing::KessanFromReport(book);
+    for (const auto& [field, value] : fields) {
+        std::string error;
+        if (!filing::SetFilerField(input.filer, field, value, error))
+            throw CliError{error};
+    }
+    const filing::KessanXml written = filing::WriteKessanXml(input);
+    std::fflush(stdout);
+    for (const std::string& n : written.notes)
+        std::fprintf(stderr, "note: %s\n", SjisToUtf8(n).c_str());
+    if (!written.Written()) {
+        std::fprintf(stderr, "zanflor-cli: %s は書き出しません:\n", out);
+        for (const std::string& r : written.refusals)
+            std::fprintf(stderr, "  %s\n", SjisToUtf8(r).c_str());
+        return 1;
+    }
+    const std::string error = filing::WriteTextFile(out, written.xml);
+    if (!error.empty())
+        throw CliError{error};
+    std::printf("%s\n", out);
+    for (const std::string& line : filing::KessanSummary(written, input))
+        std::printf("%s\n", line.c_str());
+    return 0;
+}
+
 #ifdef ZANFLOR_CLI_PDF_PROGRAM
 // The pdf command is the sibling program's, which carries Qt: the same arguments, this process
 // replaced by it.
@@ -383,6 +469,178 @@ int RunPdfProgram(char** argv) {
     return 2;
 }
 #endif
+
+// import's input that cannot be used (exit 2), unlike rows that cannot be stored (exit 1).
+struct ImportInputError {
+    std::string utf8;
+};
+
+std::string ReadWholeFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ImportInputError{std::string("cannot open ") + path};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        throw ImportInputError{std::string("cannot read ") + path};
+    return bytes.str();
+}
+
+std::string SlashDate(TDateTime d) {
+    int y = 0, m = 0, day = 0;
+    DecodeDate(d, y, m, day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", y, m, day);
+    return text;
+}
+
+struct ImportArgs {
+    const char* book = nullptr;
+    const char* file = nullptr;
+    const char* account = nullptr;
+    const char* rules = nullptr;
+    StatementOptions options;
+    bool dryRun = false;
+};
+
+std::optional<ImportArgs> ParseImportArgs(int argc, char** argv) {
+    ImportArgs a;
+    bool encoding = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool valued = i + 1 < argc;
+        if (arg == "--account" && valued && !a.account) {
+            a.account = argv[++i];
+        } else if (arg == "--rules" && valued && !a.rules) {
+            a.rules = argv[++i];
+        } else if (arg == "--encoding" && valued && !encoding) {
+            const std::string e = argv[++i];
+            if (e != "cp932" && e != "utf-8")
+                return std::nullopt;
+            a.options.encoding = e == "cp932" ? StatementEncoding::Cp932 : StatementEncoding::Utf8;
+            encoding = true;
+        } else if (arg == "--columns" && valued && !a.options.columns) {
+            a.options.columns = ParseColumnsOption(argv[++i]);
+            if (!a.options.columns)
+                return std::nullopt;
+        } else if (arg == "--dry-run" && !a.dryRun) {
+            a.dryRun = true;
+        } else if (arg[0] != '-' && !a.book) {
+            a.book = argv[i];
+        } else if (arg[0] != '-' && !a.file) {
+            a.file = argv[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!a.book || !a.file || !a.account)
+        return std::nullopt;
+    return a;
+}
+
+const char* OutcomeText(RowState state, bool stored) {
+    switch (state) {
+    case RowState::New:
+        return stored ? "stored" : "new";
+    case RowState::Duplicate:
+        return "duplicate";
+    case RowState::NoSubject:
+        return "no rule";
+    case RowState::Unreadable:
+        return "unreadable";
+    }
+    return "";
+}
+
+// A statement's rows into the book as slips on the account: each row's outcome, a summary line,
+// and the book saved once every row not a duplicate can be stored.
+int Import(const ImportArgs& a) {
+    const std::string csv = ReadWholeFile(a.file);
+    std::optional<std::vector<ImportRule>> rules;
+    if (a.rules) {
+        try {
+            rules = ParseRules(RulesFileText(ReadWholeFile(a.rules)));
+        } catch (const EImportRulesError& e) {
+            throw ImportInputError{std::string(a.rules) + ": " + SjisToUtf8(e.Message())};
+        }
+    }
+    TAccountBook* book = ReadBook(a.book);
+    if (checksumMismatch && !a.dryRun)
+        throw ImportInputError{std::string(a.book) +
+                               " changed since its last save: nothing imported"};
+    const TAcntLedger* ledger = Ledger(book);
+    const std::string accountName = Utf8ToSjis(a.account);
+    TAcntSubject* account = ledger ? FindSubject(ledger, accountName) : nullptr;
+    if (!account && ledger)
+        account = FindSubjectByCode(ledger, a.account);
+    if (!account || account == ledger)
+        throw ImportInputError{std::string("no subject ") + a.account + " in " + a.book};
+    if (!rules)
+        rules = BookRules(book);
+    if (const std::string refused = CheckRuleSubjects(book, *rules); !refused.empty())
+        throw ImportInputError{SjisToUtf8(refused)};
+    StatementOptions options = a.options;
+    options.yearOfMonthDay = book->Year();
+    Statement statement;
+    try {
+        statement = ReadStatement(csv, options);
+    } catch (const EStatementError& e) {
+        throw ImportInputError{std::string(a.file) + ": " + SjisToUtf8(e.Message())};
+    }
+    const ImportPreview preview = BuildImportPreview(book, statement, account, std::move(*rules));
+
+    std::vector<int> failed;
+    for (const ImportRow& row : preview.rows)
+        if (row.State() == RowState::NoSubject || row.State() == RowState::Unreadable)
+            failed.push_back(row.source.line);
+    StoredRows stored;
+    if (failed.empty() && !a.dryRun) {
+        stored = StoreImport(book, preview);
+        if (stored.count > 0)
+            Save(a.book, WriteResourceStream(*book));
+    }
+    for (const ImportRow& row : preview.rows) {
+        const RowState state = row.State();
+        std::string line = std::to_string(row.source.line) + "\t";
+        if (row.source.readable)
+            line += SlashDate(row.source.date) + "\t" + FormatYenGrouped(row.source.amount);
+        else
+            line += "\t";
+        line += std::string("\t") + OutcomeText(state, stored.count > 0) + "\t";
+        if (state == RowState::Unreadable)
+            line += SjisToUtf8(row.problem.empty() ? row.source.reason : row.problem);
+        else
+            line += SjisToUtf8(row.subject + "\t" + row.summary);
+        std::printf("%s\n", line.c_str());
+    }
+    std::printf("%zu rows: %d %s, %d duplicate, %d no rule, %d unreadable\n", preview.rows.size(),
+                preview.Count(RowState::New), stored.count > 0 ? "stored" : "new",
+                preview.Count(RowState::Duplicate), preview.Count(RowState::NoSubject),
+                preview.Count(RowState::Unreadable));
+    if (preview.balance)
+        std::printf("balance on %s: statement %s, book %s, difference %s\n",
+                    SlashDate(preview.balance->date).c_str(),
+                    FormatYenGrouped(preview.balance->statement).c_str(),
+                    FormatYenGrouped(preview.balance->book).c_str(),
+                    FormatYenGrouped(preview.balance->Difference()).c_str());
+    if (!failed.empty()) {
+        std::string lines;
+        for (int n : failed)
+            lines += (lines.empty() ? "" : ", ") + std::to_string(n);
+        std::fflush(stdout);
+        std::fprintf(stderr, "zanflor-cli: nothing written: %zu rows cannot be stored (lines %s)\n",
+                     failed.size(), lines.c_str());
+        return 1;
+    }
+    if (a.dryRun)
+        std::printf("dry run: nothing written\n");
+    else if (stored.count > 0)
+        std::printf("import %d: %d slips stored in %s\n", int(stored.importNo), stored.count,
+                    a.book);
+    else
+        std::printf("nothing to store\n");
+    return 0;
+}
 
 int Run(int argc, char** argv) {
     std::string cmd = argc > 1 ? argv[1] : "";
@@ -427,8 +685,29 @@ int Run(int argc, char** argv) {
         return Statements(argv[2], argc == 4);
     if (cmd == "history" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return History(argv[2], argc == 4);
+    if (cmd == "import") {
+        const std::optional<ImportArgs> args = ParseImportArgs(argc, argv);
+        if (args) {
+            try {
+                return Import(*args);
+            } catch (const ImportInputError& e) {
+                std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+                return 2;
+            } catch (const CliError& e) { // the book cannot be read
+                std::fprintf(stderr, "zanflor-cli: %s\n", e.utf8.c_str());
+                return 2;
+            }
+        }
+    }
     if (cmd == "carry" && (argc == 3 || argc == 4))
         return Carry(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (cmd == "etax" && argc == 3 &&
+        (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) {
+        EtaxHelp();
+        return 0;
+    }
+    if (cmd == "etax" && argc >= 4)
+        return Etax(argc, argv);
     if (IsBooksCommand(cmd)) {
         BooksArgs args;
         try {
@@ -451,6 +730,8 @@ int Run(int argc, char** argv) {
         }
         return PrintBooks(ReadBook(args.book.c_str()), args);
     }
+    if (cmd == "vat" && argc >= 3)
+        return Vat(argc, argv);
     if (cmd == "pdf" && argc == 4) {
 #if defined(ZANFLOR_CLI_PDF)
         return WriteStatementsPdfFile(argc, argv, ReadBook(argv[2]), argv[3]);

@@ -6,8 +6,9 @@
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
-#include "report/BookFigures.h"
-#include "report/Statements.h"
+#include "report/Deduction.h"
+#include "report/Settlement.h"
+#include "report/Vat.h"
 #include "storage/BookStream.h"
 
 #include <cstring>
@@ -76,25 +77,26 @@ void ZeroBelow(const TAcntSubject* s, Plan& plan) {
             ZeroBelow(c, plan);
 }
 
-void CheckStatements(const TAccountBook* book, const BookFigures& figures, Currency& line43) {
-    PLStatement pl;
-    const std::vector<std::string> missing = pl.ComputeStatement(book, figures);
-    if (!missing.empty())
-        Refuse(sj("損益計算書: ") + missing.front());
+void CheckStatements(const Settlement& s, Currency& line43) {
+    const PLStatement& pl = s.statement;
+    if (!s.Computable())
+        Refuse(sj("損益計算書: ") + s.missing.front());
     if (!pl.Warnings().empty())
         Refuse(sj("損益計算書: ") + pl.Warnings().front());
-    const BSTotals totals = ComputeBSTotals(book, figures);
+    const BSTotals& totals = s.balanceSheet.totals;
     if (totals.ClosingDiffers())
         Refuse(sj("貸借対照表の12月31日期末の合計が違います（資産の部 ") +
                FormatYenGrouped(totals.leftClosing) + sj("、負債・資本の部 ") +
                FormatYenGrouped(totals.rightClosing) + sj("）"));
     line43 = pl.Amount(43);
+    if (!s.unplaced.empty())
+        Refuse(sj("損益計算書: ") + s.unplaced.front().subject->SubjectName() + sj("の ") +
+               FormatYenGrouped(s.unplaced.front().amount) + sj(" 円がどの行にも載っていません"));
     if (line43 != totals.income)
         Refuse(sj("青色申告特別控除前の所得 ") + FormatYenGrouped(line43) + sj(" が帳簿の所得 ") +
                FormatYenGrouped(totals.income) +
                sj(" と違います（損益計算書の項目に載っていない科目があります）"));
-    const DeprecSchedule schedule = BuildDeprecSchedule(book, figures);
-    for (const DeprecRow& row : schedule.rows)
+    for (const DeprecRow& row : s.schedule.rows)
         if (!row.error.empty())
             Refuse(sj("減価償却費の計算: ") +
                    (row.subject ? row.subject->SubjectName() : std::string()) + sj(": ") +
@@ -150,9 +152,26 @@ public:
                 value = int64_t(book_->Year() + 1);
                 return true;
             }
+            if (std::strcmp(name, "SubmitDate") == 0) { // this year's return's
+                value = 0.0;
+                return true;
+            }
+            if (std::strcmp(name, "BlueDeduction") == 0) {
+                value = int64_t(CarriedDeductionChoice(book_->BlueDeduction(), book_->Year()));
+                return true;
+            }
             if (std::strcmp(name, "StartDate") == 0 || std::strcmp(name, "EndDate") == 0) {
                 const TDateTime d = name[0] == 'S' ? book_->StartDate() : book_->EndDate();
                 value = d == 0 ? 0.0 : NextYearDate(d);
+                return true;
+            }
+            // The statements' rules and memory go on; this year's imports stay with their slips.
+            if (std::strcmp(name, "LastImport") == 0) {
+                value = std::string();
+                return true;
+            }
+            if (std::strcmp(name, "LastImportNo") == 0) {
+                value = int64_t(0);
                 return true;
             }
             return false;
@@ -163,6 +182,26 @@ public:
             const auto* s = static_cast<const TAcntSubject*>(&obj);
             if (auto it = plan_.carried.find(s); it != plan_.carried.end()) {
                 value = it->second;
+                return true;
+            }
+            return false;
+        }
+        // The 消費税 settings keep the filer's status, 事業区分 and 届出書; the 中間納付 and a
+        // 2023 registration date are the year's own, a method the next year does not allow is
+        // chosen again.
+        if (obj.Is<TVatSettings>()) {
+            const auto& v = static_cast<const TVatSettings&>(obj);
+            if (std::strcmp(name, "Registered") == 0) {
+                value = 0.0;
+                return true;
+            }
+            if (std::strcmp(name, "Interim") == 0 || std::strcmp(name, "InterimLocal") == 0) {
+                value = Currency();
+                return true;
+            }
+            if (std::strcmp(name, "Method") == 0 && v.Method() != VatMethod::Unset &&
+                !MethodAllowedInYear(v.Method(), book_->Year() + 1)) {
+                value = int64_t(0);
                 return true;
             }
             return false;
@@ -203,9 +242,10 @@ std::string CarryForwardStream(const TAccountBook* book) {
         Refuse(sj("総勘定元帳がありません"));
     if (book->Year() >= 9999)
         Refuse(std::to_string(book->Year() + 1) + sj("年の帳簿は作れません"));
-    const BookFigures figures(book);
+    const Settlement settlement(book);
+    const BookFigures& figures = settlement.figures;
     Currency line43;
-    CheckStatements(book, figures, line43);
+    CheckStatements(settlement, line43);
     Plan plan;
     CheckDepreciation(ledger, book, figures, plan);
 

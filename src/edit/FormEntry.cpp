@@ -1,5 +1,6 @@
 #include "edit/FormEntry.h"
 
+#include "model/BookText.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
@@ -8,6 +9,22 @@ namespace zf {
 void SetFilerText(TAccountBook* book, FilerField field, const std::string& text) {
     if (book)
         book->Filer()->SetText(field, text);
+}
+
+void SetFilerDatum(TAccountBook* book, FilerDatum datum, const std::string& text) {
+    if (book)
+        book->Filer()->SetDatum(datum, text);
+}
+
+void SetSubmitDateText(TAccountBook* book, const std::string& text) {
+    if (!book)
+        return;
+    const size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos) {
+        book->SetSubmitDate(0);
+        return;
+    }
+    book->SetSubmitDate(TextToDate(text.substr(begin), book->Year() + 1));
 }
 
 void StoreFormRows(TAccountBook* book, FormTableKind kind, const std::vector<FormRowValues>& rows) {

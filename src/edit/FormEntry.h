@@ -13,6 +13,13 @@
 namespace zf {
 
 void SetFilerText(TAccountBook* book, FilerField field, const std::string& text);
+// The e-Tax data of the filer (利用者識別番号 and the like); an empty text leaves the book.
+void SetFilerDatum(TAccountBook* book, FilerDatum datum, const std::string& text);
+
+// The 提出日 as typed: year/month/day, or month/day of the year after the book's (the year the
+// return is filed); an empty text clears it. A text that is no date throws TextToDate's error,
+// the date unchanged.
+void SetSubmitDateText(TAccountBook* book, const std::string& text);
 
 // Replaces the table's rows by the rows given, leaving out blank ones. With no row left the
 // table leaves the book, so a book whose rows were all cleared writes what it wrote before.

@@ -31,7 +31,9 @@ void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row) {
     if (const auto* book = As<TAccountBook>(list->Owner()))
         for (int i = 0; i < kStatementListCount; ++i)
             if (FindStatementList(book, StatementList(i)) == list) {
-                const std::string refusal = DoubleCountOf(book, subject, StatementList(i), row);
+                std::string refusal = PastPrintedRowsOf(subject, StatementList(i), row);
+                if (refusal.empty())
+                    refusal = DoubleCountOf(book, subject, StatementList(i), row);
                 if (!refusal.empty())
                     throw Exception(refusal);
                 break;
@@ -89,6 +91,14 @@ std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book) {
         CollectDeprecAssets(ledger,
                             FindRefList(book, StatementListName(StatementList::DeprecAssets)), out);
     return out;
+}
+
+int PlaceNewSubject(TAccountBook* book, TAcntSubject* subject) {
+    const FreeRow free = FreeRowForNewSubject(book, subject);
+    if (free.row < 0)
+        return -1;
+    EnsureRefList(book, free.list)->AddReference(subject, 0, free.row);
+    return free.row;
 }
 
 void ClearRow(TSubjectRefList* list, int row) {

@@ -1,6 +1,7 @@
 #pragma once
 // Placing subjects on the rows of the statements' lists.
 
+#include "report/Settlement.h"
 #include "report/Statements.h"
 
 #include <string>
@@ -18,8 +19,8 @@ void EnsureStatementLists(TAccountBook* book);
 // A drop on a row (column 0): fails with "<name>は既に表示されています" when the list references
 // the subject on any row, changing nothing; otherwise removes the row's reference, if any, and
 // places the subject there. On a list the profit and loss sums, it also refuses a placement
-// that would count an amount twice (DoubleCountOf), changing nothing. A none subject changes
-// nothing.
+// that would count an amount twice (DoubleCountOf), or one past the rows its grid prints
+// (PastPrintedRowsOf), changing nothing. A none subject changes nothing.
 void PlaceOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
 // The schedule's drop: as PlaceOnRow, and then fails with "<name>は減価償却資産ではありません"
 // for a subject that is not a depreciable asset, also changing nothing.
@@ -30,6 +31,11 @@ void PlaceAssetOnRow(TSubjectRefList* list, TAcntSubject* subject, int row);
 int RegisterDeprecAsset(TAccountBook* book, TAcntSubject* subject);
 // The depreciable assets of the ledger, in tree order, that the schedule does not show.
 std::vector<TDeprecProperty*> UnplacedDeprecAssets(const TAccountBook* book);
+
+// A subject just made: put on the first free row of its profit and loss grid
+// (FreeRowForNewSubject), so that its amount reaches the statement, unless it or a subject above
+// it is placed. Answers the row, or -1 when nothing was placed.
+int PlaceNewSubject(TAccountBook* book, TAcntSubject* subject);
 
 // Removes the list's reference at (column 0, row), if any.
 void ClearRow(TSubjectRefList* list, int row);

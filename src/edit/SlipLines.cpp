@@ -1,9 +1,11 @@
 #include "edit/SlipLines.h"
 
 #include "edit/BookNotice.h"
+#include "edit/VatCommands.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Sjis.h"
+#include "report/Books.h"
 
 #include <algorithm>
 #include <vector>
@@ -46,33 +48,6 @@ const std::string& SubjectTextOf(const TAllotNote* note, bool byCode) {
     if (!owner)
         return none;
     return byCode && !owner->Code().empty() ? owner->Code() : owner->SubjectName();
-}
-
-// The longest order-keeping pairing of debit and credit notes of equal amounts: the lines a slip
-// was typed in, since it keeps the debit notes of its lines in line order, then the credit
-// notes. Answers for each debit the index of its credit, or -1.
-std::vector<int> PairByAmount(const std::vector<const TAllotNote*>& debits,
-                              const std::vector<const TAllotNote*>& credits) {
-    const size_t k = debits.size(), m = credits.size();
-    std::vector<int> pair(k, -1);
-    if (k == 0 || m == 0 || k * m > 4'000'000)
-        return pair;
-    // lcs[i][j]: pairs among debits i.. and credits j..
-    std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
-    for (size_t i = k; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            lcs[i][j] = debits[i]->V() == credits[j]->V() ? lcs[i + 1][j + 1] + 1
-                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
-    for (size_t i = 0, j = 0; i < k && j < m;) {
-        if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1) {
-            pair[i++] = int(j++);
-        } else if (lcs[i + 1][j] >= lcs[i][j + 1]) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
-    return pair;
 }
 
 // The sum of the amounts, or "計算不能" when one cannot be added.
@@ -128,6 +103,11 @@ SlipSums BuildSlipNotes(TSlip* slip, const TAcntLedger* ledger, const SlipGrid& 
             auto* note = new TAllotNote(subject);
             note->SetSlip(slip);
             note->SetDrCr(side);
+            if (const std::string& cls = side == dcDebtor ? line.debitClass : line.creditClass;
+                !cls.empty()) {
+                const LineClassChoice choice = ParseLineClassText(cls);
+                SetLineTaxClass(note, choice.cls, choice.noInvoice);
+            }
             if (IsRemainderMarker(line.amount)) {
                 if (sums.remainder)
                     throw Exception(sj("- 指定は１科目だけにして下さい"));
@@ -261,6 +241,14 @@ std::string SlipPartNotice(int placedLines) {
            std::to_string(kSlipLines + 1) + sj("行目から先は表示されていません（保存できません）");
 }
 
+std::string DefaultLineClassText(const TAcntLedger* ledger, const std::string& subjectText,
+                                 bool byCode, TDrCr side) {
+    const TAcntSubject* s = subjectText.empty() ? nullptr
+                            : byCode            ? FindSubjectByCode(ledger, subjectText)
+                                                : FindSubject(ledger, subjectText);
+    return s ? TaxClassText(DefaultLineClass(s, side)) : std::string();
+}
+
 SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     SlipView view;
     view.date = MonthDayText(slip->Date());
@@ -283,30 +271,35 @@ SlipView ShowSlipLines(const TSlip* slip, bool byCode) {
     if (debits.empty() && credits.size() == 1) {
         view.placedLines = 1;
         view.lines[0].credit = SubjectTextOf(credits[0], byCode);
+        view.lines[0].creditClass = LineClassText(credits[0]);
         return view;
     }
     // Each debit paired with a credit of its amount shares a line with it; between the pairs,
     // the lone debits come first, then the lone credits. Saved back, the lines give the notes in
     // their order again.
-    const std::vector<int> pair = PairByAmount(debits, credits);
+    std::vector<int> pair;
+    PairByAmount(debits, credits, pair);
     std::vector<SlipLine> lines;
     size_t nextCredit = 0;
     auto loneCreditsUpTo = [&](size_t end) {
         for (; nextCredit < end; ++nextCredit)
             lines.push_back({"", FormatYenGrouped(credits[nextCredit]->V()),
-                             SubjectTextOf(credits[nextCredit], byCode)});
+                             SubjectTextOf(credits[nextCredit], byCode), "",
+                             LineClassText(credits[nextCredit])});
     };
     for (size_t i = 0; i < debits.size(); ++i) {
         const std::string amount = FormatYenGrouped(debits[i]->V());
         if (pair[i] < 0) {
-            lines.push_back({SubjectTextOf(debits[i], byCode), amount, ""});
+            lines.push_back(
+                {SubjectTextOf(debits[i], byCode), amount, "", LineClassText(debits[i]), ""});
             continue;
         }
         // The lone debits before this pair were pushed already; the lone credits before it go
         // after them.
         loneCreditsUpTo(size_t(pair[i]));
         lines.push_back({SubjectTextOf(debits[i], byCode), amount,
-                         SubjectTextOf(credits[size_t(pair[i])], byCode)});
+                         SubjectTextOf(credits[size_t(pair[i])], byCode), LineClassText(debits[i]),
+                         LineClassText(credits[size_t(pair[i])])});
         nextCredit = size_t(pair[i]) + 1;
     }
     loneCreditsUpTo(credits.size());

@@ -18,6 +18,9 @@ struct SlipLine {
     std::string debit;  // subject name (or code in code-input mode)
     std::string amount; // as typed
     std::string credit;
+    // Each side's own 消費税 class as LineClassText spells it; empty: the subject's.
+    std::string debitClass = {};
+    std::string creditClass = {};
     bool operator==(const SlipLine&) const = default;
 };
 using SlipGrid = std::array<SlipLine, kSlipLines>;
@@ -56,6 +59,11 @@ void MergeSameSideNotes(TSlip* slip);
 // The checks of a finished slip, in their order; throws ESlipCheckError. A subject on both
 // sides is refused ("同一科目が借方と貸方の両方にあります").
 void CheckSlip(const TSlip* slip);
+
+// The placeholder of a class field: the class a line of that subject text takes on that side;
+// empty when the text names no subject.
+std::string DefaultLineClassText(const TAcntLedger* ledger, const std::string& subjectText,
+                                 bool byCode, TDrCr side);
 
 // Asked (Yes/No) when a side's figure is not positive; true continues.
 using SlipQuestion = std::function<bool(const std::string& question)>;

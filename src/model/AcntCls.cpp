@@ -1,5 +1,6 @@
 #include "model/AcntCls.h"
 #include "model/FormData.h"
+#include "model/TaxClass.h"
 
 #include "platform/Sjis.h"
 
@@ -120,16 +121,52 @@ const ClassInfo& TAcntSubject::StaticClass() {
     static const ClassInfo info = [] {
         ClassInfo c{"TAcntSubject", &TCollectionModule::StaticClass()};
         c.create = &Create<TAcntSubject>;
+        PropInfo kubun = MakeProp<&TAcntSubject::OwnKubun, &TAcntSubject::SetOwnKubun>(
+            "Kubun", PropKind::Integer);
+        kubun.skipWhenZero = true; // a book without 事業区分 keeps its bytes
         c.ownProps = {
             MakeProp<&TAcntSubject::CarriedValue, &TAcntSubject::SetCarriedValue>("CarriedValue",
                                                                                   PropKind::Money),
             MakeProp<&TAcntSubject::SubjectName, &TAcntSubject::SetSubjectName>("SubjectName",
                                                                                 PropKind::String),
             MakeProp<&TAcntSubject::Code, &TAcntSubject::SetCode>("Code", PropKind::String),
+            MakeProp<&TAcntSubject::TaxClassName, &TAcntSubject::SetTaxClassName>("TaxClass",
+                                                                                  PropKind::String),
+            kubun,
         };
         return c;
     }();
     return info;
+}
+
+uint8_t TAcntSubject::OwnTaxClass() const {
+    if (const TAllotNote* n = AsNote())
+        return n->TaxClassByte();
+    return extra_ ? extra_->taxClass : 0;
+}
+
+void TAcntSubject::SetOwnTaxClass(uint8_t c) {
+    if (TAllotNote* n = const_cast<TAllotNote*>(AsNote()))
+        n->SetTaxClassByte(c);
+    else if (c || extra_)
+        X().taxClass = c;
+}
+
+const std::string& TAcntSubject::TaxClassName() const {
+    return TaxClassText(TaxClass(OwnTaxClass()));
+}
+
+void TAcntSubject::SetTaxClassName(const std::string& sjis) {
+    SetOwnTaxClass(uint8_t(ParseTaxClass(sjis)));
+}
+
+void TAcntSubject::SetOwnKubun(int32_t k) {
+    if (k < 0 || k > 6)
+        throw ERangeError(sj("事業区分は1から6までです：") + std::to_string(k));
+    if (AsNote())
+        return; // a line takes its subject's
+    if (k || extra_)
+        X().kubun = uint8_t(k);
 }
 
 #define ZF_SUBJECT_CLASS(T, Parent, Desc, Side)                                                    \
@@ -489,12 +526,16 @@ const ClassInfo& TAllotNote::StaticClass() {
         ClassInfo c = SubjectClass("TAllotNote", TAcntSubject::StaticClass(), &Create<TAllotNote>,
                                    "仕訳データ（科目ではありません）", -1);
         c.mayOwn = false;
+        PropInfo noInvoice = MakeProp<&TAllotNote::NoInvoice, &TAllotNote::SetNoInvoice>(
+            "NoInvoice", PropKind::Integer);
+        noInvoice.skipWhenZero = true;
         c.ownProps = {
             MakeProp<&TAllotNote::V, &TAllotNote::SetV>("V", PropKind::Money),
             MakeProp<&TAllotNote::GetDrCr, &TAllotNote::SetDrCr>("DrCr", PropKind::Enum, nullptr,
                                                                  &DrCrEnum()),
             MakeProp<&TAllotNote::Slip, &TAllotNote::SetSlip>("Slip", PropKind::Reference,
                                                               &ClassOf<TSlip>),
+            noInvoice,
         };
         return c;
     }();
@@ -520,8 +561,10 @@ TAcntSubject* TAllotNote::OwnerSubject() const {
 
 void TAllotNote::CopyFrom(const TPersistent& source) {
     if (auto* src = As<TAllotNote>(&source)) {
-        drcr_ = src->drcr_;
+        SetDrCr(src->DrCr());
         v_ = src->v_;
+        SetTaxClassByte(src->TaxClassByte());
+        SetNoInvoice(src->NoInvoice());
     }
 }
 
@@ -561,6 +604,9 @@ const ClassInfo& TSlip::StaticClass() {
         ClassInfo c{"TSlip", &TDataComponent::StaticClass()};
         c.create = &Create<TSlip>;
         c.mayOwn = false;
+        PropInfo importNo =
+            MakeProp<&TSlip::ImportNo, &TSlip::SetImportNo>("ImportNo", PropKind::Integer);
+        importNo.skipWhenZero = true; // a slip typed in keeps its bytes
         PropInfo entered =
             MakeProp<&TSlip::Entered, &TSlip::SetEntered>("Entered", PropKind::Integer);
         entered.skipWhenZero = true; // a slip of an older version keeps its bytes
@@ -569,6 +615,7 @@ const ClassInfo& TSlip::StaticClass() {
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
             MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
+            importNo,
             entered,
         };
         return c;
@@ -648,8 +695,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         if (!from || !from->OwnerSubject())
             continue;
         auto* note = new TAllotNote(from->OwnerSubject());
-        note->SetDrCr(from->DrCr());
-        note->SetV(from->V());
+        note->CopyFrom(*from);
         note->SetSlip(this);
     }
 }
@@ -824,6 +870,9 @@ const ClassInfo& TAccountBook::StaticClass() {
         PropInfo deduction =
             MakeProp<&B::BlueDeduction, &B::SetBlueDeduction>("BlueDeduction", PropKind::Integer);
         deduction.skipWhenZero = true; // a book without a choice keeps its bytes
+        PropInfo lastImportNo =
+            MakeProp<&B::LastImportNo, &B::SetLastImportNo>("LastImportNo", PropKind::Integer);
+        lastImportNo.skipWhenZero = true;
         c.ownProps = {
             MakeProp<&TAccountBook::Year, &TAccountBook::SetYear>("Year", PropKind::Integer),
             MakeProp<&TAccountBook::Period, &TAccountBook::SetPeriod>("Period", PropKind::Integer),
@@ -831,8 +880,15 @@ const ClassInfo& TAccountBook::StaticClass() {
                                                                             PropKind::Date),
             MakeProp<&TAccountBook::EndDate, &TAccountBook::SetEndDate>("EndDate", PropKind::Date),
             deduction,
+            MakeProp<&B::SubmitDate, &B::SetSubmitDate>("SubmitDate", PropKind::Date),
             MakeProp<&TAccountBook::Filer, &TAccountBook::SetFiler>("Filer", PropKind::Object,
                                                                     &ClassOf<TFilerTexts>),
+            MakeProp<&TAccountBook::Vat, &TAccountBook::SetVat>("Vat", PropKind::Object,
+                                                                &ClassOf<TVatSettings>),
+            MakeProp<&B::ImportRules, &B::SetImportRules>("ImportRules", PropKind::String),
+            MakeProp<&B::ImportMemory, &B::SetImportMemory>("ImportMemory", PropKind::String),
+            lastImportNo,
+            MakeProp<&B::LastImport, &B::SetLastImport>("LastImport", PropKind::String),
             MakeProp<&B::CorrectionRecord, &B::SetCorrectionRecord>("CorrectionRecord",
                                                                     PropKind::String),
         };
@@ -842,7 +898,8 @@ const ClassInfo& TAccountBook::StaticClass() {
 }
 
 TAccountBook::TAccountBook(TComponent* owner)
-    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()) {
+    : TCollectionModule(owner), filer_(std::make_unique<TFilerTexts>()),
+      vat_(std::make_unique<TVatSettings>()) {
     year_ = YearOf(Today());
 }
 
@@ -859,6 +916,11 @@ void TAccountBook::Loaded() {
 void TAccountBook::SetFiler(TFilerTexts* source) {
     if (source)
         filer_->CopyFrom(*source);
+}
+
+void TAccountBook::SetVat(TVatSettings* source) {
+    if (source)
+        vat_->CopyFrom(*source);
 }
 
 TDateTime TAccountBook::StartDate() const {

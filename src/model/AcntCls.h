@@ -20,6 +20,7 @@ class TAllotNote;
 ZF_KIND_BIT(TAllotNote, kAllotNoteKind)
 class TAccountBook;
 class TFilerTexts;
+class TVatSettings;
 
 // The four figures of a subject's line in a trial balance.
 struct SubjectFigures {
@@ -36,6 +37,14 @@ public:
     void SetCarriedValue(Currency v);
     const std::string& Code() const { return extra_ ? extra_->code : NoText(); }
     void SetCode(const std::string& c);
+    // The 消費税 class set on this subject or note (a TaxClass of model/TaxClass.h; 0 none)
+    // and, for a subject, its 事業区分 (0 none): written only when set.
+    uint8_t OwnTaxClass() const;
+    void SetOwnTaxClass(uint8_t c);
+    const std::string& TaxClassName() const;
+    void SetTaxClassName(const std::string& sjis);
+    int32_t OwnKubun() const { return extra_ ? extra_->kubun : 0; }
+    void SetOwnKubun(int32_t k);
 
     // The class's side; a note answers its own.
     virtual TDrCr GetDrCr() const;
@@ -100,6 +109,8 @@ private:
         std::string subjectName;
         std::string code;
         Currency carriedValue;
+        uint8_t taxClass = 0;
+        uint8_t kubun = 0;
         std::vector<TAcntSubject*> children;
         std::vector<TAllotNote*> notes; // empty when every child is a note
         bool allNotes = false;
@@ -168,18 +179,26 @@ public:
 
     Currency V() const { return v_; }
     void SetV(Currency v) { v_ = v; }
-    TDrCr DrCr() const { return drcr_; }
-    void SetDrCr(TDrCr d) { drcr_ = d; }
+    TDrCr DrCr() const { return TDrCr(derivedByte_ & 1u); }
+    void SetDrCr(TDrCr d) { derivedByte_ = uint8_t((derivedByte_ & ~1u) | (d & 1u)); }
     TSlip* Slip() const;
     void SetSlip(TSlip* slip);
     virtual TAcntSubject* OwnerSubject() const;
-    // Copies side and amount of another note; owner and slip stay.
+    // Copies side, amount, 消費税 class and the インボイスなし mark of another note; owner and
+    // slip stay.
     void CopyFrom(const TPersistent& source);
+    uint8_t TaxClassByte() const { return uint8_t(derivedByte_ >> 2); }
+    void SetTaxClassByte(uint8_t c) {
+        derivedByte_ = uint8_t((derivedByte_ & 3u) | ((c & 15u) << 2));
+    }
+    // A 課税仕入 line without the supplier's 適格請求書: 1.
+    int32_t NoInvoice() const { return (derivedByte_ >> 1) & 1; }
+    void SetNoInvoice(int32_t v) { derivedByte_ = uint8_t((derivedByte_ & ~2u) | (v ? 2u : 0u)); }
 
-    TDrCr GetDrCr() const override { return drcr_; }
+    TDrCr GetDrCr() const override { return DrCr(); }
     Currency Balance() const override { return v_; }
-    Currency DebitTotal() const override { return drcr_ == dcDebtor ? v_ : Currency(); }
-    Currency CreditTotal() const override { return drcr_ == dcCreditor ? v_ : Currency(); }
+    Currency DebitTotal() const override { return DrCr() == dcDebtor ? v_ : Currency(); }
+    Currency CreditTotal() const override { return DrCr() == dcCreditor ? v_ : Currency(); }
     int NoteCount() const override { return 0; }
     TAllotNote* GetNote(int) const override { return nullptr; }
     TSlip* FirstSlip() const override { return nullptr; }
@@ -194,13 +213,14 @@ public:
 
 private:
     friend const ClassInfo& TAllotNote_Class();
+    // The component's derivedByte_ holds the side (bit 0: TDrCr, debit by default), the
+    // インボイスなし mark (bit 1) and the line's 消費税 class (bits 2-5: a TaxClass, None unset).
     Currency v_;
-    TDrCr drcr_ = dcDebtor;
     TDataComponent* slip_ = nullptr;
 };
 
-// Asks the memory for what a pass over the slips' notes reads of a note: its class and owner at
-// its start, its amount and side among its own fields, which lie in its last 32 bytes. Always
+// Asks the memory for what a pass over the slips' notes reads of a note: its class, owner and side
+// at its start, its amount among its own fields, which lie in its last 32 bytes. Always
 // inlined: a call of a function that only prefetches is dropped as having no effect.
 [[gnu::always_inline]] inline void PrefetchNoteFigures(const TDataComponent* note) {
     static_assert(sizeof(TAllotNote) - sizeof(TAcntSubject) <= 32,
@@ -225,6 +245,10 @@ public:
     void SetDate(TDateTime d) { date_ = d; }
     int32_t SlipNo() const { return slipNo_; }
     void SetSlipNo(int32_t n) { slipNo_ = n; }
+    // The number of the statement import that stored the slip; 0 (and not written) for a slip
+    // typed in.
+    int32_t ImportNo() const { return importNo_; }
+    void SetImportNo(int32_t n) { importNo_ = n; }
     // 取引先: the other party of the transaction, free text; empty when none was given (and then
     // not written, so a book without partners keeps its bytes).
     const std::string& Partner() const { return partner_ ? *partner_ : NoPartner(); }
@@ -249,6 +273,7 @@ private:
     std::string summary_;
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
+    int32_t importNo_ = 0;
     int32_t entered_ = 0;
     std::unique_ptr<std::string> partner_; // null for none: most slips of most books
     static const std::string& NoPartner();
@@ -333,9 +358,26 @@ public:
     // 0 while none is chosen, and then not written.
     int32_t BlueDeduction() const { return blueDeduction_; }
     void SetBlueDeduction(int32_t choice) { blueDeduction_ = choice; }
+    // The 提出日 the filer entered for the form; 0 while none is, and then not written.
+    TDateTime SubmitDate() const { return submitDate_; }
+    void SetSubmitDate(TDateTime d) { submitDate_ = d; }
     // The filer's header texts (model/FormData.h); never none.
     TFilerTexts* Filer() const { return filer_.get(); }
     void SetFiler(TFilerTexts* source);
+    // The year's 消費税 settings (model/TaxClass.h); never none.
+    TVatSettings* Vat() const { return vat_.get(); }
+    void SetVat(TVatSettings* source);
+    // What the import of statements keeps (import/), each written only once set: the rules as
+    // TSV lines (pattern, subject, summary, partner), the memory of past imports as TSV lines
+    // (description key, subject), the last import's number and what its slips were when stored.
+    const std::string& ImportRules() const { return importRules_; }
+    void SetImportRules(const std::string& tsv) { importRules_ = tsv; }
+    const std::string& ImportMemory() const { return importMemory_; }
+    void SetImportMemory(const std::string& tsv) { importMemory_ = tsv; }
+    int32_t LastImportNo() const { return lastImportNo_; }
+    void SetLastImportNo(int32_t n) { lastImportNo_ = n; }
+    const std::string& LastImport() const { return lastImport_; }
+    void SetLastImport(const std::string& record) { lastImport_ = record; }
     // The 訂正削除履歴's bytes (model/CorrectionRecord.h); empty, and not written, until something
     // is recorded.
     const std::string& CorrectionRecord() const { return record_; }
@@ -349,10 +391,14 @@ protected:
 
 private:
     std::unique_ptr<TFilerTexts> filer_;
+    std::unique_ptr<TVatSettings> vat_;
     int32_t year_ = 0;
     bool yearSet_ = false;
     int32_t period_ = 0;
     int32_t blueDeduction_ = 0;
+    int32_t lastImportNo_ = 0;
+    std::string importRules_, importMemory_, lastImport_;
+    TDateTime submitDate_ = 0;
     std::string record_;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;

@@ -200,6 +200,11 @@ protected:
 
 private:
     uint8_t kindBits_ = 0;
+
+protected:
+    // A byte of the component's padding for a small field of a derived class (a note's side): the
+    // book's most numerous objects stay a word smaller.
+    uint8_t derivedByte_ = 0;
 };
 
 template <class T> T* As(TComponent* p) {

@@ -14,6 +14,18 @@ const char* const kFieldProps[kFilerFieldCount] = {
     "TradeName", "Association", "AccountantOffice", "AccountantName", "AccountantPhone",
 };
 
+const char* const kDatumProps[kFilerDatumCount] = {
+    "UserId",
+    "TaxOffice",
+    "Birthday",
+    "PostalCode",
+};
+
+template <int I> PropInfo DatumProp() {
+    return MakeProp<&TFilerTexts::DatumAt<I>, &TFilerTexts::SetDatumAt<I>>(kDatumProps[I],
+                                                                           PropKind::String);
+}
+
 template <int I> PropInfo FieldProp() {
     return MakeProp<&TFilerTexts::TextAt<I>, &TFilerTexts::SetTextAt<I>>(kFieldProps[I],
                                                                          PropKind::String);
@@ -26,7 +38,8 @@ const ClassInfo& TFilerTexts::StaticClass() {
         c.mayOwn = false;
         c.ownProps = {FieldProp<0>(), FieldProp<1>(), FieldProp<2>(), FieldProp<3>(),
                       FieldProp<4>(), FieldProp<5>(), FieldProp<6>(), FieldProp<7>(),
-                      FieldProp<8>(), FieldProp<9>()};
+                      FieldProp<8>(), FieldProp<9>(), DatumProp<0>(), DatumProp<1>(),
+                      DatumProp<2>(), DatumProp<3>()};
         return c;
     }();
     return info;
@@ -43,12 +56,21 @@ const char* FilerFieldProperty(FilerField f) {
     return kFieldProps[size_t(f)];
 }
 
+const char* FilerDatumProperty(FilerDatum d) {
+    return kDatumProps[size_t(d)];
+}
+
 const std::string& FormTableName(FormTableKind kind) {
     static const std::array<std::string, kFormTableCount> names{
         sj("給料賃金の内訳"), sj("専従者給与の内訳"),           sj("利子割引料の内訳"),
         sj("地代家賃の内訳"), sj("税理士等の報酬・料金の内訳"),
     };
     return names[size_t(kind)];
+}
+
+const std::string& FormTableCaption(FormTableKind kind) {
+    static const std::string fees = sj("税理士・弁護士等の報酬・料金の内訳");
+    return kind == FormTableKind::Fees ? fees : FormTableName(kind);
 }
 
 bool FormRowValues::Blank() const {

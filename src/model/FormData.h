@@ -25,25 +25,45 @@ enum class FilerField : int {
 };
 inline constexpr int kFilerFieldCount = 10;
 
-// The book's nested object "Filer": one string property per box, empty until typed.
+// What the e-Tax data needs of the filer besides the header's boxes.
+enum class FilerDatum : int {
+    UserId,     // 利用者識別番号, 16 digits
+    TaxOffice,  // 提出先の税務署: its 5-digit code
+    Birthday,   // 生年月日, YYYY-MM-DD
+    PostalCode, // 郵便番号, NNN-NNNN
+};
+inline constexpr int kFilerDatumCount = 4;
+
+// The book's nested object "Filer": one string property per box and per datum, empty until
+// typed (and then not written).
 class TFilerTexts : public TPersistent {
     ZF_CLASS(TFilerTexts)
 public:
     const std::string& Text(FilerField f) const { return texts_[size_t(f)]; }
     void SetText(FilerField f, const std::string& text) { texts_[size_t(f)] = text; }
+    const std::string& Datum(FilerDatum d) const { return data_[size_t(d)]; }
+    void SetDatum(FilerDatum d, const std::string& text) { data_[size_t(d)] = text; }
+    // No header box typed (the e-Tax data aside).
     bool Empty() const;
     // Copies every text of another object.
-    void CopyFrom(const TFilerTexts& source) { texts_ = source.texts_; }
+    void CopyFrom(const TFilerTexts& source) {
+        texts_ = source.texts_;
+        data_ = source.data_;
+    }
 
     template <int I> const std::string& TextAt() const { return texts_[I]; }
     template <int I> void SetTextAt(const std::string& t) { texts_[I] = t; }
+    template <int I> const std::string& DatumAt() const { return data_[I]; }
+    template <int I> void SetDatumAt(const std::string& t) { data_[I] = t; }
 
 private:
     std::array<std::string, kFilerFieldCount> texts_{};
+    std::array<std::string, kFilerDatumCount> data_{};
 };
 
 // The stream name of a field's property ("Address", ...).
 const char* FilerFieldProperty(FilerField f);
+const char* FilerDatumProperty(FilerDatum d);
 
 // The breakdown tables whose rows the filer types.
 enum class FormTableKind : int {
@@ -54,8 +74,11 @@ enum class FormTableKind : int {
     Fees,        // 税理士等の報酬・料金の内訳
 };
 inline constexpr int kFormTableCount = 5;
-// The table's title, which is also its TableName in the book.
+// The table's TableName in the book.
 const std::string& FormTableName(FormTableKind kind);
+// The title the form prints: FormTableName but for 「税理士・弁護士等の報酬・料金の内訳」 (the
+// name the book stores stays as older books have it).
+const std::string& FormTableCaption(FormTableKind kind);
 
 // One typed row. Which fields a table uses:
 //   wages        payee (氏名), age, months, amount (給料賃金), bonus (賞与), withholding

@@ -177,9 +177,10 @@ void MappedFile::Release(size_t upTo) {
         return;
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     upTo = std::min(upTo, mapSize_) / page * page;
-    if (upTo <= released_)
-        return;
-    ::madvise(static_cast<char*>(map_) + released_, upTo - released_, MADV_DONTNEED);
+    // Below the last offset, the pages are being read again from the start.
+    const size_t from = upTo < released_ ? 0 : released_;
+    if (upTo > from)
+        ::madvise(static_cast<char*>(map_) + from, upTo - from, MADV_DONTNEED);
     released_ = upTo;
 }
 

@@ -32,7 +32,9 @@ public:
     void Close();
 
     std::string_view Bytes() const { return bytes_; }
-    // Lets the pages below the offset leave memory; read again, they come back from the file.
+    // Lets the pages below the offset leave memory; read again, they come back from the file. An
+    // offset below the one before starts over (a second pass over the bytes): the pages read
+    // again go as well.
     void Release(size_t upTo);
     // False once a page could not be read from the file and read as zeros instead, or when the
     // file's length is no longer the length mapped: the bytes seen may not be the file's.

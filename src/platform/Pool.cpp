@@ -1,6 +1,6 @@
 #include "platform/Pool.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
@@ -24,9 +24,10 @@ char* NewChunk() {
 
 struct ReadyChunks {
     std::mutex mutex;
+    std::condition_variable taken; // a chunk was taken, or the helper is to stop
     std::vector<char*> chunks;
     std::thread helper;
-    std::atomic<bool> stop{false};
+    bool stop = false;
 };
 ReadyChunks& Ready() {
     static ReadyChunks* ready = new ReadyChunks; // outlives every book, as the pools do
@@ -40,11 +41,16 @@ char* TakeReadyChunk() {
         return nullptr;
     char* chunk = r.chunks.back();
     r.chunks.pop_back();
+    r.taken.notify_one();
     return chunk;
 }
 
 constexpr size_t kPageBytes = 4096;
 constexpr size_t kLeastPrepared = size_t(8) << 20;
+// The helper keeps this many chunks ready ahead of the reader (it clears a chunk far faster than a
+// reader fills one): what the book needs is not known in advance, and a chunk made too many stays
+// in memory.
+constexpr size_t kLead = 4;
 } // namespace
 
 MemoryPreparation::MemoryPreparation(size_t bytes) {
@@ -60,11 +66,18 @@ MemoryPreparation::MemoryPreparation(size_t bytes) {
     }
     if (have >= bytes)
         return;
-    const size_t count = (bytes - have) / kChunkBytes;
+    // The estimate may fall short: up to half as much again is made, if taken.
+    const size_t count = (bytes / 2 * 3 - have) / kChunkBytes;
     r.stop = false;
     try {
         r.helper = std::thread([&r, count] {
-            for (size_t i = 0; i < count && !r.stop.load(std::memory_order_relaxed); ++i) {
+            for (size_t i = 0; i < count; ++i) {
+                {
+                    std::unique_lock<std::mutex> lock(r.mutex);
+                    r.taken.wait(lock, [&r] { return r.stop || r.chunks.size() < kLead; });
+                    if (r.stop)
+                        return;
+                }
                 char* chunk;
                 try {
                     chunk = NewChunk();
@@ -90,7 +103,11 @@ MemoryPreparation::~MemoryPreparation() {
     if (!started_)
         return;
     ReadyChunks& r = Ready();
-    r.stop = true;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.stop = true;
+    }
+    r.taken.notify_one();
     r.helper.join();
 }
 
@@ -146,6 +163,10 @@ void ConfigureProcessHeap() {
 void* AllocateLarge(size_t bytes) {
     if (bytes < kChunkBytes)
         return ::operator new(bytes);
+    // A read's lists kept in chunks (its references) take ready ones too.
+    if (bytes == kChunkBytes)
+        if (char* chunk = TakeReadyChunk())
+            return chunk;
     const size_t rounded = (bytes + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
     void* p = std::aligned_alloc(kChunkBytes, rounded);
     if (!p)

@@ -117,11 +117,12 @@ private:
 void* AllocateSmall(size_t bytes);
 void FreeSmall(void* p, size_t bytes);
 
-// While a large book is read, a helper thread makes the pools' next chunks ready: the kernel
-// clears the pages of new memory at their first touch, which would cost the reader a good part of
-// its time. The pools take ready chunks first and make their own when none is left, so the
-// reader never waits. Nothing is done for less than a few megabytes; the chunks made and not
-// taken stay for the next book, as the pools' blocks do.
+// While a large book is read whose estimated bytes the pools do not hold free, a helper thread
+// makes the pools' next chunks ready, a few ahead of what they take: the kernel clears the pages of
+// new memory at their first touch, which would cost the reader a good part of its time. The pools
+// (and AllocateLarge of one chunk's size) take ready chunks first and make their own when none is
+// left, so the reader never waits. Nothing is done for less than a few megabytes; the chunks made
+// and not taken stay for the next book, as the pools' blocks do.
 class MemoryPreparation {
 public:
     explicit MemoryPreparation(size_t bytes);

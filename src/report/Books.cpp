@@ -25,39 +25,6 @@ bool SlipBefore(const TSlip* a, const TSlip* b) {
     return a->SlipNo() < b->SlipNo();
 }
 
-// The longest order-keeping pairing of debit and credit notes of equal amounts (the editor's
-// lines); for each debit the index of its credit, or -1. A slip too large to pair is not paired.
-void PairByAmount(const std::vector<const TAllotNote*>& debits,
-                  const std::vector<const TAllotNote*>& credits, std::vector<int>& pair) {
-    const size_t k = debits.size(), m = credits.size();
-    pair.assign(k, -1);
-    if (k == 0 || m == 0 || k * m > 4'000'000)
-        return;
-    if (k == 1 || m == 1) { // the longest pairing is the first pair of equal amounts
-        for (size_t i = 0; i < k; ++i)
-            for (size_t j = 0; j < m; ++j)
-                if (debits[i]->V() == credits[j]->V()) {
-                    pair[i] = int(j);
-                    return;
-                }
-        return;
-    }
-    // lcs[i][j]: pairs among debits i.. and credits j..
-    std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
-    for (size_t i = k; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            lcs[i][j] = debits[i]->V() == credits[j]->V() ? lcs[i + 1][j + 1] + 1
-                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
-    for (size_t i = 0, j = 0; i < k && j < m;) {
-        if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1)
-            pair[i++] = int(j++);
-        else if (lcs[i + 1][j] >= lcs[i][j + 1])
-            ++i;
-        else
-            ++j;
-    }
-}
-
 // What SlipRows needs beside its result, kept from slip to slip.
 struct SlipScratch {
     std::vector<const TAllotNote*> debits, credits;
@@ -125,6 +92,37 @@ void SubjectsInTreeOrder(const TAcntSubject* s, int depth,
 }
 
 } // namespace
+
+void PairByAmount(const std::vector<const TAllotNote*>& debits,
+                  const std::vector<const TAllotNote*>& credits, std::vector<int>& pair) {
+    const size_t k = debits.size(), m = credits.size();
+    pair.assign(k, -1);
+    if (k == 0 || m == 0 || k * m > 4'000'000)
+        return;
+    if (k == 1 || m == 1) { // the longest pairing is the first pair of equal amounts
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = 0; j < m; ++j)
+                if (debits[i]->V() == credits[j]->V()) {
+                    pair[i] = int(j);
+                    return;
+                }
+        return;
+    }
+    // lcs[i][j]: pairs among debits i.. and credits j..
+    std::vector<std::vector<int>> lcs(k + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = k; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            lcs[i][j] = debits[i]->V() == credits[j]->V() ? lcs[i + 1][j + 1] + 1
+                                                          : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    for (size_t i = 0, j = 0; i < k && j < m;) {
+        if (debits[i]->V() == credits[j]->V() && lcs[i][j] == lcs[i + 1][j + 1] + 1)
+            pair[i++] = int(j++);
+        else if (lcs[i + 1][j] >= lcs[i][j + 1])
+            ++i;
+        else
+            ++j;
+    }
+}
 
 DateSpan BookSpan(const TAccountBook* book) {
     return {book->StartDate(), book->EndDate()};

@@ -13,6 +13,12 @@
 
 namespace zf {
 
+// The longest order-keeping pairing of a slip's debit and credit notes of equal amounts: the lines
+// it was typed in, since a slip keeps the debit notes of its lines in line order, then the credit
+// notes. For each debit the index of its credit, or -1; a slip too large to pair is not paired.
+void PairByAmount(const std::vector<const TAllotNote*>& debits,
+                  const std::vector<const TAllotNote*>& credits, std::vector<int>& pair);
+
 // A span of days, both ends inclusive.
 struct DateSpan {
     TDateTime from = 0;

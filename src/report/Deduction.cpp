@@ -100,6 +100,21 @@ YearDeduction DeductionOf(const TAccountBook* book) {
     return d;
 }
 
+int32_t CarriedDeductionChoice(int32_t stored, int year) {
+    if (year + 1 != 2027) // the only step whose numbers change their meaning
+        return stored;
+    switch (DeductionChoice(stored)) {
+    case DeductionChoice::Paper:
+    case DeductionChoice::Simple:
+        return int32_t(DeductionChoice::Paper);
+    case DeductionChoice::Electronic:
+    case DeductionChoice::ETax:
+        return int32_t(DeductionChoice::None);
+    default:
+        return stored;
+    }
+}
+
 Currency DeductionLine(Currency line43, const YearDeduction& deduction) {
     if (line43 <= Currency())
         return Currency();

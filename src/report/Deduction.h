@@ -57,6 +57,14 @@ bool ElectronicBooksHeld(const TAccountBook* book, std::string* why = nullptr);
 // uses what a filer on paper with double-entry books may claim in its year.
 YearDeduction DeductionOf(const TAccountBook* book);
 
+// The choice a book of `year` holds, as the book of the next year keeps it: by its meaning, not
+// its number. Into 2027, whose law splits e-Tax from e-Tax with qualified electronic books, the
+// earlier 「e-Taxによる申告または優良な電子帳簿」 (Electronic) is carried as no choice, since
+// the same number means 「e-Taxによる申告かつ優良な電子帳簿」 from 2027 and only the filer knows
+// which applies; the paper and the simple-books choices become 2027's paper row, which covers
+// both. Any other year keeps the stored value.
+int32_t CarriedDeductionChoice(int32_t stored, int year);
+
 // Line 44: line 43 up to the cap, never below 0 (a loss year deducts nothing and keeps its
 // loss on line 45).
 Currency DeductionLine(Currency line43, const YearDeduction& deduction);

@@ -3,9 +3,12 @@
 #include "model/BookText.h"
 #include "model/Costs.h"
 #include "platform/DateTime.h"
+#include "platform/Era.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "report/Vat.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace zf {
@@ -17,6 +20,11 @@ const std::string& IncomeRowListName(IncomeRow row) {
 
 TSubjectRefList* FindIncomeRowList(const TAccountBook* book, IncomeRow row) {
     return book ? FindRefList(book, IncomeRowListName(row)) : nullptr;
+}
+
+const std::string& DefaultIncomeRowSubject(IncomeRow row) {
+    static const std::array<std::string, 2> names{sj("家事消費等"), sj("雑収入")};
+    return names[size_t(row)];
 }
 
 bool IncomeRowAccepts(const TAccountBook* book, const TAcntSubject* subject) {
@@ -97,11 +105,19 @@ MonthlySales ComputeMonthlySales(const TAccountBook* book) {
     BucketWalk walk;
     walk.skipped = FindSubject(ledger, sj("引当金準備金繰戻"));
     for (auto [row, bucket] : {std::pair{IncomeRow::Household, kHousehold},
-                               std::pair{IncomeRow::Miscellaneous, kMiscellaneous}})
+                               std::pair{IncomeRow::Miscellaneous, kMiscellaneous}}) {
+        bool any = false;
         if (const TSubjectRefList* list = FindIncomeRowList(book, row))
             for (int i = 0, n = list->EntryCount(); i < n; ++i)
-                if (const TAcntSubject* s = list->SubjectOf(i))
+                if (const TAcntSubject* s = list->SubjectOf(i)) {
                     walk.placed.emplace(s, int8_t(bucket)); // the first list keeps it
+                    any = true;
+                }
+        // Until the user places subjects on the row, the revenue subject of its name fills it.
+        if (!any)
+            if (const TAcntSubject* s = FindSubject(revenue, DefaultIncomeRowSubject(row)))
+                walk.placed.emplace(s, int8_t(bucket));
+    }
     walk.bucketOf.reserve(256);
     walk.Walk(revenue, kSales, revenue->GetDrCr(), true);
     walk.placed.clear();
@@ -327,10 +343,23 @@ void SetFormCell(FormColumn c, FormRowValues& r, const std::string& text) {
     (c == FormColumn::Age ? r.age : r.months) = n;
 }
 
+std::string SubmitDateText(const TAccountBook* book) {
+    if (!book || book->SubmitDate() == 0)
+        return std::string();
+    const std::string text = DayText(book->SubmitDate());
+    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
 FormPage2 BuildFormPage2(const TAccountBook* book, const BookFigures& figures,
                          const PLStatement& statement) {
     FormPage2 p;
     p.monthly = ComputeMonthlySales(book);
+    if (book && book->Vat()->Status() == VatStatus::Taxable) {
+        const ReducedRateAmounts reduced = ReducedRateFigures(book);
+        p.monthly.hasReduced = true;
+        p.monthly.reducedSales = reduced.sales;
+        p.monthly.reducedPurchases = reduced.purchases;
+    }
     p.wages = BuildWageTable(book, FormTableKind::Wages, figures);
     p.familyWages = BuildWageTable(book, FormTableKind::FamilyWages, figures);
     p.badDebt = BuildBadDebtTable(book, figures);

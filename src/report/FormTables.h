@@ -22,6 +22,9 @@ enum class IncomeRow : int {
 // "家事消費等リスト", "雑収入リスト": created when the first subject is placed.
 const std::string& IncomeRowListName(IncomeRow row);
 TSubjectRefList* FindIncomeRowList(const TAccountBook* book, IncomeRow row);
+// The revenue subject whose name fills the row while its list places none: "家事消費等",
+// "雑収入".
+const std::string& DefaultIncomeRowSubject(IncomeRow row);
 // Revenue subjects (TAcntProfit) that neither row's list holds yet.
 bool IncomeRowAccepts(const TAccountBook* book, const TAcntSubject* subject);
 
@@ -36,6 +39,9 @@ struct MonthlySales {
     // months leave it out.
     Currency household;
     Currency miscellaneous;
+    // 「うち軽減税率対象」: the 8 % lines of a 課税事業者's book (report/Vat); empty otherwise.
+    bool hasReduced = false;
+    Currency reducedSales, reducedPurchases;
 
     // Line 1 and line 3 of page 1.
     Currency SalesTotal() const;
@@ -53,7 +59,8 @@ struct WageTable {
     Currency amount, bonus, withholding;
     Currency Total() const { return amount + bonus; }
     std::optional<Currency> pageLine; // none: the book has no such subject
-    bool Differs() const { return !rows.empty() && pageLine && *pageLine != Total(); }
+    // The table's total is not page 1's (an empty table against a line that is not 0 too).
+    bool Differs() const { return pageLine && *pageLine != Total(); }
 };
 WageTable BuildWageTable(const TAccountBook* book, FormTableKind kind, const BookFigures& figures);
 
@@ -116,6 +123,10 @@ std::string FormCellText(FormColumn column, const FormRowValues& row);
 // empty text is 0), ages and months as whole numbers from 0 to 999 ("年齢・月数は 0 から 999
 // までの整数です" otherwise). Total takes nothing.
 void SetFormCell(FormColumn column, FormRowValues& row, const std::string& text);
+
+// The 提出日 as the form shows it ("令和9年3月15日"); empty while the filer has entered none
+// (the form is not dated by the day it is printed).
+std::string SubmitDateText(const TAccountBook* book);
 
 struct FormPage2 {
     MonthlySales monthly;

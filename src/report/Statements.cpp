@@ -208,10 +208,10 @@ Currency OpeningTotalOf(const TAccountBook* book, StatementList list, const Book
 const std::string& PLLineCaption(int line) {
     static const std::array<std::string, 14> captions{
         sj("売上(収入)金額"),
-        sj("期首商品棚卸高"),
-        sj("仕入金額"),
+        sj("期首商品(製品)棚卸高"),
+        sj("仕入金額(製品製造原価)"),
         sj("小計"),
-        sj("期末商品棚卸高"),
+        sj("期末商品(製品)棚卸高"),
         sj("差引原価"),
         sj("差引金額"),
         sj("計"),
@@ -368,7 +368,7 @@ BalanceSheet BuildBalanceSheet(const TAccountBook* book, const BookFigures& f) {
 
 const std::string& DeprecColumnCaption(int col) {
     static const std::array<std::string, kDeprecColumns> captions{
-        sj("減価償却資産の名称等(繰延資産も含む)"),
+        sj("減価償却資産の名称等(繰延資産を含む)"),
         sj("面積又は数量"),
         sj("　取得　年月"),
         sj("取得価額"),

@@ -50,7 +50,7 @@ int TypedTable(Layout& l, const char* name, FormTableKind kind, QPoint at,
     const auto& columns = FormTableColumns(kind);
     const int width = std::accumulate(widths.begin(), widths.end(), 0);
     Title(l, QRect(at.x(), at.y(), std::min(width, 300), 20),
-          SjisToUtf8(FormTableName(kind)).c_str());
+          SjisToUtf8(FormTableCaption(kind)).c_str());
     int x = at.x();
     for (size_t c = 0; c < columns.size(); ++c) {
         Box(l, QRect(x, at.y() + 20, widths[c], headerHeight), FromSj(columns[c].caption));
@@ -112,14 +112,15 @@ const char* DetailName(FormTableKind kind) {
 }
 
 QString Amount(Currency c) {
-    return FromSj(FormatYenGrouped(c));
+    return FormAmountText(FromSj(FormatYenGrouped(c)));
 }
 
 // A line of a computation: number, caption and amount box named `name`.
-void CalcLine(Layout& l, QPoint at, int captionWidth, const char* caption, const QString& name) {
-    Item& cap = Box(l, QRect(at.x(), at.y(), captionWidth, 22), U(caption));
+void CalcLine(Layout& l, QPoint at, int captionWidth, const char* caption, const QString& name,
+              int height = 22) {
+    Item& cap = Box(l, QRect(at.x(), at.y(), captionWidth, height), U(caption));
     cap.align = Qt::AlignLeft | Qt::AlignVCenter;
-    const QRect box(at.x() + captionWidth, at.y(), 120, 22);
+    const QRect box(at.x() + captionWidth, at.y(), 120, height);
     Box(l, box, QString());
     Value(l, name, box, true, true);
 }
@@ -131,15 +132,21 @@ const char* const kBadDebtLines[] = {
     "④ 本年分繰入額",
     "⑤ 本年分の貸倒引当金繰入額 (①+④)",
 };
+// ⑥ to ⑪ of the form, with the captions of the two blocks of which the filer's choice fills one.
 const char* const kDeductionLines[] = {
-    "青色申告特別控除前の所得金額",
-    "控除の限度額",
-    "青色申告特別控除額",
+    "⑥ 本年分の不動産所得の金額（青色申告特別控除額を差し引く前の金額）",
+    "⑦ 青色申告特別控除前の所得金額（損益計算書の㊸欄の金額）",
+    "65万円又は55万円の青色申告特別控除を受ける場合",
+    "⑧ 65万円又は55万円と⑥のいずれか少ない方の金額",
+    "⑨ 青色申告特別控除額（「65万円又は55万円－⑧」と⑦のいずれか少ない方の金額）",
+    "上記以外の場合",
+    "⑩ 10万円と⑥のいずれか少ない方の金額",
+    "⑪ 青色申告特別控除額（「10万円－⑩」と⑦のいずれか少ない方の金額）",
 };
 
 Layout MakePage2() {
     Layout l;
-    l.size = QSize(1133, 610);
+    l.size = QSize(1133, 700);
     Item bar;
     bar.rect = QRect(0, 0, 1133, 21);
     bar.background = kGreen;
@@ -153,12 +160,13 @@ Layout MakePage2() {
     Box(l, QRect(4, 50, 70, 32), U("月"));
     Box(l, QRect(74, 50, 125, 32), U("売上(収入)金額"));
     Box(l, QRect(199, 50, 125, 32), U("仕入金額"));
-    for (int r = 0; r < 15; ++r) {
+    for (int r = 0; r < kMonthRows; ++r) {
         const int y = 82 + 22 * r;
         QString label = r < 12 ? QString("%1月").arg(r + 1)
                                : U(r == 12   ? "家事消費等"
                                    : r == 13 ? "雑収入"
-                                             : "計");
+                                   : r == 14 ? "計"
+                                             : "うち軽減税率対象");
         Box(l, QRect(4, y, 70, 22), label);
         const QRect sales(74, y, 125, 22), purchases(199, y, 125, 22);
         Box(l, sales, QString());
@@ -207,18 +215,29 @@ Layout MakePage2() {
     Value(l, "BadDebt.check", QRect(340, 570, 660, 18), false, false);
     l.texts.back().color = kRed;
 
-    // 青色申告特別控除額の計算.
-    Title(l, QRect(4, 430, 320, 20), "青色申告特別控除額の計算");
-    for (int i = 0; i < 3; ++i)
-        CalcLine(l, {4, 450 + 22 * i}, 200, kDeductionLines[i], QString("Deduction.%1").arg(i));
+    // 青色申告特別控除額の計算: ⑥ ⑦, then the two blocks (⑧ ⑨, ⑩ ⑪).
+    const int top = 82 + 22 * kMonthRows + 10;
+    Title(l, QRect(4, top, 320, 20), "青色申告特別控除額の計算");
+    for (int i = 0, line = 0; i < int(std::size(kDeductionLines)); ++i) {
+        const QPoint at(4, top + 20 + 28 * i);
+        if (i == 2 || i == 5) {
+            Item& block = Box(l, QRect(at, QSize(330, 28)), U(kDeductionLines[i]), 12);
+            block.align = Qt::AlignLeft | Qt::AlignVCenter;
+            block.background = kFace;
+            continue;
+        }
+        CalcLine(l, at, 210, kDeductionLines[i], QString("Deduction.%1").arg(line++), 28);
+    }
     return l;
 }
 
-QString WageCheck(const WageTable& w) {
-    if (!w.Differs())
-        return {};
-    return FromSj(sj("合計 ") + FormatYenGrouped(w.Total()) + sj(" 円が損益計算書の ") +
-                  FormatYenGrouped(*w.pageLine) + sj(" 円と違います"));
+// The settlement's warnings of one kind, one a line.
+QString IssueText(const Settlement& s, SettlementIssue issue) {
+    QStringList lines;
+    for (const SettlementWarning& w : s.warnings)
+        if (w.issue == issue)
+            lines << FromSj(w.text);
+    return lines.join('\n');
 }
 
 } // namespace
@@ -227,8 +246,11 @@ void AddDetailTables(Layout& l) {
     const std::vector<int> widths = {220, 110, 110, 110};
     const int below =
         TypedTable(l, "Interest", FormTableKind::Interest, {4, 356}, widths, kDetailRows, 32, 20);
-    Box(l, QRect(288, 356, 150, 20), U("(金融機関を除く)"), 13, false).align =
-        Qt::AlignLeft | Qt::AlignVCenter;
+    // The form prints the note on the table's title band.
+    Item& note = Box(l, QRect(150, 356, 150, 20), U("(金融機関を除く)"), 13, false);
+    note.align = Qt::AlignRight | Qt::AlignVCenter;
+    note.color = Qt::white;
+    note.wrap = false;
     const int rentEnd =
         TypedTable(l, "Rent", FormTableKind::Rent, {4, below + 6}, widths, kDetailRows, 32, 20);
     Value(l, "Rent.check", QRect(4, rentEnd + 1, 560, 18), false, false);
@@ -254,12 +276,11 @@ bool IsDetailTableText(const QString& name) {
     return false;
 }
 
-void FillDetailTables(Content& c, const TAccountBook* book, bool checks) {
+void FillDetailTables(Content& c, const Settlement& s, bool checks) {
     for (FormTableKind kind : {FormTableKind::Interest, FormTableKind::Rent, FormTableKind::Fees})
-        FillTyped(c, DetailName(kind), kind, FormRows(book, kind), kDetailRows);
+        FillTyped(c, DetailName(kind), kind, s.Detail(kind).rows, kDetailRows);
     if (checks) {
-        const std::optional<std::string> w = RentWarning(book, BookFigures(book));
-        c.texts[U("Rent.check")] = w ? FromSj(*w) : QString();
+        c.texts[U("Rent.check")] = IssueText(s, SettlementIssue::Rent);
     }
 }
 
@@ -268,10 +289,9 @@ const Layout& Page2Layout() {
     return l;
 }
 
-Content Page2Content(const TAccountBook* book, const PLStatement& statement, bool checks) {
+Content Page2Content(const Settlement& s, bool checks) {
     Content c;
-    const BookFigures figures(book);
-    const FormPage2 p = BuildFormPage2(book, figures, statement);
+    const FormPage2& p = s.page2;
     const MonthlySales& m = p.monthly;
     for (int r = 0; r < 12; ++r) {
         c.texts[QString("Month.%1.0").arg(r)] = Amount(m.sales[size_t(r)]);
@@ -281,6 +301,10 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement, boo
     c.texts[U("Month.13.0")] = Amount(m.miscellaneous);
     c.texts[U("Month.14.0")] = Amount(m.SalesTotal());
     c.texts[U("Month.14.1")] = Amount(m.PurchaseTotal());
+    if (m.hasReduced) {
+        c.texts[U("Month.15.0")] = Amount(m.reducedSales);
+        c.texts[U("Month.15.1")] = Amount(m.reducedPurchases);
+    }
 
     FillTyped(c, "Wages", FormTableKind::Wages, p.wages.rows, kWageRows + 1);
     FillTyped(c, "FamilyWages", FormTableKind::FamilyWages, p.familyWages.rows, kFamilyWageRows);
@@ -297,7 +321,9 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement, boo
                 c.texts[QString("%1.total.%2").arg(name).arg(col)] =
                     FromSj(FormCellText(columns[col].column, sums));
         if (checks)
-            c.texts[QString("%1.check").arg(name)] = WageCheck(w);
+            c.texts[QString("%1.check").arg(name)] =
+                IssueText(s, w.kind == FormTableKind::Wages ? SettlementIssue::Wages
+                                                            : SettlementIssue::FamilyWages);
     };
     totals("Wages", p.wages, 1);
     totals("FamilyWages", p.familyWages, 2);
@@ -306,11 +332,15 @@ Content Page2Content(const TAccountBook* book, const PLStatement& statement, boo
     const Currency badDebt[] = {b.individual, b.receivables, b.limit, b.lumpSum, b.Total()};
     for (int i = 0; i < 5; ++i)
         c.texts[QString("BadDebt.%1").arg(i)] = Amount(badDebt[i]);
-    if (checks && b.OverLimit())
-        c.texts[U("BadDebt.check")] = U("本年分繰入額が繰入限度額を超えています");
-    const Currency deduction[] = {p.deduction.income, p.deduction.cap, p.deduction.deduction};
-    for (int i = 0; i < 3; ++i)
-        c.texts[QString("Deduction.%1").arg(i)] = Amount(deduction[i]);
+    if (checks)
+        c.texts[U("BadDebt.check")] = IssueText(s, SettlementIssue::BadDebtOverLimit);
+    // ⑥ and ⑧/⑩: the books hold no 不動産所得. The block of the filer's amount is filled, the
+    // other left empty: 65万円又は55万円 (and the larger amounts of later years) or 10万円.
+    const bool large = p.deduction.cap > Currency::FromYen(100000);
+    c.texts[U("Deduction.0")] = Amount(Currency());
+    c.texts[U("Deduction.1")] = Amount(p.deduction.income);
+    c.texts[large ? U("Deduction.2") : U("Deduction.4")] = Amount(Currency());
+    c.texts[large ? U("Deduction.3") : U("Deduction.5")] = Amount(p.deduction.deduction);
     return c;
 }
 

@@ -17,4 +17,13 @@ inline QString FromSj(const std::string& s) {
     return QString::fromStdString(SjisToUtf8(s));
 }
 
+// A negative amount as the form writes it: △ in place of the minus sign ("-1,234" -> "△1,234";
+// the blanks of "%11.0n" stay). The command line keeps "-".
+inline QString FormAmountText(QString text) {
+    const qsizetype minus = text.indexOf(QLatin1Char('-'));
+    if (minus >= 0 && text.left(minus).trimmed().isEmpty())
+        text.replace(minus, 1, QChar(0x25B3));
+    return text;
+}
+
 } // namespace zf::sheet

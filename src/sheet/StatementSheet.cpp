@@ -2,6 +2,8 @@
 
 #include "sheet/FormSheet.h"
 #include "sheet/SheetText.h"
+#include "sheet/TextFit.h"
+#include "sheet/VatSheet.h"
 
 #include "model/AcntCls.h"
 #include "platform/Era.h"
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 
 namespace zf::sheet {
 
@@ -131,8 +134,8 @@ Layout MakePL() {
     b.Add(QRect(lx, 22, 196, 22), "科　目");
     b.Add(QRect(lx + 196, 22, 96, 22), "金　額");
     b.Line(lx, 44, 196, 96, 46, "　　　　売上(収入)金額　　　　（雑収入を含む）", 1);
-    const char* costLines[] = {"期首商品棚卸高", "仕入金額", "小　計", "期末商品棚卸高",
-                               "差引原価"};
+    const char* costLines[] = {"期首商品(製品)棚卸高", "仕入金額(製品製造原価)", "小　計",
+                               "期末商品(製品)棚卸高", "差引原価"};
     b.Vertical(QRect(lx, 90, 18, 110), "売上原価");
     for (int i = 0; i < 5; ++i)
         b.Line(lx + 18, 90 + 22 * i, 178, 96, 22, costLines[i], 2 + i);
@@ -258,6 +261,15 @@ Layout MakeBS() {
     return b.l;
 }
 
+// The form's letters of the schedule's columns, ㋑ to ㋦, each drawn as a katakana in a circle
+// (the book's texts are Shift-JIS and the fonts lack ㋷ and ㋦).
+const char* DPColumnLetter(int col) {
+    static const std::map<int, const char*> letters = {
+        {3, "イ"},  {4, "ロ"},  {7, "ハ"},  {8, "ニ"},  {9, "ホ"},
+        {10, "ヘ"}, {11, "ト"}, {12, "チ"}, {13, "リ"}, {14, "ヌ"}};
+    const auto it = letters.find(col);
+    return it == letters.end() ? nullptr : it->second;
+}
 Layout MakeDP() {
     Builder b;
     b.l.size = QSize(1133, 610);
@@ -271,9 +283,16 @@ Layout MakeDP() {
     const GridPlace grid = g;
     for (int col = 0; col < kDeprecColumns; ++col) {
         const QRect cell = CellRect(grid, col, 0).translated(grid.rect.topLeft());
-        Item& head = b.Add(QRect(cell.left() - 1, 21, cell.width() + 2, 40), "", 13);
+        const char* letter = DPColumnLetter(col);
+        b.Add(QRect(cell.left() - 1, 21, cell.width() + 2, 40), "", 13);
+        Item& head = b.Add(QRect(cell.left(), letter ? 34 : 22, cell.width(), letter ? 26 : 38), "",
+                           13, false);
         head.text = FromSj(DeprecColumnCaption(col));
         head.wrap = true;
+        if (letter) {
+            Item& mark = b.Add(QRect(cell.center().x() - 6, 22, 12, 12), letter, 9, false);
+            mark.circled = true;
+        }
         // The totals row: one box per column, drawn by the panel (tags 100 to 115).
         b.Add(QRect(cell.left() - 1, grid.rect.bottom() + 1, cell.width() + 2, 22), "", 13);
         b.l.boxes.push_back(
@@ -446,6 +465,12 @@ void PaintItem(QPainter& p, const Item& it) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(it.rect.adjusted(0, 0, -1, -1));
     }
+    if (it.circled) {
+        p.setPen(it.color);
+        p.setBrush(Qt::NoBrush);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawEllipse(QRectF(it.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
     if (!it.text.isEmpty()) {
         p.setPen(it.color);
         const QFont font = Font(it.fontPx, it.bold);
@@ -571,7 +596,7 @@ int DPFontSize(const QStringList& sizes, int col, int gridFontPx) {
 
 Cell AmountCell(Currency amount, bool red) {
     Cell c;
-    c.text = FromSj(FormatAmount(amount));
+    c.text = FormAmountText(FromSj(FormatAmount(amount)));
     c.align = Qt::AlignRight;
     c.color = red ? kRed : QColor(Qt::black);
     c.fit = Fit::Amount;
@@ -616,21 +641,45 @@ Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& si
         c.align = Qt::AlignHCenter;
         c.fit = Fit::Wrap;
     } else {
-        c.text = FromSj(FormatAmount(col == 1 ? r.opening : r.amount));
+        c.text = FormAmountText(FromSj(FormatAmount(col == 1 ? r.opening : r.amount)));
         c.align = Qt::AlignRight;
         c.fit = Fit::Amount;
     }
     return c;
 }
 
-Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes) {
+std::array<int, kDeprecColumns> DPColumnFonts(const std::vector<DeprecRow>& rows,
+                                              const QStringList& sizes) {
+    std::array<int, kDeprecColumns> px{};
+    const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
+    for (int col = 0; col < kDeprecColumns; ++col) {
+        px[size_t(col)] = DPFontSize(sizes, col, 17);
+        if (!DeprecColumnIsAmount(col))
+            continue;
+        const QRect cell = CellRect(g, col, 0);
+        for (const DeprecRow& r : rows) {
+            const QString text = FormAmountText(FromSj(r.text[size_t(col)])).trimmed();
+            if (!r.subject || text.isEmpty())
+                continue;
+            const Fitted f =
+                FitText(cell, text, Font(px[size_t(col)]), Fit::Amount, Qt::AlignRight);
+            px[size_t(col)] = std::min(px[size_t(col)], f.font.pixelSize());
+        }
+    }
+    return px;
+}
+
+Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes,
+            const std::array<int, kDeprecColumns>* columnPx) {
     Cell c;
-    c.fontPx = DPFontSize(sizes, col, 17);
+    c.fontPx = columnPx ? (*columnPx)[size_t(col)] : DPFontSize(sizes, col, 17);
     if (!row.subject) {
         c.align = Qt::AlignRight;
         return c;
     }
     c.text = FromSj(row.text[size_t(col)]);
+    if (DeprecColumnIsAmount(col))
+        c.text = FormAmountText(c.text);
     c.align = AlignOf(DeprecColumnAlign(col));
     c.fit = DeprecColumnIsAmount(col)               ? Fit::Amount
             : col == 0 || col == kDeprecColumns - 1 ? Fit::Wrap
@@ -647,42 +696,38 @@ DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures
     return DeprecRowOf(list ? list->SubjectAt(0, row) : nullptr, row, figures);
 }
 
-Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today) {
+Content PLContent(const Settlement& s) {
     Content c;
-    const BookFigures figures(book);
     for (const GridPlace& g : PLLayout().grids) {
-        const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &figures); });
+        const TSubjectRefList* list = FindStatementList(s.book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return PLCell(list, col, row, &s.figures); });
     }
     for (int line : kPLLines)
-        c.boxes[line] = AmountCell(statement.Amount(line));
-    c.texts[U("TodayLabel")] = today;
+        c.boxes[line] = AmountCell(s.statement.Amount(line));
+    c.texts[U("TodayLabel")] = FromSj(s.submitDate);
     return c;
 }
 
-Content BSContent(const TAccountBook* book, const QStringList& sizes) {
+Content BSContent(const Settlement& s, const QStringList& sizes, bool checks) {
     Content c;
-    const BookFigures figures(book);
     for (const GridPlace& g : BSLayout().grids) {
         if (g.list == StatementList::RawMaterial)
             continue; // the manufacturing-cost grid shows only its lines
-        const TSubjectRefList* list = FindStatementList(book, g.list);
-        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &figures); });
+        const TSubjectRefList* list = FindStatementList(s.book, g.list);
+        FillGrid(c, g, [&](int col, int row) { return BSCell(list, col, row, sizes, &s.figures); });
     }
-    const BSTotals t = ComputeBSTotals(book, figures);
+    const BSTotals& t = s.balanceSheet.totals;
     for (int tag : {11, 12, 22, 31, 32})
-        c.boxes[tag] = AmountCell(t.BoxAmount(tag), t.BoxDiffers(tag));
-    c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(t.OpeningDiffers()));
-    c.texts[U("GoukeiLabel2")] = FromSj(BSTotalsLabel(t.ClosingDiffers()));
-    c.texts[U("LastDayLabel")] = FromSj(YearEndTextOf(book));
+        c.boxes[tag] = AmountCell(t.BoxAmount(tag), checks && t.BoxDiffers(tag));
+    c.texts[U("GoukeiLabel1")] = FromSj(BSTotalsLabel(checks && t.OpeningDiffers()));
+    c.texts[U("GoukeiLabel2")] = FromSj(BSTotalsLabel(checks && t.ClosingDiffers()));
+    c.texts[U("LastDayLabel")] = FromSj(YearEndTextOf(s.book));
     return c;
 }
 
-Content DPContent(const TAccountBook* book, const QStringList& sizes,
-                  const QString& circumstances) {
-    Content c =
-        DPPageContent(BuildDeprecSchedule(book, BookFigures(book)), 0, sizes, circumstances);
-    FillDetailTables(c, book);
+Content DPContent(const Settlement& s, const QStringList& sizes, const QString& circumstances) {
+    Content c = DPPageContent(s.schedule, 0, sizes, circumstances);
+    FillDetailTables(c, s);
     return c;
 }
 
@@ -691,9 +736,14 @@ Content DPPageContent(const DeprecSchedule& s, int page, const QStringList& size
     Content c;
     const GridPlace& g = *DPLayout().Grid(U("DPGrid"));
     const size_t first = size_t(page) * kDeprecRows;
+    std::vector<DeprecRow> rows;
+    for (size_t i = first; i < first + size_t(kDeprecRows) && i < s.rows.size(); ++i)
+        rows.push_back(s.rows[i]);
+    const std::array<int, kDeprecColumns> px = DPColumnFonts(rows, sizes);
     FillGrid(c, g, [&](int col, int row) {
         const size_t i = first + size_t(row);
-        return i < s.rows.size() ? DPCell(s.rows[i], col, sizes) : DPCell(DeprecRow{}, col, sizes);
+        return i < s.rows.size() ? DPCell(s.rows[i], col, sizes, &px)
+                                 : DPCell(DeprecRow{}, col, sizes, &px);
     });
     for (int col = 0; col < kDeprecColumns; ++col)
         c.boxes[100 + col] = DPTotalCell(DPPageTotals(s, page), col);
@@ -746,8 +796,8 @@ Content HeaderContent(const std::map<QString, QString>& fields) {
 Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col) {
     Cell c;
     c.fontPx = 13;
-    c.text = FromSj(totals[size_t(col)]);
     const bool sum = col == 9 || col == 10 || col == 11 || col == 13 || col == 14;
+    c.text = sum ? FormAmountText(FromSj(totals[size_t(col)])) : FromSj(totals[size_t(col)]);
     c.align = sum ? Qt::AlignRight : Qt::AlignHCenter;
     c.fit = sum ? Fit::Amount : Fit::Line;
     return c;
@@ -788,8 +838,10 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
     p.scale(unit, unit);
     const QRect page(QPoint(0, 0), device.pageLayout().paintRectPixels(120).size());
     QPagedPaintDevice& pdf = device;
-    PLStatement none;
-    const PLStatement& statement = in.statement ? *in.statement : none;
+    std::optional<Settlement> own;
+    if (!in.settlement)
+        own.emplace(in.book);
+    const Settlement& settlement = in.settlement ? *in.settlement : *own;
     // Each page: the window caption and the page's caption, then its sheets scaled to fill the
     // page (the form uses the whole sheet of paper). `clipHeight` keeps only the top of a sheet.
     bool firstPage = true;
@@ -803,7 +855,7 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
                        Fit::Line, Qt::AlignLeft | Qt::AlignVCenter, 0);
         DrawFittedText(p, QRect(0, 24, page.width(), 22), caption, Font(15), Fit::Line,
                        Qt::AlignLeft | Qt::AlignVCenter, 0);
-        if (firstPage && !in.note.isEmpty())
+        if (firstPage && in.preview && !in.note.isEmpty())
             DrawFittedText(p, QRect(page.width() / 2, 24, page.width() / 2, 22), in.note, Font(13),
                            Fit::Line, Qt::AlignRight | Qt::AlignVCenter, 0);
         firstPage = false;
@@ -829,18 +881,22 @@ QString PaintStatements(QPagedPaintDevice& device, int resolution, const PdfInpu
         p.restore();
     };
     const QStringList& captions = PageCaptions();
-    pageOf(captions[0], {{&HeaderLayout(), HeaderContent(in.header)},
-                         {&PLLayout(), PLContent(in.book, statement, in.today)}});
-    pageOf(captions[1], {{&Page2Layout(), Page2Content(in.book, statement)}});
-    const DeprecSchedule schedule = BuildDeprecSchedule(in.book, BookFigures(in.book));
+    pageOf(captions[0],
+           {{&HeaderLayout(), HeaderContent(in.header)}, {&PLLayout(), PLContent(settlement)}});
+    pageOf(captions[1], {{&Page2Layout(), Page2Content(settlement)}});
+    const DeprecSchedule& schedule = settlement.schedule;
     Content firstSchedulePage = DPPageContent(schedule, 0, in.dpSizes, in.circumstances);
-    FillDetailTables(firstSchedulePage, in.book);
+    FillDetailTables(firstSchedulePage, settlement);
     pageOf(captions[2], {{&DPLayout(), firstSchedulePage}});
     // The schedule's continuation pages, each with the running total.
     for (int k = 1; k < schedule.Pages(); ++k)
         pageOf(ContinuationCaption(k, schedule.Pages()),
                {{&DPScheduleLayout(), DPPageContent(schedule, k, in.dpSizes, QString())}});
-    pageOf(captions[3], {{&BSLayout(), BSContent(in.book, in.bsSizes)}});
+    pageOf(captions[3], {{&BSLayout(), BSContent(settlement, in.bsSizes)}});
+    if (in.vat) {
+        pdf.newPage();
+        PaintVatPage(p, page, *in.vat, in.vatAdvice);
+    }
     if (!p.end())
         return cannotEnd;
     return {};

@@ -7,6 +7,7 @@
 // fields lie) and a content (the texts of the grids' cells, the boxes, the labels and fields),
 // built from the report layer's rows. On screen the grids, boxes, labels and fields are widgets
 // that draw their parts through the same functions; PaintSheet draws a whole sheet at once.
+#include "report/Settlement.h"
 #include "report/Statements.h"
 #include "sheet/TextFit.h"
 
@@ -23,6 +24,7 @@ class QPagedPaintDevice;
 class QPainter;
 
 namespace zf {
+struct VatReport;
 
 class TAccountBook;
 
@@ -56,6 +58,8 @@ struct Item {
     bool border = false;
     bool vertical = false; // one character a line, top to bottom
     bool wrap = false;     // word-wrapped over several lines
+    // A letter in a circle (the schedule's ㋑ to ㋦, which the fonts do not all hold).
+    bool circled = false;
     // Drawn above the grids (a column header strip over a grid's first row).
     bool overlay = false;
 };
@@ -162,7 +166,14 @@ int DPFontSize(const QStringList& sizes, int col, int gridFontPx);
 Cell PLCell(const TSubjectRefList* list, int col, int row, const BookFigures* figures = nullptr);
 Cell BSCell(const TSubjectRefList* list, int col, int row, const QStringList& sizes,
             const BookFigures* figures = nullptr);
-Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes);
+// With `columnPx`, the cell takes its column's size (DPColumnFonts).
+Cell DPCell(const DeprecRow& row, int col, const QStringList& sizes,
+            const std::array<int, kDeprecColumns>* columnPx = nullptr);
+// One font size per column of a page's rows: for the amount columns the size at which the
+// widest figure of the page fits its cell (so figures of a column match), for the others the
+// size ColFontSizeQuery1 gives.
+std::array<int, kDeprecColumns> DPColumnFonts(const std::vector<DeprecRow>& rows,
+                                              const QStringList& sizes);
 // The schedule's row of the list.
 DeprecRow DPRow(const TSubjectRefList* list, int row, const BookFigures& figures);
 // A computed amount as an amount box shows it.
@@ -173,9 +184,13 @@ Cell DPTotalCell(const std::array<std::string, kDeprecColumns>& totals, int col)
 std::string YearEndTextOf(const TAccountBook* book);
 
 // Whole contents, for drawing a sheet at once.
-Content PLContent(const TAccountBook* book, const PLStatement& statement, const QString& today);
-Content BSContent(const TAccountBook* book, const QStringList& sizes);
-Content DPContent(const TAccountBook* book, const QStringList& sizes, const QString& circumstances);
+// TodayLabel holds the 提出日 the filer entered (empty while none is).
+Content PLContent(const Settlement& settlement);
+// With `checks` (the screen), totals whose sides differ are red and labelled so; the pages
+// handed in show the form's "合 計" and the figures alone.
+Content BSContent(const Settlement& settlement, const QStringList& sizes, bool checks = false);
+Content DPContent(const Settlement& settlement, const QStringList& sizes,
+                  const QString& circumstances);
 // One page of the schedule (0: the first; the others are continuation pages).
 Content DPPageContent(const DeprecSchedule& schedule, int page, const QStringList& sizes,
                       const QString& circumstances);
@@ -197,14 +212,19 @@ const QStringList& PageCaptions();
 
 struct PdfInput {
     const TAccountBook* book = nullptr;
-    QString title;                          // the window caption
-    std::map<QString, QString> header;      // taxpayer fields; missing: design texts
-    QString today;                          // the profit and loss statement's date line
-    const PLStatement* statement = nullptr; // amounts of the profit and loss lines
+    QString title;                     // the window caption
+    std::map<QString, QString> header; // taxpayer fields; missing: design texts
+    // The figures of every page; none: computed from `book` for the paint.
+    const Settlement* settlement = nullptr;
     QStringList bsSizes = BSDesignFontSizes();
     QStringList dpSizes = DPDesignFontSizes();
     QString circumstances; // "本年中における特殊事情"; empty: the design text
-    QString note;          // the first page's margin beside its caption (the deduction used)
+    // The program's notes (the deduction used) beside the first page's caption: only in the
+    // print preview, never on the pages handed in.
+    QString note;
+    bool preview = false;
+    const VatReport* vat = nullptr; // a 課税事業者's 消費税: a fifth page after the balance sheet
+    QString vatAdvice;              // the method that gives the lower tax
 };
 // Writes the four pages of the form, each statement whole, as vector text. Empty on success,
 // else the reason.

@@ -39,7 +39,9 @@ std::string WriteResourceStream(const TComponent& root, const StreamEdits& edits
 // dropped. The root's record must end where the data ends: zero bytes read as the ends of every
 // open list, so a cut or zeroed tail would otherwise load as a smaller book.
 // progress, when given, is called now and then with the position below which the reader needs no
-// byte of the data any more (what it keeps it has copied): a mapped file's pages behind it may go.
+// byte of the data for now: a mapped file's pages behind it may go, and come back when read again.
+// Once the records are read, setting the references reads their texts again where they stand, in
+// stream order: progress is then called with 0, and anew with rising positions.
 using ReadProgress = std::function<void(size_t position)>;
 void ReadComponentStream(std::string_view data, TComponent& root,
                          const ReadProgress& progress = {});

@@ -32,6 +32,18 @@ public:
         return Find(owner, name, h);
     }
 
+    // Sizes the empty table once for about that many names (at most half the slots used, the
+    // power of two nearest): a large book's table is made once instead of doubled a dozen times
+    // over. More names than that grow it as usual.
+    void Reserve(size_t names) {
+        if (!slots_.empty() || names < kLeastSlots / 2)
+            return;
+        size_t slots = kLeastSlots;
+        while (slots * 3 / 2 < names * 2)
+            slots *= 2;
+        Resize(slots);
+    }
+
     // h: Hash(c->Owner(), the name stored).
     void Add(TComponent* c, uint64_t h) {
         if ((count_ + 1) * 2 > slots_.size())
@@ -150,10 +162,11 @@ private:
         return (FilterWord(h) & bits) == bits;
     }
 
-    void Grow() {
+    void Grow() { Resize(slots_.empty() ? kLeastSlots : slots_.size() * 2); }
+    void Resize(size_t slots) {
         Flush();
         LargeVector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+        slots_.assign(slots, Slot{});
         filter_.assign(slots_.size() * 4 / 64, 0);
         for (const Slot& s : old)
             if (s.hash) {
@@ -162,6 +175,7 @@ private:
             }
     }
 
+    static constexpr size_t kLeastSlots = 1024;
     static constexpr size_t kWaiting = 16;
     LargeVector<Slot> slots_;
     std::vector<uint64_t> filter_;

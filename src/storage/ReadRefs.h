@@ -115,9 +115,10 @@ struct PendingRef {
 };
 
 // The texts of a read's cross-module references behind their length bytes, each addressed by a
-// 32-bit handle. While the stream's bytes stay, a handle is the position of the text's length
-// byte in the stream; otherwise the part after the module name is copied into chunks (handle:
-// chunk index and offset), given back in the order they were filled.
+// 32-bit handle: the position of the text's length byte in the stream, which the references read
+// again when they are set (a book has one for each note: copies would be a good part of the
+// read's fresh memory). Past 4 GiB of stream, the part after the module name is copied into chunks
+// instead (handle: chunk index and offset), given back in the order they were filled.
 class RefTexts {
 public:
     void Init(std::string_view data, bool copy) {
@@ -148,8 +149,13 @@ public:
     // The part after the module name and its full stop.
     std::string_view Name(uint32_t handle, size_t moduleSize) const {
         if (!copy_) {
+            // Read again: a file cut or changed meanwhile shows other bytes (the read then fails
+            // on the file's change), which must still not lead outside the stream.
             const char* p = data_.data() + handle;
-            return std::string_view(p + 1, uint8_t(*p)).substr(moduleSize + 1);
+            const size_t size = std::min<size_t>(uint8_t(*p), data_.size() - handle - 1);
+            if (size <= moduleSize)
+                return {};
+            return {p + moduleSize + 2, size - moduleSize - 1};
         }
         const char* p = chunks_.Data(handle >> kOffsetBits) + (handle & kOffsetMask);
         return {p + 1, uint8_t(*p)};

@@ -72,7 +72,8 @@ void ResolveKept(KeptRefs& entries, const ReadNameTable* table, KeptRefs& kept) 
 // destroys nothing. Without the stages' prefetches the whole read of a large book takes about a
 // third longer: measure with bench/BookStreamBench (ReadBook and ReadBookReleasing, 100,000 and
 // 1,000,000 slips) before simplifying them.
-void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
+void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept,
+                  const ReadProgress& progress) {
     using Stage = ReadNameTable::Stage;
     constexpr size_t kBatch = 16, kSteps = 5;
     struct Lane {
@@ -97,6 +98,12 @@ void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
     bool haveModule = false;
     const ClassInfo* lastClass = nullptr;
     bool lastIsData = false;
+    // The batches after the one set hold texts further on in the stream.
+    constexpr size_t kProgressStep = size_t(1) << 20;
+    const bool tellProgress = progress && !refs.Copies();
+    size_t nextProgress = kProgressStep;
+    if (tellProgress && refs.ChunkCount())
+        progress(0); // the bytes are read again from here
 
     auto fill = [&](Batch& b) {
         b.size = 0;
@@ -180,6 +187,11 @@ void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
             text.append(l.name);
             kept.emplace_back(component, object, s.prop, std::string(s.propName), std::move(text));
         }
+        const size_t position = b.lanes[b.size - 1].entry->text;
+        if (tellProgress && position >= nextProgress) {
+            progress(position);
+            nextProgress = position + kProgressStep;
+        }
     };
 
     // Step t fills batch t and carries the batches before it one stage on.
@@ -203,7 +215,8 @@ void ResolveFresh(ReadRefs& refs, const ReadNameTable& table, KeptRefs& kept) {
 
 } // namespace
 
-void ResolvePending(const TComponent* currentRoot, ReadRefs& fresh, const ReadNameTable& names) {
+void ResolvePending(const TComponent* currentRoot, ReadRefs& fresh, const ReadNameTable& names,
+                    const ReadProgress& progress) {
     PendingList& list = Pending();
     std::vector<const TComponent*> order = std::move(list.rootOrder);
     list.rootOrder.clear();
@@ -235,14 +248,14 @@ void ResolvePending(const TComponent* currentRoot, ReadRefs& fresh, const ReadNa
         const bool current = root == currentRoot;
         ResolveKept(entries, current ? &names : nullptr, kept);
         if (current && !freshDone) {
-            ResolveFresh(fresh, names, kept);
+            ResolveFresh(fresh, names, kept, progress);
             freshDone = true;
         }
         list.Append(root, std::move(kept));
     }
     if (!freshDone) {
         KeptRefs kept;
-        ResolveFresh(fresh, names, kept);
+        ResolveFresh(fresh, names, kept, progress);
         list.Append(currentRoot, std::move(kept));
     }
 }

@@ -70,8 +70,12 @@ public:
         // A book's records are some 90 bytes each: room for them up front spares the list's
         // regrowth on large books.
         loaded_.reserve(std::min<size_t>(data.size() / 90, size_t(1) << 22));
-        // Handles of texts in the stream are 32-bit positions.
-        refs_.Init(data, progress || data.size() > UINT32_MAX);
+        // A named record (a slip) comes with its notes: some 300 bytes a name.
+        names_.Reserve(data.size() / 300);
+        // Handles of texts in the stream are 32-bit positions: the texts of the references are read
+        // where they stand, also when the bytes behind the reader go (a mapped file's pages come
+        // back when read again), and copied only past 4 GiB.
+        refs_.Init(data, data.size() > UINT32_MAX);
     }
 
     // Answers where the root's record ended. A fatal error of the data is an EStreamDamaged at
@@ -115,7 +119,7 @@ public:
         // Each list goes as soon as it is done with: their peaks do not add up.
         LargeVector<TComponent*>().swap(loaded_);
         names_.Flush();
-        ResolvePending(&root_, refs_, names_);
+        ResolvePending(&root_, refs_, names_, progress_);
         refs_.Clear();
         names_.Clear();
         return end;
@@ -474,7 +478,7 @@ private:
     // Texts are copied only when the caller lets the bytes behind the reader go.
     void AddLocal(TComponent& obj, TPersistent* target, const PropInfo* p,
                   std::string_view propName, std::string_view text) {
-        if (refs_.Copies()) {
+        if (progress_) {
             text = texts_.Keep(text);
             propName = KeepPropName(propName);
         }
@@ -489,7 +493,7 @@ private:
         if (last && !ReadRefs::SiteChanges(*last, p, nested, propName, module)) {
             propName = last->propName;
             module = last->module;
-        } else if (refs_.Copies()) {
+        } else if (progress_) {
             propName = KeepPropName(propName);
             module = last && SameBytes(last->module, module) ? last->module : texts_.Keep(module);
         }
@@ -537,9 +541,10 @@ private:
 
 } // namespace
 
-// A book's notes and slips take some three quarters of its file's size in the pools.
+// A book's notes and slips, with their names, take about its file's size in the pools; its
+// references take some more in chunks while it is read.
 constexpr size_t PoolBytesOfRead(size_t fileBytes) {
-    return fileBytes / 4 * 3;
+    return fileBytes;
 }
 
 namespace {

@@ -144,7 +144,9 @@ const ClassInfo& TSetupModule::StaticClass() {
             true; // settings of a folder the user was never asked about keep their bytes
         c.ownProps = {MakeProp<&TSetupModule::DumDataFileBytes, &TSetupModule::SetDumDataFileBytes>(
                           "DumDataFile", PropKind::String),
-                      stay};
+                      stay,
+                      MakeProp<&TSetupModule::ImportColumns, &TSetupModule::SetImportColumns>(
+                          "ImportColumns", PropKind::String)};
         return c;
     }();
     return info;

@@ -105,6 +105,10 @@ public:
     const std::string& Folder() const { return folder_; }
     // Set (and then kept in the settings file) when the user keeps the files beside the program
     // rather than moving them into the data folder: the question is not asked again.
+    // The columns of each account's statements chosen in 明細の取り込み (import/Statement.h's
+    // RememberColumns); empty, and then not written, until one is chosen.
+    const std::string& ImportColumns() const { return importColumns_; }
+    void SetImportColumns(const std::string& text) { importColumns_ = text; }
     int32_t StayInProgramFolder() const { return stayInProgramFolder_; }
     void SetStayInProgramFolder(int32_t stay) { stayInProgramFolder_ = stay; }
     // The files were moved here from that folder before start-up: the paths the settings name
@@ -161,6 +165,7 @@ private:
     // The data file's name before BindBookFile, until the save that follows it.
     std::string nameBeforeBind_;
     int32_t stayInProgramFolder_ = 0;
+    std::string importColumns_;
     std::string movedFrom_;
     // No settings file at start-up: the new book's message says where the files go.
     bool firstStart_ = false;

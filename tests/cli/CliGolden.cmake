@@ -93,6 +93,20 @@ golden(journal-bad-date journal books.dfm --from 1998-13-01)
 golden(trial-bad-month trial books.dfm --month 13)
 golden(ledger-bad-option ledger books.dfm --month 3)
 
+# vat: the book's settings (簡易, 第五種) and a what-if of another method; a book without
+# settings given a method; the class check on standard error; the refusals exit 2.
+golden(vat-kani vat vat-2026.dfm)
+golden(vat-2wari vat vat-2026.dfm --method 2wari)
+golden(vat-kani-kubun vat vat-2026.dfm --kubun 2 --tsv)
+golden(vat-honsoku-tsv vat vat-lines.dfm --tsv --method honsoku)
+golden(vat-no-settings vat vat-lines.dfm)
+golden(vat-exempt vat vat-exempt.dfm --method 2wari)
+golden(vat-old-year vat statements.dfm --method kani)
+golden(vat-3wari-2026 vat vat-2026.dfm --method 3wari)
+golden(vat-bad-method vat vat-2026.dfm --method 4wari)
+golden(vat-bad-kubun vat vat-2026.dfm --kubun 7)
+golden(vat-bad-option vat vat-2026.dfm --csv)
+
 # carry: the next year's book of a kept year, its statements read back; refused, writing
 # nothing, for a statement that cannot be computed, a file that exists, the book itself.
 set(carry ${WORK}/carry)
@@ -212,4 +226,71 @@ endif()
 if(NOT rc EQUAL 0 OR NOT mode STREQUAL "600" OR NOT left STREQUAL "backup;small.dfm;small.dfm.sha256"
    OR NOT kept OR differs)
   message(SEND_ERROR "new over a free book: rc ${rc}, mode ${mode}, files '${left}'")
+endif()
+
+# import: April's statement tried, stored, and tried again (all duplicates); May's, which overlaps
+# it, has a row without a rule and one that cannot be read, so nothing is written; a card's
+# statement in CP932 with its columns given; input that cannot be used.
+set(imp ${WORK}/import)
+file(REMOVE_RECURSE ${imp})
+file(MAKE_DIRECTORY ${imp})
+file(COPY ${DATA}/import/ DESTINATION ${imp})
+execute_process(COMMAND ${CLI} new --year 2026 book.dfm WORKING_DIRECTORY ${imp})
+set(bank import book.dfm bank-april.csv --account 普通預金 --rules rules.tsv)
+golden_in(${imp} import-dry-run ${CLI} ${bank} --dry-run)
+golden_in(${imp} import-april ${CLI} ${bank})
+golden_in(${imp} import-april-again ${CLI} ${bank})
+file(COPY_FILE ${imp}/book.dfm ${imp}/before-may.dfm)
+golden_in(${imp} import-may-refused ${CLI} import book.dfm bank-may.csv --account 普通預金
+          --rules rules.tsv)
+file(SHA256 ${imp}/book.dfm after)
+file(SHA256 ${imp}/before-may.dfm before)
+if(NOT after STREQUAL before)
+  message(SEND_ERROR "a refused import wrote the book")
+endif()
+golden_in(${imp} import-card ${CLI} import book.dfm card.tsv --account 未払金 --rules card-rules.tsv
+          --encoding cp932 --columns date=1,text=2,out=3)
+golden_in(${imp} import-check ${CLI} check book.dfm)
+golden_in(${imp} import-missing-file ${CLI} import book.dfm none.csv --account 普通預金)
+golden_in(${imp} import-missing-book ${CLI} import none.dfm bank-april.csv --account 普通預金)
+golden_in(${imp} import-not-a-table ${CLI} import book.dfm not-a-table.csv --account 普通預金)
+golden_in(${imp} import-no-account ${CLI} import book.dfm bank-april.csv --account 口座)
+golden_in(${imp} import-bad-rules ${CLI} import book.dfm bank-april.csv --account 普通預金
+          --rules rules-bad.tsv)
+golden_in(${imp} import-rule-subject ${CLI} import book.dfm bank-may.csv --account 普通預金
+          --rules rules-missing.tsv)
+golden_in(${imp} import-bad-columns ${CLI} import book.dfm card.tsv --account 未払金
+          --columns date=1,text=2)
+golden_in(${imp} import-bad-encoding ${CLI} import book.dfm card.tsv --account 未払金
+          --encoding sjis)
+
+# etax: the fields of --filer, the refusals (a book without the filer's data, a year without a
+# version, an unknown field; nothing written), and a file written with the data given for it
+# alone (the book unchanged), its bytes against their golden (sakuseiDay is ZANFLOR_TODAY).
+set(etax ${WORK}/etax)
+file(REMOVE_RECURSE ${etax})
+file(MAKE_DIRECTORY ${etax})
+file(COPY ${DATA}/statements-loss-2026.dfm ${DATA}/statements.dfm DESTINATION ${etax})
+golden_in(${etax} etax-help ${CLI} etax --help)
+golden_in(${etax} etax-refused ${CLI} etax statements-loss-2026.dfm never.xtx)
+golden_in(${etax} etax-year ${CLI} etax statements.dfm never.xtx)
+golden_in(${etax} etax-bad-field ${CLI} etax statements-loss-2026.dfm never.xtx --filer 年収=1)
+golden_in(${etax} etax ${CLI} etax statements-loss-2026.dfm kessan.xtx
+          --filer 利用者識別番号=1234567890123456 --filer 税務署=神田 --filer 氏名=見本　太郎
+          --filer フリガナ=ﾐﾎﾝ\ ﾀﾛｳ --filer 住所=東京都千代田区神田1-1)
+if(EXISTS ${etax}/never.xtx OR NOT EXISTS ${etax}/kessan.xtx)
+  message(SEND_ERROR "etax: a refused file was written, or the file was not")
+elseif(UPDATE)
+  file(COPY_FILE ${etax}/kessan.xtx ${DATA}/etax-kessan.xtx)
+else()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/etax-kessan.xtx
+                          ${etax}/kessan.xtx RESULT_VARIABLE differs)
+  if(differs)
+    message(SEND_ERROR "etax: kessan.xtx differs from ${DATA}/etax-kessan.xtx")
+  endif()
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/statements-loss-2026.dfm
+                        ${etax}/statements-loss-2026.dfm RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "etax --filer changed the book")
 endif()

@@ -27,20 +27,30 @@ if(PDFTOTEXT)
   endforeach()
 endif()
 
-# A 2026 book whose deduction is not chosen says so in the first page's margin.
+# The pages handed in carry the form alone: a 2026 book whose deduction is not chosen has no
+# note of it on its first page (the window, the preview and `statements` tell it).
 if(PDFTOTEXT)
   execute_process(COMMAND ${CLI} pdf ${DATA}/statements-loss-2026.dfm ${WORK}/loss.pdf
                   RESULT_VARIABLE rc)
   execute_process(COMMAND ${PDFTOTEXT} -raw -enc UTF-8 ${WORK}/loss.pdf - OUTPUT_VARIABLE text)
   string(REGEX REPLACE "[ \t\r\n]|　" "" text "${text}")
-  string(FIND "${text}" "青色申告特別控除額550,000円（紙の決算書（複式簿記））：控除額が選ばれていません．e-Taxなら650,000円まで控除できます" at)
-  if(NOT rc EQUAL 0 OR at EQUAL -1)
-    message(SEND_ERROR "the PDF of a 2026 book lacks the deduction's note (exit ${rc})")
-  endif()
+  foreach(note "控除額が選ばれていません" "e-Taxなら" "貸借合計が違います")
+    string(FIND "${text}" "${note}" at)
+    if(NOT rc EQUAL 0 OR NOT at EQUAL -1)
+      message(SEND_ERROR "the PDF of a 2026 book carries \"${note}\" (exit ${rc})")
+    endif()
+  endforeach()
   string(FIND "${text}" "令和8(2026)年分所得税青色申告決算書(一般用)" at)
   if(at EQUAL -1)
     message(SEND_ERROR "the PDF of a 2026 book lacks its title")
   endif()
+endif()
+
+# A book whose statements cannot be computed (no 売上原価) gets no PDF: exit 1 with the reason.
+execute_process(COMMAND ${CLI} pdf ${DATA}/statements-mismatch.dfm ${WORK}/missing.pdf
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR EXISTS ${WORK}/missing.pdf OR NOT err MATCHES "売上原価 科目が見つかりません")
+  message(SEND_ERROR "pdf of a book without 売上原価: exit ${rc}, ${err}")
 endif()
 
 # A declining-balance schedule: the 償却保証額 under the 取得価額 (the next line of its cell), the

@@ -283,7 +283,9 @@ TEST_F(BookStream, ReferenceTextsAndTheirResolution) {
 }
 
 // The reader reports how far it no longer needs the data: spoiling every byte below the reported
-// position as it goes (as if a mapped file's pages were gone) still loads the same book.
+// position as it goes (as if a mapped file's pages were gone) still loads the same book. Setting
+// the references goes through the stream a second time, starting over with a report of 0: the
+// bytes come back then (as a mapped file's pages do) and are spoiled again behind it.
 TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
     TAccountBook* rich = RichBook();
     TSlipFolder* folder = SlipFolder(rich);
@@ -294,17 +296,22 @@ TEST_F(BookStream, NoByteNeededBelowTheReportedProgress) {
     const std::string first = WriteResourceStream(*rich);
     std::string spoiled = first;
     std::vector<size_t> reported;
+    int passes = 0;
     ReadProgress spoil = [&](size_t position) {
         ASSERT_LE(position, spoiled.size());
         size_t from = reported.empty() ? 0 : reported.back();
-        ASSERT_GE(position, from);
+        if (reported.empty() || position < from) {
+            ++passes;
+            std::copy(first.begin(), first.end(), spoiled.begin()); // the data stays where it is
+            from = 0;
+        }
         std::fill(spoiled.begin() + std::ptrdiff_t(from),
                   spoiled.begin() + std::ptrdiff_t(position), '\xEE');
         reported.push_back(position);
     };
     TAccountBook* book = ReplaceCurrentBook();
     ReadResourceStream(spoiled, *book, spoil);
-    EXPECT_FALSE(reported.empty());
+    EXPECT_EQ(passes, 2);
     EXPECT_TRUE(warnings.empty());
     EXPECT_TRUE(WriteResourceStream(*book) == first); // bytes too long to print
 }

@@ -137,7 +137,7 @@ TEST_F(CarryForwardTest, RefusesWhatTheYearsFiguresDoNotAllow) {
          "売上原価 科目が見つかりません"},
         {"subject off the lists",
          [this] { FindStatementList(book, StatementList::Expense0)->RemoveReference(S("通信費")); },
-         "青色申告特別控除前の所得"},
+         "通信費の 30,000 円がどの行にも載っていません"},
         {"depreciation not recorded", [this] { deprecSlip->Delete(); },
          "工具器具備品の減価償却が記録されていません"},
     };

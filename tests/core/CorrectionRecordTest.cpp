@@ -5,6 +5,7 @@
 #include "edit/BookNotice.h"
 #include "edit/BookYearCommand.h"
 #include "edit/DeductionChoice.h"
+#include "edit/ImportSlips.h"
 #include "edit/SlipLines.h"
 #include "edit/SubjectCommands.h"
 #include "model/DefaultBook.h"
@@ -244,6 +245,14 @@ TEST_F(CorrectionRecordTest, EveryCommandThatChangesASlipReachesTheRecord) {
     TAcntSubject* cash = FindSubject(Ledger(book), sj("現金"));
     TAcntSubject* bank = FindSubject(Ledger(book), sj("普通預金"));
     const Step steps[] = {
+        {"StoreImportedSlips",
+         [&] {
+             StoreImportedSlips(book, {{EncodeDate(2027, 1, 8), sj("振込"), bank, cash,
+                                        Currency::FromYen(2000), ""}});
+             EXPECT_NE(Slip(4)->Entered(), 0);
+         },
+         {}},
+        {"UndoLastImport", [&] { EXPECT_EQ(UndoLastImport(book).removed, 1); }, {K::Deleted}},
         {"SaveSlipLines (edit)",
          [&] { Enter(Slip(1), "1/5", "売上", "現金", "11,000", "売上"); },
          {K::Corrected}},
@@ -253,6 +262,9 @@ TEST_F(CorrectionRecordTest, EveryCommandThatChangesASlipReachesTheRecord) {
         {"RenameSubject", [&] { RenameSubject(cash, sj("手元現金")); }, {K::Renamed}},
         {"SetBookYear", [&] { SetBookYear(book, 2028); }, {K::Redated, K::Redated, K::Redated}},
         {"DeleteEntrySlips", [&] { DeleteEntrySlips({Slip(3)->GetNote(0)}); }, {K::Deleted}},
+        {"DeleteSubject (nothing of a slip)",
+         [&] { DeleteSubject(FindSubject(Ledger(book), sj("雑費"))); },
+         {}},
         {"DeleteSubject",
          [&] { DeleteSubject(FindSubject(Ledger(book), sj("売上"))); },
          {K::Deleted, K::Deleted}},

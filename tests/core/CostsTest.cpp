@@ -81,7 +81,7 @@ TEST(InventoryClasses, PropertiesDescriptionsAndSides) {
     for (const PropInfo* p : props)
         names.push_back(p->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Tag", "CarriedValue", "SubjectName", "Code",
-                                               "InvSummary", "CarringValue"}));
+                                               "TaxClass", "Kubun", "InvSummary", "CarringValue"}));
     struct {
         const ClassInfo& cls;
         const char* description;

@@ -508,9 +508,11 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(names(TAllotNote::StaticClass()),
-              (V{"Tag", "CarriedValue", "SubjectName", "Code", "V", "DrCr", "Slip"}));
+              (V{"Tag", "CarriedValue", "SubjectName", "Code", "TaxClass", "Kubun", "V", "DrCr",
+                 "Slip", "NoInvoice"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
-              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "Filer",
+              (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "SubmitDate",
+                 "Filer", "Vat", "ImportRules", "ImportMemory", "LastImportNo", "LastImport",
                  "CorrectionRecord"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));

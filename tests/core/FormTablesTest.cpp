@@ -69,12 +69,16 @@ TEST_F(FormTablesTest, MonthsAddUpToLinesOneAndThreeWithoutCountingPlacedRowsTwi
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(m.purchases[size_t(i)], Yen(purchases[size_t(i)])) << "month " << i + 1;
 
-    // A subject on both rows is refused; a placed row cleared gives its part back to the months.
+    // A subject on both rows is refused. A row cleared takes the subject of its own name by
+    // default; a subject of another name gives its part back to the months.
     EXPECT_EQ(Thrown([&] { PlaceOnIncomeRow(book, IncomeRow::Household, misc); }),
               sj("雑収入は既に表示されています"));
     ClearIncomeRow(book, IncomeRow::Miscellaneous);
     EXPECT_EQ(FindIncomeRowList(book, IncomeRow::Miscellaneous), nullptr);
+    EXPECT_EQ(ComputeMonthlySales(book).miscellaneous, Yen(3000));
+    misc->SetSubjectName(sj("受取利息"));
     const MonthlySales after = ComputeMonthlySales(book);
+    EXPECT_EQ(after.miscellaneous, Yen(0));
     EXPECT_EQ(after.sales[3], Yen(-17000));
     EXPECT_EQ(after.SalesTotal(), pl.Amount(1));
 }

@@ -30,7 +30,7 @@ TEST(MappedFile, BytesOfTheFileAlsoAfterRelease) {
     ASSERT_TRUE(f.Open((dir.Path() / "big").string()));
     ASSERT_EQ(f.Bytes(), bytes);
     f.Release(100000);
-    f.Release(50000); // behind what went already: nothing more
+    f.Release(50000); // a second pass from the start
     f.Release(size_t(1) << 40);
     EXPECT_EQ(f.Bytes(), bytes);
     MappedFile moved = std::move(f);

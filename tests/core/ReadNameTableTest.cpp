@@ -1,5 +1,6 @@
 // The reader's table of the names it has read: found by owner and name whatever the ASCII case,
-// through hash collisions, across growth and from the wait list before names are placed.
+// through hash collisions, across growth (also past the size reserved) and from the wait list
+// before names are placed.
 #include "storage/ReadNameTable.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ struct HashCase {
     const char* what;
     ReadNameHash hash; // null: the built-in one
     int names;
+    size_t reserved = 0; // names the table is sized for first
 };
 
 class ReadNameTableTest : public ::testing::TestWithParam<HashCase> {
@@ -42,6 +44,7 @@ TEST_P(ReadNameTableTest, FindsEveryNameUnderItsOwnerOnly) {
     TComponent* owners[] = {a.get(), b.get()};
     std::vector<TComponent*> added;
     ReadNameTable table;
+    table.Reserve(GetParam().reserved);
     EXPECT_EQ(table.Find(a.get(), "N0"), nullptr); // an empty table
     const int n = GetParam().names;
     for (int i = 0; i < n; ++i) {
@@ -90,23 +93,24 @@ uint64_t SevenHashes(const TComponent*, std::string_view name) {
 }
 
 // Around the wait list's sixteen and the growth of the slots from 1,024 (half of them used).
-INSTANTIATE_TEST_SUITE_P(Cases, ReadNameTableTest,
-                         ::testing::Values(HashCase{"one name", nullptr, 1},
-                                           HashCase{"a wait list less one", nullptr, 15},
-                                           HashCase{"a full wait list", nullptr, 16},
-                                           HashCase{"one past the wait list", nullptr, 17},
-                                           HashCase{"the first growth", nullptr, 513},
-                                           HashCase{"three growths", nullptr, 4100},
-                                           HashCase{"every hash the same", &AllCollide, 1500},
-                                           HashCase{"seven hashes, 0 among them", &SevenHashes,
-                                                    1100}),
-                         [](const ::testing::TestParamInfo<HashCase>& p) {
-                             std::string name = p.param.what;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadNameTableTest,
+    ::testing::Values(
+        HashCase{"one name", nullptr, 1}, HashCase{"a wait list less one", nullptr, 15},
+        HashCase{"a full wait list", nullptr, 16}, HashCase{"one past the wait list", nullptr, 17},
+        HashCase{"the first growth", nullptr, 513}, HashCase{"three growths", nullptr, 4100},
+        HashCase{"every hash the same", &AllCollide, 1500},
+        HashCase{"seven hashes, 0 among them", &SevenHashes, 1100},
+        HashCase{"reserved for more", nullptr, 3000, 5000},
+        HashCase{"reserved for fewer, then grown", nullptr, 9000, 1500},
+        HashCase{"reserved, every hash the same", &AllCollide, 1200, 1000}),
+    [](const ::testing::TestParamInfo<HashCase>& p) {
+        std::string name = p.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace
 } // namespace zf::reading

@@ -1,6 +1,7 @@
 // The slip editor's grid turned into slips and slips turned back into grid texts, on the default
 // book.
 #include "edit/SlipLines.h"
+#include "model/TaxClass.h"
 
 #include "model/Costs.h"
 #include "model/DefaultBook.h"
@@ -260,6 +261,42 @@ TEST_F(SlipLinesTest, EditingReplacesEveryNoteAndKeepsNumberAndClass) {
     EXPECT_EQ(NotesOf(inventory),
               (std::vector<Note>{{"売上原価", dcDebtor, 300}, {"商品（製品）", dcCreditor, 300}}));
     EXPECT_EQ(CountNotes(Ledger(book)), notesBefore);
+}
+
+// Each side's own 消費税 class goes through the grid: shown, kept when saved back, changed or
+// taken back to the subject's; a text that is no class, or a mark off a 課税仕入 line, refused.
+TEST_F(SlipLinesTest, LineClassesThroughTheGrid) {
+    TSlip* slip = Post("通信費", "現金", 1080);
+    SlipGrid grid = Grid({{"通信費", "1080", "現金"}});
+    grid[0].debitClass = sj("課税仕入8%（軽減）（インボイスなし）");
+    Save(grid, slip);
+    const TAllotNote* debit =
+        slip->GetNote(0)->DrCr() == dcDebtor ? slip->GetNote(0) : slip->GetNote(1);
+    EXPECT_EQ(TaxClass(debit->TaxClassByte()), TaxClass::Purchase8);
+    EXPECT_TRUE(debit->NoInvoice());
+    SlipView view = ShowSlipLines(slip);
+    EXPECT_EQ(SjisToUtf8(view.lines[0].debitClass), "課税仕入8%（軽減）（インボイスなし）");
+    EXPECT_EQ(view.lines[0].creditClass, "");
+    // The amount changed, the class kept; then the mark alone on the subject's class.
+    view.lines[0].amount = sj("2160");
+    Save(view.lines, slip);
+    EXPECT_EQ(ShowSlipLines(slip).lines[0].debitClass, view.lines[0].debitClass);
+    view.lines[0].debitClass = sj("インボイスなし");
+    Save(view.lines, slip);
+    view = ShowSlipLines(slip);
+    EXPECT_EQ(SjisToUtf8(view.lines[0].debitClass), "インボイスなし");
+    for (const char* bad : {"課税仕入9%", "課税売上10%（インボイスなし）"}) {
+        SlipGrid refused = view.lines;
+        refused[0].debitClass = sj(bad);
+        EXPECT_THROW(Save(refused, slip), Exception) << bad;
+        EXPECT_EQ(ShowSlipLines(slip).lines[0].debitClass, view.lines[0].debitClass);
+    }
+    // The placeholders: the subject's class on that side.
+    EXPECT_EQ(SjisToUtf8(DefaultLineClassText(Ledger(book), sj("通信費"), false, dcDebtor)),
+              "課税仕入10%");
+    EXPECT_EQ(SjisToUtf8(DefaultLineClassText(Ledger(book), sj("現金"), false, dcCreditor)),
+              "対象外");
+    EXPECT_EQ(DefaultLineClassText(Ledger(book), sj("無い科目"), false, dcDebtor), "");
 }
 
 TEST_F(SlipLinesTest, ShownSlipsSaveBackUnchanged) {

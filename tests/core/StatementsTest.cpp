@@ -549,6 +549,7 @@ TEST_F(ScheduleTest, SixteenColumnsAndTheTotalsOfTwoAssets) {
                               "---", "    257,139", "    657,661", ""};
     for (int col = 0; col < kDeprecColumns; ++col)
         EXPECT_EQ(U(s.totals[size_t(col)]), totals[col]) << col;
+    EXPECT_EQ(U(DeprecColumnCaption(0)), "減価償却資産の名称等(繰延資産を含む)");
     EXPECT_EQ(U(DeprecColumnCaption(14)), "未償却残高  （期末残高）");
     EXPECT_EQ(DeprecColumnAlign(0), CellAlign::Centre);
     EXPECT_EQ(DeprecColumnAlign(6), CellAlign::Centre);

@@ -34,14 +34,9 @@ int main(int argc, char** argv) {
     TAccountBook* book = ReplaceCurrentBook();
     ReadResourceStream(std::string_view(bytes.constData(), size_t(bytes.size())), *book);
 
-    PLStatement statement;
-    statement.ComputeStatement(book);
     sheet::PdfInput in;
     in.book = book;
     in.title = QString::fromStdString(SjisToUtf8(SettleTitleText(book->Year())));
-    in.today = QString::fromStdString(SjisToUtf8(DayText(Today())));
-    in.statement = &statement;
-    in.note = QString::fromStdString(SjisToUtf8(DeductionNote(statement.Deduction())));
     // Device pixels of the writer (120 an inch, inside margins of 10 mm) in points.
     const double margin = 10 / 25.4 * 120, pt = 72.0 / 120;
     const QString title = in.title.trimmed();

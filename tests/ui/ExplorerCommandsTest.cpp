@@ -197,19 +197,22 @@ TEST_F(ExplorerCommandsTest, AnAssetIsRegisteredForDepreciationFromBothPopups) {
     emit x->PopupMenu2->aboutToShow();
     EXPECT_TRUE(x->RegDeprec2->isEnabled());
     QString caption;
+    const TAcntSubject* onRow0 = nullptr;
     WhenModal<TDPEditFm>([&](TDPEditFm* dlg) {
         caption = dlg->windowTitle();
+        onRow0 = FindStatementList(CurrentBook, StatementList::DeprecAssets)->SubjectAt(0, 0);
         dlg->CancelBtn->click();
     });
     x->RegDeprec->trigger();
     EXPECT_EQ(caption, Qs("車両運搬具 についての詳細"));
+    EXPECT_EQ(onRow0, car); // on the schedule while the dialog is open, taken back by Cancel
     TSubjectRefList* schedule = FindStatementList(CurrentBook, StatementList::DeprecAssets);
     ASSERT_NE(schedule, nullptr);
-    EXPECT_EQ(schedule->SubjectAt(0, 0), car);
+    EXPECT_EQ(schedule->EntryCount(), 0);
     // Again from the list: the same row, the same dialog.
     WhenModal<TDPEditFm>([](TDPEditFm* dlg) { dlg->CancelBtn->click(); });
     x->RegDeprec2->trigger();
-    EXPECT_EQ(schedule->EntryCount(), 1);
+    EXPECT_EQ(schedule->EntryCount(), 0);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -102,12 +102,17 @@ TEST_F(SchedulePagesTest, RegistrationFillsTheContinuationPagesAndShowsThePageIt
     TSubjectRefList* list = FindStatementList(CurrentBook, StatementList::DeprecAssets);
     SettleForm->show();
     SettleForm->PageControl1->setCurrentIndex(2);
-    // Chooses the new asset of that name, then leaves its parameters as they are.
+    // Chooses the new asset of that name, notes the rows while its entry dialog is open, then
+    // cancels it (which takes the placement back).
+    QStringList whileOpen;
     auto choose = [&](const char* name) {
         auto* a = new TDeprecProperty(S("固定資産"));
         a->SetSubjectName(sj(name));
-        WhenModal<TDPAssetDlg>([name](TDPAssetDlg* dlg) {
-            WhenModal<TDPEditFm>([](TDPEditFm* e) { e->CancelBtnClick(); });
+        WhenModal<TDPAssetDlg>([&, name](TDPAssetDlg* dlg) {
+            WhenModal<TDPEditFm>([&](TDPEditFm* e) {
+                whileOpen = ShownNames();
+                e->CancelBtnClick();
+            });
             dlg->ListBox1->setCurrentItem(dlg->ListBox1->findItems(Qs(name), Qt::MatchExactly)[0]);
             dlg->OKBtn->click();
         });
@@ -115,15 +120,16 @@ TEST_F(SchedulePagesTest, RegistrationFillsTheContinuationPagesAndShowsThePageIt
     };
     TAcntSubject* first = choose("資産の一");
     SettleForm->DPRegister1Click(); // the first page full: the second page's first free row
-    EXPECT_EQ(list->SubjectAt(0, 12), first);
+    EXPECT_EQ(whileOpen.value(0), Qs("資産の一"));
+    EXPECT_EQ(IndexOfSubject(list, first), -1);
     EXPECT_EQ(DPPanelFm->Page(), 1);
     // A double click on an empty row of the shown page places the asset there.
     TAcntSubject* second = choose("資産の二");
     DPPanelFm->DPGrid->SelectRows(3, 3);
     DPPanelFm->DPGridDblClick();
-    EXPECT_EQ(list->SubjectAt(0, 15), second);
+    EXPECT_EQ(whileOpen, (QStringList{Qs("資産13"), Qs("資産の二")}));
+    EXPECT_EQ(IndexOfSubject(list, second), -1);
     EXPECT_EQ(list->SubjectAt(0, 3), S("資産3"));
-    EXPECT_EQ(ShownNames(), (QStringList{Qs("資産の一"), Qs("資産13"), Qs("資産の二")}));
 }
 
 TEST_F(SchedulePagesTest, ThePdfPrintsTheContinuationPagesWithTheRunningTotal) {

@@ -219,11 +219,15 @@ TEST_F(SettlePanelsTest, BalanceSheetDropsDeletionsAndTotals) {
     S("現金")->SetCarriedValue(Currency::FromYen(1001));
     bs->Sheet->grab();
     EXPECT_EQ(bs->GoukeiLabel1->text(), Qs("貸借合計が違います"));
-    sheet::Content c = bs->SheetContent();
+    // The screen's content is red where the sides differ; the sheet handed in is not.
+    sheet::Content c = sheet::BSContent(Settlement(CurrentBook), bs->ColFontSizeQuery1, true);
     EXPECT_EQ(c.boxes[11].color, sheet::kRed);
     EXPECT_EQ(c.boxes[31].color, sheet::kRed);
     EXPECT_EQ(c.boxes[12].color, sheet::kRed);
     EXPECT_EQ(c.boxes[22].color, QColor(Qt::black));
+    c = bs->SheetContent();
+    EXPECT_EQ(c.boxes[11].color, QColor(Qt::black));
+    EXPECT_EQ(c.texts[Qs("GoukeiLabel1")], Qs("合 計"));
 
     S("現金")->SetCarriedValue(Currency::FromYen(1000));
     bs->GridR->SelectRows(13, 14);
@@ -377,22 +381,26 @@ TEST_F(SettleScheduleTest, AssetsAreRegisteredWithoutADrag) {
     // The recorded figures are the schedule's at once: twelve months, 54,000.
     EXPECT_EQ(dp->SheetContent().grids.at("DPGrid")[3][11].text.trimmed(), Qs("54,000"));
 
-    // 決算 → 減価償却資産の登録...: the chosen asset goes on the first empty row; cancelling the
-    // entry dialog keeps it there.
+    // 決算 → 減価償却資産の登録...: the chosen asset goes on the first empty row while the entry
+    // dialog is open; cancelling it takes the row back.
     auto* fixtures = As<TDeprecProperty>(S("工具器具備品"));
     ASSERT_TRUE(fixtures);
     WhenModal<TDPAssetDlg>([&](TDPAssetDlg* dlg) {
         dlg->ListBox1->setCurrentRow(int(offered.indexOf(Qs("工具器具備品")) - 1));
         EXPECT_EQ(dlg->ListBox1->currentItem()->text(), Qs("工具器具備品"));
-        WhenModal<TDPEditFm>([](TDPEditFm* edit) { edit->CancelBtn->click(); });
+        WhenModal<TDPEditFm>([&](TDPEditFm* edit) {
+            EXPECT_EQ(At(StatementList::DeprecAssets, 1), Qs("工具器具備品"));
+            edit->CancelBtn->click();
+        });
         dlg->OKBtn->click();
     });
     SettleForm->DPRegister1->trigger();
-    EXPECT_EQ(At(StatementList::DeprecAssets, 1), Qs("工具器具備品"));
+    EXPECT_EQ(At(StatementList::DeprecAssets, 1), QString());
+    EXPECT_EQ(List(StatementList::DeprecAssets)->EntryCount(), 2);
     // Cancelled, nothing placed.
     WhenModal<TDPAssetDlg>([](TDPAssetDlg* dlg) { dlg->CancelBtn->click(); });
     SettleForm->DPRegister1->trigger();
-    EXPECT_EQ(List(StatementList::DeprecAssets)->EntryCount(), 3);
+    EXPECT_EQ(List(StatementList::DeprecAssets)->EntryCount(), 2);
 }
 
 TEST_F(SettleScheduleTest, FontSizesAndCircumstancesComeBackWithTheWindowState) {

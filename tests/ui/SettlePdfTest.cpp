@@ -85,7 +85,7 @@ TEST_F(SettlePdfTest, SavesEveryCaptionAndFigureOfTheFourPagesAsText) {
                             Qs("1,234,567"),
                             Qs("43,210"),
                             Qs("車両運搬具"),
-                            Qs("貸借合計が違います")};
+                            Qs("合計")};
     for (const QString& caption : sheet::PageCaptions())
         expected << Squeezed(caption);
     for (TStatementPanelFm* p :
@@ -93,6 +93,8 @@ TEST_F(SettlePdfTest, SavesEveryCaptionAndFigureOfTheFourPagesAsText) {
         expected << SheetTexts(p->SheetLayout(), p->SheetContent());
     for (const QString& e : expected)
         EXPECT_TRUE(text.contains(e)) << e.toStdString();
+    // The sides differ: the pages handed in carry the form's words alone.
+    EXPECT_FALSE(text.contains(Qs("貸借合計が違います")));
 }
 
 TEST_F(SettlePdfTest, ACancelledSaveWritesNothingAndAFailedOneSaysSo) {

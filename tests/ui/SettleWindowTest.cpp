@@ -3,15 +3,18 @@
 #include "ModalHelpers.h"
 #include "SettleFixture.h"
 #include "edit/FormEntry.h"
+#include "edit/ListPlacement.h"
 #include "explorer/SbjExpFm.h"
 #include "platform/Errors.h"
 #include "settlement/DeductionDlg.h"
+#include "settlement/FormInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -356,6 +359,46 @@ TEST_F(SettleWindowTest, ExplorerShowsTheWindowWithoutBlockingAndPrintsItsOwnCli
     const ScriptedPrinting::Job& job = printing.jobs[0];
     EXPECT_EQ(job.image.size(), QSize(x->width(), x->height() - x->menuBar()->height()));
     EXPECT_EQ(job.target.width(), qRound(job.image.width() * 600.0 / x->logicalDpiX()));
+}
+
+// Where the pages disagree the window says so in red below the visible page, each warning led
+// by the line it concerns, and draws that line's amount red; it follows the page shown and a
+// change of the book.
+TEST_F(SettleWindowTest, WarningsOfTheVisiblePageShowBesideTheirLines) {
+    auto* books = new TAcntLoss(ExpenseRoot(ledger));
+    books->SetSubjectName(sj("新聞図書費"));
+    Post(books, S("現金"), 12000);
+    Post(S("給料賃金"), S("現金"), 100000);
+    w->show();
+    w->PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(w->WarningsLabel->isVisibleTo(w));
+    EXPECT_TRUE(w->WarningsLabel->text().startsWith(
+        Qs("㉜ 新聞図書費の 12,000 円が損益計算書のどの行にも載っていません")))
+        << w->WarningsLabel->text().toStdString();
+    w->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(w->WarningsLabel->text(),
+              Qs("⑳ 給料賃金の内訳が空です（損益計算書の 20 給料賃金 100,000 円）"));
+    // Placed on a row, the subject's warning goes at the next change.
+    PlaceOnRow(EnsureRefList(CurrentBook, StatementList::Expense1), books, 8);
+    AnnounceBookChange(BookChange::Lists);
+    w->PageControl1->setCurrentIndex(0);
+    EXPECT_FALSE(w->WarningsLabel->text().contains(Qs("新聞図書費")))
+        << w->WarningsLabel->text().toStdString();
+}
+
+// 入力 → 提出日: the box is empty until the filer enters a date, which the book keeps.
+TEST_F(SettleWindowTest, TheSubmitDateIsEnteredNotTheDayOfPrinting) {
+    CurrentBook->SetYear(2026);
+    w->show();
+    w->PageControl1->setCurrentIndex(0);
+    EXPECT_EQ(PLPanelFm->TodayLabel->text(), QString());
+    WhenModal<TSubmitDateDlg>([](TSubmitDateDlg* dlg) {
+        dlg->DateEdit->setText("3/15");
+        dlg->OkBtn->click();
+    });
+    w->SubmitDate1->trigger();
+    EXPECT_EQ(CurrentBook->SubmitDate(), EncodeDate(2027, 3, 15));
+    EXPECT_EQ(PLPanelFm->TodayLabel->text(), Qs("令和9年3月15日"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // on screen (the ink of each text, painted alone) and in the PDF (pdftotext's word boxes).
 #include "SettleFixture.h"
 #include "edit/ListPlacement.h"
+#include "model/DefaultBook.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 
@@ -13,7 +14,8 @@
 namespace zf {
 namespace {
 
-const QString kWidest = QStringLiteral("-99,999,999,999"); // 12 characters less the separators
+// 12 characters less the separators, negative as the form writes it
+const QString kWidest = QString::fromUtf8("△99,999,999,999");
 
 struct Recorder {
     std::vector<sheet::DrawnText> drawn;
@@ -265,6 +267,29 @@ TEST_F(SheetFitPdfTest, EveryWordOfThePdfLiesInsideTheBoxThePainterDrewItIn) {
     for (const Word& w : words)
         widest = widest || w.text == kWidest;
     EXPECT_TRUE(widest);
+}
+
+} // namespace
+} // namespace zf
+
+namespace zf {
+namespace {
+
+TEST(SheetFit, TheSchedulesFiguresTakeOneSizePerColumnTheWidestDeciding) {
+    std::vector<DeprecRow> rows(2);
+    TAccountBook* book = NewDefaultBook(1998);
+    for (DeprecRow& r : rows)
+        r.subject = FindSubject(Ledger(book), sj("建物"));
+    rows[0].text[3] = sj("  9,999,999,999");
+    rows[1].text[3] = sj("      1,000");
+    rows[1].text[9] = sj("      1,000");
+    const QStringList sizes = sheet::DPDesignFontSizes();
+    const std::array<int, kDeprecColumns> px = sheet::DPColumnFonts(rows, sizes);
+    const int design = sheet::DPFontSize(sizes, 3, 17);
+    EXPECT_LT(px[3], design); // the wide figure shrinks its whole column
+    EXPECT_EQ(sheet::DPCell(rows[1], 3, sizes, &px).fontPx, px[3]);
+    EXPECT_EQ(px[9], sheet::DPFontSize(sizes, 9, 17)); // a narrow column keeps its size
+    EXPECT_EQ(px[0], sheet::DPFontSize(sizes, 0, 17));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "BookBinding.h"
 #include "model/BookYear.h"
+#include "model/TaxClass.h"
 #include "platform/Sjis.h"
 #include "report/Books.h"
 #include "toolkit/Dialogs.h"
@@ -166,6 +167,20 @@ void TSlipEdit::BuildControls() {
         h->setFrameStyle(QFrame::Panel | QFrame::Raised);
         grid->addWidget(h, 0, c);
     }
+    const char* classHeadings[2] = {"借方の消費税区分", "貸方の消費税区分"};
+    for (int c = 0; c < 2; ++c) {
+        QLabel* h = label(classHeadings[c]);
+        h->setAlignment(Qt::AlignCenter);
+        h->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        grid->addWidget(h, 0, 3 + c);
+    }
+    QStringList classTexts;
+    for (const std::string& t : LineClassTexts())
+        classTexts << FromSjis(t);
+    auto* classCompleter = new QCompleter(classTexts, this);
+    classCompleter->setObjectName("ClassCompleter");
+    classCompleter->setFilterMode(Qt::MatchContains);
+    classCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     for (int r = 0; r < kSlipLines; ++r) {
         for (int c = 0; c < 3; ++c) {
             auto* e = new QLineEdit;
@@ -180,6 +195,16 @@ void TSlipEdit::BuildControls() {
                 Completer->Attach(e);
             }
             grid->addWidget(e, r + 1, c);
+        }
+        // Off the Enter and Tab walk of the grid: reached by F4 or the mouse.
+        for (int c = 0; c < 2; ++c) {
+            auto* e = new QLineEdit;
+            e->setObjectName(QString(c == 0 ? "DebitClass%1" : "CreditClass%1").arg(r));
+            e->setFixedWidth(190);
+            e->setFocusPolicy(Qt::ClickFocus);
+            e->setCompleter(classCompleter);
+            grid->addWidget(e, r + 1, 3 + c);
+            (c == 0 ? DebitClassEdits : CreditClassEdits)[size_t(r)] = e;
         }
     }
     auto* totals = new QHBoxLayout;
@@ -196,6 +221,9 @@ void TSlipEdit::BuildControls() {
     totals->addWidget(label("貸方合計"));
     totals->addWidget(VLabelR);
     grid->addLayout(totals, kSlipLines + 1, 0, 1, 3);
+    auto* classHint = label("F4で区分へ（空欄は科目の区分）");
+    classHint->setObjectName("ClassHint");
+    grid->addWidget(classHint, kSlipLines + 1, 3, 1, 2);
     // The panel's hint is also the hint of every part of the grid that has none of its own.
     for (QWidget* child : GridPanel->findChildren<QWidget*>())
         if (child->toolTip().isEmpty())
@@ -248,6 +276,10 @@ void TSlipEdit::BuildControls() {
         DebitEdits[size_t(r)] = findChild<QLineEdit*>(QString("Edit0%1").arg(r));
         AmountEdits[size_t(r)] = findChild<QLineEdit*>(QString("Edit1%1").arg(r));
         CreditEdits[size_t(r)] = findChild<QLineEdit*>(QString("Edit2%1").arg(r));
+        for (TDrCr side : {dcDebtor, dcCreditor})
+            connect(side == dcDebtor ? DebitEdits[size_t(r)] : CreditEdits[size_t(r)],
+                    &QLineEdit::textChanged, this,
+                    [this, r, side] { Guarded([&] { ShowClassPlaceholder(r, side); }); });
     }
 
     QWidget* order[] = {DateEdit, SummEdit};
@@ -355,6 +387,8 @@ void TSlipEdit::ShowSlipLines() {
         DebitEdits[size_t(r)]->setText(FromSjis(line.debit));
         AmountEdits[size_t(r)]->setText(FromSjis(line.amount));
         CreditEdits[size_t(r)]->setText(FromSjis(line.credit));
+        DebitClassEdits[size_t(r)]->setText(FromSjis(line.debitClass));
+        CreditClassEdits[size_t(r)]->setText(FromSjis(line.creditClass));
     }
     VLabelL->setText(FromSjis(view.debitTotal));
     VLabelR->setText(FromSjis(view.creditTotal));
@@ -382,11 +416,21 @@ void TSlipEdit::SendSubjectToSlip(TAcntSubject* s, TDrCr side) {
 SlipGrid TSlipEdit::GridTexts() const {
     SlipGrid grid;
     for (int r = 0; r < kSlipLines; ++r) {
-        grid[size_t(r)] = {ToSjis(DebitEdits[size_t(r)]->text()),
-                           ToSjis(AmountEdits[size_t(r)]->text()),
-                           ToSjis(CreditEdits[size_t(r)]->text())};
+        grid[size_t(r)] = {
+            ToSjis(DebitEdits[size_t(r)]->text()), ToSjis(AmountEdits[size_t(r)]->text()),
+            ToSjis(CreditEdits[size_t(r)]->text()), ToSjis(DebitClassEdits[size_t(r)]->text()),
+            ToSjis(CreditClassEdits[size_t(r)]->text())};
     }
     return grid;
+}
+
+void TSlipEdit::ShowClassPlaceholder(int line, TDrCr side) {
+    const size_t r = size_t(line);
+    QLineEdit* subject = side == dcDebtor ? DebitEdits[r] : CreditEdits[r];
+    QLineEdit* cls = side == dcDebtor ? DebitClassEdits[r] : CreditClassEdits[r];
+    cls->setPlaceholderText(
+        FromSjis(DefaultLineClassText(CurrentBook ? Ledger(CurrentBook) : nullptr,
+                                      ToSjis(subject->text()), ByCodeChk->isChecked(), side)));
 }
 
 void TSlipEdit::SaveSlip() {
@@ -436,8 +480,10 @@ void TSlipEdit::NewBtnClick() {
     SummEdit->clear();
     PartnerEdit->clear();
     for (int r = 0; r < kSlipLines; ++r)
-        for (int c = 0; c < 3; ++c)
-            LineField(c, r)->clear();
+        for (QLineEdit* f :
+             {LineField(colDebit, r), LineField(colAmount, r), LineField(colCredit, r),
+              DebitClassEdits[size_t(r)], CreditClassEdits[size_t(r)]})
+            f->clear();
     VLabelL->setText("0");
     VLabelR->setText("0");
     ShowPart(0);
@@ -548,6 +594,20 @@ bool TSlipEdit::KeyDown(QWidget* w, QKeyEvent* e) {
     }
     int column = 0, line = 0;
     const bool lineField = FindLineField(w, column, line);
+    for (int r = 0; r < kSlipLines; ++r)
+        for (TDrCr side : {dcDebtor, dcCreditor})
+            if (w == (side == dcDebtor ? DebitClassEdits : CreditClassEdits)[size_t(r)] &&
+                (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4 ||
+                 key == Qt::Key_Escape)) {
+                (side == dcDebtor ? DebitEdits : CreditEdits)[size_t(r)]->setFocus(
+                    Qt::TabFocusReason);
+                return true;
+            }
+    if (lineField && key == Qt::Key_F4 && column != colAmount) {
+        (column == colDebit ? DebitClassEdits : CreditClassEdits)[size_t(line)]->setFocus(
+            Qt::OtherFocusReason);
+        return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit*>(w)) {
         if (w == PartnerEdit)
             DebitEdits[0]->setFocus(Qt::TabFocusReason);

@@ -59,6 +59,10 @@ public:
     std::array<QLineEdit*, kSlipLines> DebitEdits{};
     std::array<QLineEdit*, kSlipLines> AmountEdits{};
     std::array<QLineEdit*, kSlipLines> CreditEdits{};
+    // The 消費税 class of each side of each line (DebitClass0.., CreditClass0..): empty shows the
+    // subject's class greyed; F4 in a subject field goes to its class, Enter there goes back.
+    std::array<QLineEdit*, kSlipLines> DebitClassEdits{};
+    std::array<QLineEdit*, kSlipLines> CreditClassEdits{};
 
 public slots:
     void SaveNewBtnClick();
@@ -95,6 +99,7 @@ private:
     void ApplyInputModes();
     void ShowPart(int placedLines);
     SlipGrid GridTexts() const;
+    void ShowClassPlaceholder(int line, TDrCr side);
     // The subject as a subject field takes it: its code in code-input mode (if it has one).
     QString SubjectText(const TAcntSubject* s) const;
 

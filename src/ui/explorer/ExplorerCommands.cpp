@@ -2,6 +2,7 @@
 // key in the list, in-place naming in the tree, and drag and drop onto the tree. The decisions
 // are the core's (edit/SubjectCommands); these handlers read the views, call it and announce
 // what changed.
+#include "edit/ListPlacement.h"
 #include "edit/SubjectCommands.h"
 #include "entry/InvEdit.h"
 #include "entry/SlpEdtFm.h"
@@ -226,6 +227,7 @@ void TSbjExplr::MakeChildClick() {
     TAcntSubject* child = SubjectMakeDlg->CreateChildSubject(s);
     if (!child)
         return;
+    PlaceNewSubject(CurrentBook, child); // its amount must reach the profit and loss statement
     unnamedChild_ = child;
     QTreeWidgetItem* node = NewSubjectNode(QString(), child, pictures_[lpSubject]);
     parent->addChild(node);

@@ -5,6 +5,7 @@
 
 #include "Setups.h"
 #include "books/BooksFm.h"
+#include "entry/ImportDlg.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/EditForm.h"
 #include "explorer/SubjectTree.h"
@@ -161,6 +162,9 @@ void TSbjExplr::BuildMenus() {
     Rename2 = action(File1, "Rename2", "名前を付けて保存(&A)", &TSbjExplr::Rename2Click);
     separator(File1, "N5");
     N10 = action(File1, "N10", "次年度への繰越作業...", &TSbjExplr::N10Click);
+    Import1 = action(File1, "Import1", "明細の取り込み(&M)...", &TSbjExplr::Import1Click);
+    ImportUndo1 =
+        action(File1, "ImportUndo1", "明細の取り込みを元に戻す", &TSbjExplr::ImportUndo1Click);
     separator(File1, "N4");
     PrintSetup1 =
         action(File1, "PrintSetup1", "プリンタページの設定", &TSbjExplr::PrintSetup1Click);
@@ -719,6 +723,24 @@ void TSbjExplr::Open1Click() {
         return;
     SetupModule->OpenBook(*name);
     SetCaption(SetupModule->DumDataFile());
+}
+
+void TSbjExplr::Import1Click() {
+    if (!CurrentBook)
+        return;
+    FileDialogOptions o;
+    o.title = Qs("明細の取り込み");
+    o.filter = Qs("CSVファイル|*.csv;*.txt;*.tsv|すべてのファイル|*.*");
+    const std::optional<QString> file = AppDialogs().OpenFile(o);
+    if (!file)
+        return;
+    TImportDlg dialog(CurrentBook, *file, this);
+    dialog.exec();
+}
+
+void TSbjExplr::ImportUndo1Click() {
+    if (CurrentBook)
+        UndoLastImportAsked(CurrentBook);
 }
 
 void TSbjExplr::N10Click() {

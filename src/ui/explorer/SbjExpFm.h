@@ -91,6 +91,8 @@ public:
     QAction* Save1;
     QAction* Rename2;
     QAction* N10;
+    QAction* Import1;
+    QAction* ImportUndo1;
     QAction* PrintSetup1;
     QAction* PrintPreview1;
     QAction* Print1;
@@ -165,6 +167,8 @@ public slots:
     void Open1Click();
     // 次年度への繰越作業: the next year's book written from this one, which stays as it is.
     void N10Click();
+    void Import1Click();
+    void ImportUndo1Click();
     void Save1Click();
     void Rename2Click();
     void Close1Click();

@@ -95,7 +95,7 @@ void TBSPanelFm::RefreshPage(QObject*) {
 }
 
 sheet::Content TBSPanelFm::SheetContent() const {
-    return sheet::BSContent(CurrentBook, ColFontSizeQuery1);
+    return sheet::BSContent(Settlement(CurrentBook), ColFontSizeQuery1);
 }
 
 void TBSPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int row,

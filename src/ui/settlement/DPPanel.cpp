@@ -5,6 +5,7 @@
 #include "model/AcntCls.h"
 #include "settlement/DPEdit.h"
 #include "settlement/DPRegister.h"
+#include "settlement/StlForm.h"
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
@@ -126,6 +127,7 @@ const std::vector<DeprecRow>& TDPPanelFm::PaintRows() {
                 rows_.back().row = start + row;
             }
         }
+        columnPx_ = sheet::DPColumnFonts(rows_, ColFontSizeQuery1);
         rowsValid_ = true;
     }
     return rows_;
@@ -145,7 +147,11 @@ void TDPPanelFm::RefreshPage(QObject*) {
     rowsValid_ = false;
     // The typed breakdown rows, and the warning when the rent differs from line 23.
     sheet::Content typed;
-    sheet::FillDetailTables(typed, CurrentBook, true);
+    const Settlement* shown = SettleForm ? SettleForm->SettlementValue() : nullptr;
+    std::optional<Settlement> own;
+    if (!shown)
+        shown = &own.emplace(CurrentBook);
+    sheet::FillDetailTables(typed, *shown, true);
     for (const sheet::TextPlace& t : Sheet->Layout().texts)
         if (sheet::IsDetailTableText(t.name))
             if (QLabel* label = LabelNamed(t.name))
@@ -154,12 +160,13 @@ void TDPPanelFm::RefreshPage(QObject*) {
 }
 
 sheet::Content TDPPanelFm::SheetContent() const {
-    return sheet::DPContent(CurrentBook, ColFontSizeQuery1, FieldNamed("Memo1")->toPlainText());
+    return sheet::DPContent(Settlement(CurrentBook), ColFontSizeQuery1,
+                            FieldNamed("Memo1")->toPlainText());
 }
 
 void TDPPanelFm::DPGridDrawCell(QPainter& p, int col, int row, const QRect& rect, bool selected) {
     const std::vector<DeprecRow>& rows = PaintRows();
-    sheet::Cell cell = sheet::DPCell(rows[size_t(row)], col, ColFontSizeQuery1);
+    sheet::Cell cell = sheet::DPCell(rows[size_t(row)], col, ColFontSizeQuery1, &columnPx_);
     if (!rows[size_t(row)].subject)
         cell.text = DPGrid->Cells(col, row);
     sheet::PaintCell(p, rect, cell, selected);

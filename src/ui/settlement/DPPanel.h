@@ -61,6 +61,8 @@ private:
     const DeprecSchedule& Schedule();
     void ShowPageLabel();
     std::vector<DeprecRow> rows_;
+    // One font size per column of the shown rows (sheet::DPColumnFonts).
+    std::array<int, kDeprecColumns> columnPx_{};
     std::optional<DeprecSchedule> schedule_;
     bool rowsValid_ = false;
     int page_ = 0;

@@ -76,17 +76,26 @@ void RegisterDeprecAsset(QWidget* parent, TAcntSubject* asset, int row) {
     if (!asset)
         return;
     CheckDeprecEntry(CurrentBook);
+    TSubjectRefList* list = EnsureRefList(CurrentBook, StatementList::DeprecAssets);
+    const bool placedBefore = IndexOfSubject(list, asset) >= 0;
     if (row >= 0)
-        PlaceAssetOnRow(EnsureRefList(CurrentBook, StatementList::DeprecAssets), asset, row);
+        PlaceAssetOnRow(list, asset, row);
     else
         row = RegisterDeprecAsset(CurrentBook, asset);
     if (DPPanelFm)
         DPPanelFm->ShowListRow(row);
-    // The schedule shows the row whether the dialog then records or not.
+    // The schedule shows the row while the dialog is open, behind it.
     AnnounceBookChange(BookChange::Contents);
     TDPEditFm dialog(parent);
     dialog.Asset = static_cast<TDeprecProperty*>(asset); // a depreciable asset by now
-    dialog.EditDeprec();
+    if (dialog.EditDeprec() || placedBefore)
+        return;
+    // Cancelled: the row this registration placed goes again, so no empty asset is left on
+    // the schedule (a row placed before, by a drop, stays).
+    list->RemoveReference(asset);
+    if (DPPanelFm)
+        DPPanelFm->ShowListRow(row);
+    AnnounceBookChange(BookChange::Lists);
 }
 
 } // namespace zf

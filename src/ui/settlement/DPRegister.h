@@ -34,8 +34,9 @@ private:
 // Asks which asset to register; null when there is none to offer (said so) or the user cancels.
 TDeprecProperty* ChooseDeprecAsset(QWidget* parent);
 // Places the asset on the schedule's row (or its first empty row for a row below 0) unless it
-// stands on one already, then opens the entry dialog for it. The check that the book has the
-// expense 減価償却費 comes first, so a refusal changes nothing.
+// stands on one already, then opens the entry dialog for it; Cancel there takes back the
+// placement made here. The check that the book has the expense 減価償却費 comes first, so a
+// refusal changes nothing.
 void RegisterDeprecAsset(QWidget* parent, TAcntSubject* asset, int row = -1);
 
 } // namespace zf

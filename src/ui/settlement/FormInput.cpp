@@ -1,8 +1,10 @@
 #include "settlement/FormInput.h"
 
 #include "edit/FormEntry.h"
+#include "platform/Era.h"
 #include "platform/Sjis.h"
 #include "settlement/PLPanel.h"
+#include "settlement/StlForm.h"
 #include "sheet/FormSheet.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
@@ -65,7 +67,7 @@ void AddButtons(QDialog* dialog, QVBoxLayout* layout, QPushButton*& ok, QPushBut
 
 TFormRowsDlg::TFormRowsDlg(FormTableKind kind, QWidget* parent)
     : TDialogForm("FormRowsDlg", parent), kind_(kind) {
-    setWindowTitle(FromSjis(FormTableName(kind)));
+    setWindowTitle(FromSjis(FormTableCaption(kind)));
     setFont(PGothic(15));
     resize(860, 360);
     auto* layout = new QVBoxLayout(this);
@@ -195,17 +197,42 @@ bool TIncomeRowsDlg::Edit() {
     return exec() == QDialog::Accepted;
 }
 
+TSubmitDateDlg::TSubmitDateDlg(QWidget* parent) : TDialogForm("SubmitDateDlg", parent) {
+    setWindowTitle(Qs("提出日"));
+    auto* layout = new QVBoxLayout(this);
+    QString shown;
+    if (CurrentBook && CurrentBook->SubmitDate() != 0)
+        shown = FromSjis(FormatDate("yyyy/m/d", CurrentBook->SubmitDate()));
+    DateEdit = new QLineEdit(shown, this);
+    DateEdit->setObjectName("DateEdit");
+    layout->addWidget(
+        new QLabel(Qs("決算書の提出日（例 2027/3/15、3/15）。空にすると空欄になります"), this));
+    layout->addWidget(DateEdit);
+    AddButtons(this, layout, OkBtn, CancelBtn);
+    OkBtn->setDefault(true);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { Guarded([&] { OkBtnClick(); }); });
+}
+
+void TSubmitDateDlg::OkBtnClick() {
+    SetSubmitDateText(CurrentBook, ToSjisForBook(DateEdit->text()));
+    accept();
+}
+
+bool TSubmitDateDlg::Edit() {
+    return exec() == QDialog::Accepted;
+}
+
 TPage2Sheet::TPage2Sheet(QWidget* parent) : QWidget(parent) {
     setObjectName("Page2Sheet");
     setFixedSize(sheet::Page2Layout().size);
 }
 
 void TPage2Sheet::RefreshPage(QObject*) {
-    // The profit and loss lines of now; a book missing a named subject keeps the amounts the
-    // first page shows (its own refresh tells of the missing subject).
-    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
-    statement.ComputeStatement(CurrentBook);
-    content_ = sheet::Page2Content(CurrentBook, statement, true);
+    // The settlement the window shows; the figures of now where it has none.
+    if (const Settlement* shown = SettleForm ? SettleForm->SettlementValue() : nullptr)
+        content_ = sheet::Page2Content(*shown, true);
+    else
+        content_ = sheet::Page2Content(Settlement(CurrentBook), true);
     update();
 }
 

@@ -51,6 +51,22 @@ public:
     bool Edit();
 };
 
+// The 提出日 of the form: year/month/day, or month/day of the year after the book's; empty
+// leaves the box empty.
+class TSubmitDateDlg : public TDialogForm {
+    Q_OBJECT
+public:
+    explicit TSubmitDateDlg(QWidget* parent = nullptr);
+
+    QLineEdit* DateEdit;
+    QPushButton* OkBtn;
+    QPushButton* CancelBtn;
+
+    // Stores the date in the current book and closes; a text that is no date keeps it open.
+    void OkBtnClick();
+    bool Edit();
+};
+
 // Page 2 of the form, drawn from the book at each refresh.
 class TPage2Sheet : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "edit/ListPlacement.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
+#include "settlement/StlForm.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Text.h"
 
@@ -41,7 +42,7 @@ TPLPanelFm::TPLPanelFm(QWidget* parent) : TStatementPanelFm("PLPanelFm", parent)
 }
 
 void TPLPanelFm::RefreshPage(QObject*) {
-    TodayLabel->setText(FromSjis(DayText(Today())));
+    TodayLabel->setText(FromSjis(SubmitDateText(CurrentBook)));
     static const StatementList lists[] = {StatementList::Expense0, StatementList::Expense1,
                                           StatementList::Reversal, StatementList::Provision};
     for (StatementList l : lists)
@@ -65,13 +66,26 @@ void TPLPanelFm::ComputeStatement() {
 }
 
 sheet::Content TPLPanelFm::SheetContent() const {
-    return sheet::PLContent(CurrentBook, statement_, TodayLabel->text());
+    return sheet::PLContent(Settlement(CurrentBook));
 }
+
+namespace {
+// Whether the settlement the window shows has a warning beside the form's line: its amount is
+// drawn red there, the warning's text below the pages.
+bool WarnedLine(int line) {
+    if (const Settlement* s = SettleForm ? SettleForm->SettlementValue() : nullptr)
+        for (const SettlementWarning& w : s->warnings)
+            if (w.page == 0 && w.line == line)
+                return true;
+    return false;
+}
+} // namespace
 
 void TPLPanelFm::PaintBoxPaint(TPaintBox* box, QPainter& p) {
     for (int line : kPLLines)
         if (line == box->Tag) {
-            sheet::PaintBox(p, box->rect(), sheet::AmountCell(statement_.Amount(line)));
+            sheet::PaintBox(p, box->rect(),
+                            sheet::AmountCell(statement_.Amount(line), WarnedLine(line)));
             return;
         }
 }
@@ -83,6 +97,9 @@ void TPLPanelFm::GridDrawCell(TStatementGrid* grid, QPainter& p, int col, int ro
     if (!list || !list->SubjectAt(0, row))
         cell.text = grid->Cells(col, row);
     cell.fontPx = grid->Place().fontPx;
+    for (const PLGridInfo& g : PLGrids())
+        if (g.list == grid->Place().list && col > 0 && WarnedLine(g.firstLine + row))
+            cell.color = sheet::kRed;
     sheet::PaintCell(p, rect, cell, selected);
 }
 

@@ -2,15 +2,19 @@
 
 #include "Setups.h"
 #include "edit/FormEntry.h"
+#include "filing/KessanFile.h"
 #include "model/AcntCls.h"
 #include "platform/Era.h"
 #include "report/Deduction.h"
+#include "report/Vat.h"
 #include "settlement/BSPanel.h"
 #include "settlement/DPPanel.h"
 #include "settlement/DPRegister.h"
 #include "settlement/DeductionDlg.h"
+#include "settlement/EtaxDlg.h"
 #include "settlement/FormInput.h"
 #include "settlement/PLPanel.h"
+#include "settlement/VatForm.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -21,7 +25,9 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -102,7 +108,13 @@ void TSettleForm::BookChanged(BookChange what) {
         }
         return;
     case BookChange::Lists:
-        return; // the panel that placed a row repainted itself; balances stay
+        // The balances stay, but what the rows count and the warnings change.
+        DropFigures();
+        if (isVisible()) {
+            HandFigures();
+            ShowWarnings();
+        }
+        return;
     }
 }
 
@@ -110,17 +122,17 @@ void TSettleForm::DropFigures() {
     for (TStatementPanelFm* panel : pagePanels_)
         if (panel)
             panel->SetFigures(nullptr);
-    figures_.reset();
+    settlement_.reset();
 }
 
 void TSettleForm::HandFigures() {
     if (bookDiscarded_)
         return;
-    if (!figures_)
-        figures_.emplace(CurrentBook);
+    if (!settlement_)
+        settlement_.emplace(CurrentBook);
     for (TStatementPanelFm* panel : pagePanels_)
         if (panel)
-            panel->SetFigures(&*figures_);
+            panel->SetFigures(&settlement_->figures);
 }
 
 void TSettleForm::BuildMenus() {
@@ -134,6 +146,7 @@ void TSettleForm::BuildMenus() {
     Print1 = action(File1, "Print1", "印刷", &TSettleForm::Print1Click);
     Print2 = action(File1, "Print2", "印刷プレビュー", &TSettleForm::Print2Click);
     SavePdf1 = action(File1, "SavePdf1", "PDFに保存...", &TSettleForm::SavePdf1Click);
+    Etax1 = action(File1, "Etax1", "電子申告用データの作成(e-Tax)...", &TSettleForm::Etax1Click);
     View1 = menuBar()->addMenu(Qs("表示(&V)"));
     View1->setObjectName("View1");
     R1 = action(View1, "R1", "最新の情報に更新(&R)", &TSettleForm::R1Click);
@@ -141,13 +154,17 @@ void TSettleForm::BuildMenus() {
     Settle1->setObjectName("Settle1");
     Deduction1 =
         action(Settle1, "Deduction1", "青色申告特別控除...", &TSettleForm::Deduction1Click);
+    // Between the two: scenarios reach 減価償却資産の登録 as the menu's last item.
+    VatSettings1 =
+        action(Settle1, "VatSettings1", "消費税の設定...", &TSettleForm::VatSettings1Click);
+    Vat1 = action(Settle1, "Vat1", "消費税の計算...", &TSettleForm::Vat1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
     Input1->setObjectName("Input1");
     const char* const captions[] = {"給料賃金の内訳(&W)...", "専従者給与の内訳(&F)...",
                                     "利子割引料の内訳(&I)...", "地代家賃の内訳(&R)...",
-                                    "税理士等の報酬・料金の内訳(&T)..."};
+                                    "税理士・弁護士等の報酬・料金の内訳(&T)..."};
     for (int i = 0; i < kFormTableCount; ++i) {
         QAction* a = Input1->addAction(Qs(captions[i]));
         a->setObjectName(QString("FormRows%1").arg(i + 1));
@@ -158,6 +175,10 @@ void TSettleForm::BuildMenus() {
     Input1->addSeparator();
     IncomeRows1 = action(Input1, "IncomeRows1", "家事消費等・雑収入の科目(&S)...",
                          &TSettleForm::IncomeRows1Click);
+    SubmitDate1 = action(Input1, "SubmitDate1", "提出日(&D)...", &TSettleForm::SubmitDate1Click);
+    Input1->addSeparator();
+    EtaxFiler1 =
+        action(Input1, "EtaxFiler1", "申告者の情報(e-Tax)(&E)...", &TSettleForm::EtaxFiler1Click);
 }
 
 void TSettleForm::BuildPages() {
@@ -169,6 +190,15 @@ void TSettleForm::BuildPages() {
     PageControl1->setObjectName("PageControl1");
     outer->addWidget(PageControl1);
     setCentralWidget(client);
+    WarningsLabel = new QLabel(client);
+    WarningsLabel->setObjectName("WarningsLabel");
+    WarningsLabel->setFont(PGothic(13));
+    WarningsLabel->setWordWrap(true);
+    QPalette red = WarningsLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    WarningsLabel->setPalette(red);
+    WarningsLabel->hide();
+    outer->addWidget(WarningsLabel);
     DeductionLabel = new QLabel(this);
     DeductionLabel->setObjectName("DeductionLabel");
     statusBar()->addWidget(DeductionLabel, 1);
@@ -257,7 +287,7 @@ void TSettleForm::TakeIn(TStatementPanelFm* panel, int page) {
     // would only put the statements' messages over a window nobody sees, at every book change.
     if (!isVisible() || bookDiscarded_)
         return;
-    panel->SetFigures(&*figures_);
+    panel->SetFigures(&settlement_->figures);
     panel->RefreshPage(this);
     if (panel->RefreshShowedMessages())
         skipActivation_ = true;
@@ -277,11 +307,11 @@ void TSettleForm::ShowFilerTexts() {
 void TSettleForm::ReloadData() {
     ShowFilerTexts();
     pageHandlers_[1] = [this](QObject* sender) { Page2->RefreshPage(sender); };
-    if (isVisible())
-        Page2->RefreshPage(this);
     DropFigures();
     if (isVisible() && !bookDiscarded_)
-        figures_.emplace(CurrentBook);
+        settlement_.emplace(CurrentBook);
+    if (isVisible())
+        Page2->RefreshPage(this);
     TakeIn(PLPanelFm, 0);
     TakeIn(DPPanelFm, 2);
     TakeIn(BSPanelFm, 3);
@@ -291,6 +321,20 @@ void TSettleForm::ReloadData() {
 
 void TSettleForm::ShowDeduction() {
     DeductionLabel->setText(FromSjis(DeductionNote(DeductionOf(CurrentBook))));
+    ShowWarnings();
+}
+
+void TSettleForm::ShowWarnings() {
+    QStringList lines;
+    if (settlement_)
+        for (const std::string& m : settlement_->missing)
+            lines << Qs("決算書を計算できません: ") + FromSjis(m);
+    if (settlement_)
+        for (const SettlementWarning* w : settlement_->WarningsOfPage(PageControl1->currentIndex()))
+            lines << (w->line ? sheet::CircledNumber(w->line) + ' ' : QString()) +
+                         FromSjis(w->text);
+    WarningsLabel->setText(lines.join('\n'));
+    WarningsLabel->setVisible(!lines.isEmpty());
 }
 
 void TSettleForm::Deduction1Click() {
@@ -299,6 +343,21 @@ void TSettleForm::Deduction1Click() {
     TDeductionDlg dialog(CurrentBook, this);
     dialog.Choose(); // the choice announces itself
     RefreshVisiblePage(false);
+}
+
+void TSettleForm::VatSettings1Click() {
+    if (!CurrentBook)
+        return;
+    TVatSettingsDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AnnounceBookChange(BookChange::Contents);
+}
+
+void TSettleForm::Vat1Click() {
+    if (!CurrentBook)
+        return;
+    TVatForm form(CurrentBook, this);
+    form.exec();
 }
 
 void TSettleForm::RefreshVisiblePage(bool activation) {
@@ -367,7 +426,9 @@ void TSettleForm::Print2Click() {
     // The preview paints the pages again whenever it is asked (a change of zoom or paper).
     AppPrinting().Preview(this, [this](QPrinter& printer) {
         WithPdfInput([&](const sheet::PdfInput& in) {
-            sheet::PaintStatements(printer, printer.resolution(), in);
+            sheet::PdfInput shown = in;
+            shown.preview = true; // the notes in the margin, as the print does not have them
+            sheet::PaintStatements(printer, printer.resolution(), shown);
         });
     });
 }
@@ -384,13 +445,20 @@ void TSettleForm::WithPdfInput(const std::function<void(const sheet::PdfInput&)>
     in.title = windowTitle();
     for (QPlainTextEdit* f : headerFields_)
         in.header[f->objectName()] = f->toPlainText();
-    // The figures of now, like the other statements; when a named subject is missing the
-    // statement keeps the amounts the window shows.
-    PLStatement statement = PLPanelFm ? PLPanelFm->Statement() : PLStatement();
-    statement.ComputeStatement(CurrentBook);
-    in.statement = &statement;
-    in.today = FromSjis(DayText(Today()));
-    in.note = FromSjis(DeductionNote(statement.Deduction()));
+    // The settlement the window shows, or the figures of now where it has none.
+    std::optional<Settlement> own;
+    in.settlement = settlement_ ? &*settlement_ : &own.emplace(CurrentBook);
+    QStringList notes;
+    if (!in.settlement->deductionNote.empty())
+        notes << FromSjis(in.settlement->deductionNote);
+    for (const SettlementWarning& w : in.settlement->warnings)
+        notes << FromSjis(w.text);
+    in.note = notes.join(Qs("　"));
+    const std::optional<BookVat> vat = VatOfBook(CurrentBook);
+    if (vat) {
+        in.vat = &vat->report;
+        in.vatAdvice = FromSjis(vat->advice);
+    }
     if (BSPanelFm)
         in.bsSizes = BSPanelFm->ColFontSizeQuery1;
     if (DPPanelFm) {
@@ -411,6 +479,97 @@ void TSettleForm::SavePdf1Click() {
     const QString error = WritePdf(WithDefaultExt(*path, o.defaultExt));
     if (!error.isEmpty())
         AppDialogs().Error(error);
+}
+
+QString TSettleForm::EtaxFileName() const {
+    return SetupModule ? SetupModule->BesideBook("-kessan.xtx", Qs("決算書-kessan.xtx"))
+                       : Qs("決算書-kessan.xtx");
+}
+
+filing::KessanInput TSettleForm::EtaxInput() const {
+    // The settlement the pages show, when the window keeps one of the book.
+    const Settlement* shown = SettlementValue();
+    filing::KessanInput in = shown && shown->book == CurrentBook
+                                 ? filing::KessanFromSettlement(*shown)
+                                 : filing::KessanFromReport(CurrentBook);
+    // 本年中における特殊事情 as the schedule's page shows and prints it.
+    std::string& circumstances = in.filer.circumstances;
+    if (circumstances.empty() && DPPanelFm)
+        if (QPlainTextEdit* memo = DPPanelFm->FieldNamed("Memo1"))
+            circumstances = ToSjisForBook(memo->toPlainText().trimmed());
+    return in;
+}
+
+namespace {
+
+QString Refusals(const filing::KessanXml& written) {
+    QStringList why;
+    for (const std::string& r : written.refusals)
+        why << Qs("・") + FromSjis(r);
+    return Qs("電子申告用データを作成できません：\n") + why.join("\n");
+}
+
+// Writes a checked file; empty on success, else the reason; the summary of what was written.
+QString WriteChecked(const filing::KessanXml& written, const filing::KessanInput& in,
+                     const QString& path, QString* summary) {
+    const std::string error = filing::WriteTextFile(path.toStdString(), written.xml);
+    if (!error.empty())
+        return QString::fromStdString(error);
+    if (summary) {
+        QStringList lines{path};
+        for (const std::string& l : filing::KessanSummary(written, in))
+            lines << QString::fromStdString(l);
+        for (const std::string& n : written.notes)
+            lines << Qs("注意：") + FromSjis(n);
+        *summary = lines.join("\n");
+    }
+    return {};
+}
+
+} // namespace
+
+QString TSettleForm::WriteEtax(const QString& path, QString* summary) const {
+    if (!CurrentBook)
+        return Qs("帳簿がありません");
+    const filing::KessanInput in = EtaxInput();
+    const filing::KessanXml written = filing::WriteKessanXml(in);
+    if (!written.Written())
+        return Refusals(written);
+    return WriteChecked(written, in, path, summary);
+}
+
+void TSettleForm::Etax1Click() {
+    if (!CurrentBook)
+        return;
+    // Checked before the file dialog: a book that cannot be written asks for no file name.
+    const filing::KessanInput in = EtaxInput();
+    const filing::KessanXml written = filing::WriteKessanXml(in);
+    if (!written.Written()) {
+        AppDialogs().Error(Refusals(written));
+        return;
+    }
+    FileDialogOptions o;
+    o.fileName = EtaxFileName();
+    o.defaultExt = ".xtx";
+    o.filter = Qs("e-Taxデータ|*.xtx|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    QString summary;
+    const QString error = WriteChecked(written, in, WithDefaultExt(*path, o.defaultExt), &summary);
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+    else
+        AppDialogs().Message(summary);
+}
+
+void TSettleForm::EtaxFiler1Click() {
+    if (!CurrentBook)
+        return;
+    TEtaxFilerDlg dialog(CurrentBook, this);
+    if (!dialog.Edit())
+        return;
+    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSettleForm::LoadState(const ObjectRecord& record) {
@@ -438,6 +597,15 @@ void TSettleForm::FormRowsClick(FormTableKind kind) {
     TFormRowsDlg dialog(kind, this);
     if (dialog.Edit())
         AfterInput();
+}
+
+void TSettleForm::SubmitDate1Click() {
+    TSubmitDateDlg dialog(this);
+    if (!dialog.Edit())
+        return;
+    AfterInput();
+    if (PLPanelFm)
+        PLPanelFm->RefreshPage(this);
 }
 
 void TSettleForm::IncomeRows1Click() {

@@ -2,8 +2,9 @@
 // The settlement statement window: the four pages of the 青色申告決算書, the taxpayer block, and
 // the three statement panels' contents shown on their pages.
 #include "BookBinding.h"
+#include "filing/KessanInput.h"
 #include "model/FormData.h"
-#include "report/BookFigures.h"
+#include "report/Settlement.h"
 #include "toolkit/Form.h"
 
 #include <array>
@@ -42,18 +43,26 @@ public:
     QAction* Print1;
     QAction* Print2;
     QAction* SavePdf1;
+    QAction* Etax1;
     QMenu* View1;
     QAction* R1;
     QMenu* Input1;
     // The typed tables by FormTableKind, then 家事消費等・雑収入.
     std::array<QAction*, 5> FormRows1{};
     QAction* IncomeRows1;
+    QAction* SubmitDate1;
+    QAction* EtaxFiler1;
     TPage2Sheet* Page2 = nullptr; // page 1's sheet
     QMenu* Settle1;
     QAction* Deduction1;
     QAction* DPRegister1;
+    QAction* VatSettings1;
+    QAction* Vat1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
     QLabel* DeductionLabel;
+    // In red, above the deduction's line: where the visible page's figures do not agree, each
+    // led by the form's line it concerns (㉜, ⑱, ...).
+    QLabel* WarningsLabel;
 
     // A page's refresh: the panel's RefreshPage bound to it; empty for a page without one.
     using PageHandler = std::function<void(QObject* sender)>;
@@ -63,7 +72,9 @@ public:
 
     // The balances the panels show, computed once per change of the book while the window is
     // shown (a hidden window computes nothing); null before that.
-    const BookFigures* Figures() const { return figures_ ? &*figures_ : nullptr; }
+    const BookFigures* Figures() const { return settlement_ ? &settlement_->figures : nullptr; }
+    // The settlement the window shows, computed with the figures; null before that.
+    const Settlement* SettlementValue() const { return settlement_ ? &*settlement_ : nullptr; }
 
     // Refreshes the page that is visible, if it has a handler.
     void FormActivate();
@@ -79,8 +90,22 @@ public:
     void Deduction1Click();
     // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
     void DPRegister1Click();
+    void VatSettings1Click();
+    void Vat1Click();
     // Writes the PDF; empty on success, else the reason.
     QString WritePdf(const QString& path) const;
+    // "電子申告用データの作成(e-Tax)...": the checks first (what stops the file is said), then the
+    // file dialog (<book stem>-kessan.xtx in the book's folder), then a summary and the next steps.
+    void Etax1Click();
+    // The e-Tax file of the book as the pages show it, into `path`; empty on success, else the
+    // reasons (one a line). `summary` receives what is said about a written file.
+    QString WriteEtax(const QString& path, QString* summary = nullptr) const;
+    // The figures of the file: the book's, with the schedule page's 特殊事情.
+    filing::KessanInput EtaxInput() const;
+    // The file name the file dialog offers.
+    QString EtaxFileName() const;
+    // "申告者の情報(e-Tax)...": the filer's data the e-Tax file needs, stored in the book.
+    void EtaxFiler1Click();
 
     void PrepareStateWrite() override;
     // The header's texts of the window-state file of earlier versions are taken over into the
@@ -90,6 +115,8 @@ public:
     // The typed rows of a table, in their dialog; the pages are refreshed after.
     void FormRowsClick(FormTableKind kind);
     void IncomeRows1Click();
+    // "提出日...": the date the form carries, kept in the book.
+    void SubmitDate1Click();
 
 public slots:
     // Rebuilds all pages, their figures and the title from CurrentBook.
@@ -120,7 +147,8 @@ private:
     void ShowFilerTexts();
     void AfterInput();
     bool showingHeader_ = false;
-    std::optional<BookFigures> figures_;
+    std::optional<Settlement> settlement_;
+    void ShowWarnings();
     // Between BookChange::Discarding and Replaced: nothing is computed.
     bool bookDiscarded_ = false;
     bool refreshing_ = false;

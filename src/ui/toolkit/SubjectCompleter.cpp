@@ -158,6 +158,7 @@ bool TSubjectCompleter::PopupKey(QKeyEvent* e) {
     case Qt::Key_End:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_F4: // the slip editor's way to the line's 消費税 class
         toField = true;
         break;
     case Qt::Key_Up:

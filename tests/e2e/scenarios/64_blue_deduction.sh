@@ -27,3 +27,11 @@ e2e_expect "the choice is in the saved book" \
     grep -qx 'pl-deduction	chosen	650,000	e-Taxによる申告または優良な電子帳簿	650,000	650,000' \
     "$E2E_WORK/statements.tsv"
 e2e_expect "line 44 takes it" grep -qx 'pl	44	青色申告特別控除額	650,000' "$E2E_WORK/statements.tsv"
+# Carried into 2027, whose law tells e-Tax (650,000) from e-Tax with qualified electronic books
+# (750,000): the choice of 2026 is carried as not made, so 2027 takes the paper amount until the
+# filer chooses, and the note names both.
+e2e_cli carry Data1.dfm Data1-2027.dfm >/dev/null
+e2e_cli statements Data1-2027.dfm --tsv >"$E2E_WORK/next.tsv"
+e2e_expect "the 2027 book has no choice" \
+    grep -qx 'pl-deduction	not-chosen	100,000	紙の決算書，期限後の申告または簡易な記帳	650,000	750,000' \
+    "$E2E_WORK/next.tsv"

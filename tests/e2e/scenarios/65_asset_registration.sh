@@ -1,7 +1,8 @@
 # Depreciable assets registered without a drag: 減価償却資産の登録... from the tree's popup of 建物
 # (its cost typed in full-width figures, longer than twelve characters, then recorded), from the
 # settlement window's 決算 menu (車両運搬具, its dialog cancelled), and by a double click on an
-# empty row of the schedule (the first asset offered). The schedule keeps all three.
+# empty row of the schedule (the first asset offered, cancelled too). A cancelled dialog takes
+# back the row its registration placed: the schedule keeps 建物 alone.
 e2e_book 建物 借入金 3000000000 01/10 店舗
 e2e_start
 w=$(e2e_window '^Zanflor 総勘定元帳')
@@ -41,7 +42,10 @@ e2e_cli statements Data1.dfm >"$E2E_WORK/statements.txt"
 e2e_cli dump Data1.dfm >"$E2E_WORK/book.txt"
 e2e_expect "建物 on the first row with its whole cost" \
     grep -qE '^ +0 建物 .* 3,000,000,000 ' "$E2E_WORK/statements.txt"
-e2e_expect "車両運搬具 on the next empty row" grep -qE '^ +1 車両運搬具 ' "$E2E_WORK/statements.txt"
-e2e_expect "建物付属設備 on the row double-clicked" \
-    grep -qE '^ +3 建物付属設備 ' "$E2E_WORK/statements.txt"
+e2e_expect "the cancelled 車両運搬具 is not on the schedule" \
+    bash -c "! grep -qE '^ +[0-9]+ 車両運搬具 .*定額法' '$E2E_WORK/statements.txt'"
+e2e_expect "the cancelled 建物付属設備 is not on the schedule" \
+    bash -c "! grep -qE '^ +[0-9]+ 建物付属設備 .*定額法' '$E2E_WORK/statements.txt'"
+e2e_expect "the schedule holds 建物 alone" \
+    [ "$(sed -n '/^減価償却費の計算/,/^ *計 /p' "$E2E_WORK/statements.txt" | wc -l)" -eq 3 ]
 e2e_expect "the depreciation of 建物 was recorded" grep -qF "'減価償却実施'" "$E2E_WORK/book.txt"
