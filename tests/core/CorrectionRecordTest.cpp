@@ -4,6 +4,7 @@
 #include "model/CorrectionRecord.h"
 #include "edit/BookNotice.h"
 #include "edit/BookYearCommand.h"
+#include "edit/CarryForward.h"
 #include "edit/DeductionChoice.h"
 #include "edit/ImportSlips.h"
 #include "edit/SlipLines.h"
@@ -124,6 +125,14 @@ TEST_F(CorrectionRecordTest, ACorrectionAndADeletionAreRecordedWithTheirContent)
     EXPECT_EQ(Problems(), std::vector<std::string>{});
     EXPECT_EQ(FindSlipByNo(SlipFolder(again), 1)->Entered(), entered);
     EXPECT_EQ(WriteResourceStream(*again), bytes);
+
+    // The carry into the next year starts a new record.
+    const std::string carried = CarryForwardStream(again);
+    TAccountBook* next = ReplaceCurrentBook();
+    ReadResourceStream(carried, *next);
+    EXPECT_EQ(next->CorrectionRecord(), "");
+    ReadResourceStream(bytes, *ReplaceCurrentBook());
+    book = CurrentBook;
 
     // The CLI's fixture is this book (ZANFLOR_UPDATE_GOLDEN=1 writes it again).
     if (std::getenv("ZANFLOR_UPDATE_GOLDEN"))
