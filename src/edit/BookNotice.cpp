@@ -67,11 +67,21 @@ void SlipWatch::Renamed(const std::string& oldName, const std::string& newName) 
 void SlipWatch::Announce(BookChange what) {
     if (book_) {
         const TDateTime now = Now();
-        std::unordered_set<const TSlip*> live;
+        // Which watched slips still stand: a scan of the folder for a few, a set for many.
         const TSlipFolder* folder = SlipFolder(book_);
-        if (!order_.empty())
-            for (int i = 0, n = folder ? folder->SlipCount() : 0; i < n; ++i)
+        const int slipCount = folder ? folder->SlipCount() : 0;
+        std::unordered_set<const TSlip*> live;
+        if (order_.size() > 8)
+            for (int i = 0; i < slipCount; ++i)
                 live.insert(folder->GetSlip(i));
+        auto stands = [&](const TSlip* slip) {
+            if (order_.size() > 8)
+                return live.count(slip) > 0;
+            for (int i = slipCount - 1; i >= 0; --i)
+                if (folder->GetSlip(i) == slip)
+                    return true;
+            return false;
+        };
         std::unordered_set<const TSlip*> added(added_.begin(), added_.end());
         std::vector<RecordEntry> entries;
         for (const TSlip* slip : order_) {
@@ -81,7 +91,7 @@ void SlipWatch::Announce(BookChange what) {
             e.slipNo = before.slipNo;
             e.before = before;
             // A slip freed and its memory taken by a new slip of the same command is gone.
-            if (!live.count(slip) || added.count(slip) || slip->SlipNo() != before.slipNo) {
+            if (!stands(slip) || added.count(slip) || slip->SlipNo() != before.slipNo) {
                 e.kind = RecordKind::Deleted;
             } else {
                 SlipContent after = ContentOf(slip);
