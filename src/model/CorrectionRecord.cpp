@@ -93,6 +93,7 @@ void PutContent(std::string& out, const SlipContent& c) {
         PutText(out, l.subject);
         out.push_back(l.debit ? 'D' : 'C');
         PutU64(out, uint64_t(l.units));
+        out.push_back(char(uint8_t(l.taxClass << 1 | (l.noInvoice ? 1 : 0))));
     }
 }
 
@@ -104,8 +105,8 @@ SlipContent TakeContent(In& in) {
     c.partner = in.Text();
     c.entered = int64_t(in.Uint(8));
     const uint64_t n = in.Uint(4);
-    // Each line takes at least 13 bytes: a count beyond what is left is a damaged record.
-    if (n > (in.s.size() - std::min(in.at, in.s.size())) / 13) {
+    // Each line takes at least 14 bytes: a count beyond what is left is a damaged record.
+    if (n > (in.s.size() - std::min(in.at, in.s.size())) / 14) {
         in.failed = true;
         return c;
     }
@@ -114,6 +115,9 @@ SlipContent TakeContent(In& in) {
         l.subject = in.Text();
         l.debit = in.Uint(1) == 'D';
         l.units = int64_t(in.Uint(8));
+        const uint64_t tax = in.Uint(1);
+        l.taxClass = uint8_t(tax >> 1);
+        l.noInvoice = (tax & 1) != 0;
         c.lines.push_back(std::move(l));
     }
     return c;
@@ -174,7 +178,8 @@ SlipContent ContentOf(const TSlip* slip) {
         if (const TAllotNote* note = slip->GetNote(i)) {
             const TAcntSubject* owner = note->OwnerSubject();
             c.lines.push_back({owner ? owner->SubjectName() : std::string(),
-                               note->DrCr() == dcDebtor, note->V().units});
+                               note->DrCr() == dcDebtor, note->V().units, note->TaxClassByte(),
+                               note->NoInvoice() != 0});
         }
     // A slip read back holds its notes in the order of the subject tree, not as they were
     // typed: debits first, then by subject and amount.

@@ -31,7 +31,9 @@ struct SlipContent {
     struct Line {
         std::string subject; // the subject's name
         bool debit = true;
-        int64_t units = 0; // Currency units
+        int64_t units = 0;    // Currency units
+        uint8_t taxClass = 0; // the line's own 消費税 class (TaxClass), 0 for the subject's
+        bool noInvoice = false;
         bool operator==(const Line&) const = default;
     };
     std::vector<Line> lines;

@@ -1,6 +1,7 @@
 #include "report/History.h"
 
 #include "model/BookText.h"
+#include "model/TaxClass.h"
 #include "platform/Currency.h"
 #include "platform/Sjis.h"
 #include "report/Books.h"
@@ -41,6 +42,9 @@ std::string HistoryContentText(const SlipContent& c) {
                 first = false;
                 t += sj(debit ? "借方 " : "貸方 ") + l.subject + " " +
                      FormatYenGrouped(Currency::FromUnits(l.units));
+                if (l.taxClass != 0)
+                    t += sj("（") + TaxClassText(TaxClass(l.taxClass)) +
+                         (l.noInvoice ? sj("，インボイスなし") : std::string()) + sj("）");
             }
     return t;
 }

@@ -10,6 +10,7 @@
 #include "edit/SlipLines.h"
 #include "edit/SubjectCommands.h"
 #include "model/DefaultBook.h"
+#include "model/TaxClass.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
 #include "report/History.h"
@@ -264,6 +265,19 @@ TEST_F(CorrectionRecordTest, EveryCommandThatChangesASlipReachesTheRecord) {
         {"UndoLastImport", [&] { EXPECT_EQ(UndoLastImport(book).removed, 1); }, {K::Deleted}},
         {"SaveSlipLines (edit)",
          [&] { Enter(Slip(1), "1/5", "売上", "現金", "11,000", "売上"); },
+         {K::Corrected}},
+        {"SaveSlipLines (a line's 消費税 class only)",
+         [&] {
+             SlipInput in;
+             in.date = "1/5";
+             in.summary = sj("売上");
+             in.lines[0] = {sj("現金"), "11,000", sj("売上"), "", LineClassTexts().at(1)};
+             SaveSlipLines(book, Slip(1), in, yes);
+             const RecordEntry last = ReadRecord(book).entries.back();
+             EXPECT_EQ(last.before->lines[1].taxClass, 0);
+             EXPECT_EQ(last.after->lines[1].taxClass, uint8_t(TaxClass::Sales8));
+             EXPECT_NE(HistoryContentText(*last.after).find(sj("（")), std::string::npos);
+         },
          {K::Corrected}},
         {"DropRowsOnSubject",
          [&] { DropRowsOnSubject(bank, cash, {Slip(2)->GetNote(0)}); },
