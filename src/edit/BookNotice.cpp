@@ -23,6 +23,7 @@ void RemoveBookListener(int id) {
 }
 
 void AnnounceBookChange(BookChange what) {
+    CountBookChange();
     // A copy: a listener may add or remove listeners.
     const std::map<int, BookListener> listeners = Listeners();
     for (const auto& [id, listener] : listeners)

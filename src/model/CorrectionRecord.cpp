@@ -345,6 +345,18 @@ std::string RecordMismatchMessage(const RecordReading& reading) {
     return text;
 }
 
+namespace {
+unsigned g_bookChanges = 0;
+}
+
+void CountBookChange() {
+    ++g_bookChanges;
+}
+
+unsigned BookChangeCount() {
+    return g_bookChanges;
+}
+
 bool RecordCoversYear(const TAccountBook* book, std::string* why) {
     const TSlipFolder* folder = SlipFolder(book);
     int older = 0;

@@ -81,6 +81,11 @@ RecordReading ReadRecord(const TAccountBook* book);
 // The warning shown when a reading has problems (the first few of them, then read-only).
 std::string RecordMismatchMessage(const RecordReading& reading);
 
+// Counts the announcements of the edit layer, so that what is worked out from a whole book (the
+// record's check) can be kept until the book changes.
+void CountBookChange();
+unsigned BookChangeCount();
+
 // Whether the record covers every slip of the book: each slip entered with this version (it
 // carries its entry time) and the record sound. `why` (Shift-JIS) says what is missing.
 bool RecordCoversYear(const TAccountBook* book, std::string* why = nullptr);

@@ -3,6 +3,7 @@
 #include "model/CorrectionRecord.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zf {
@@ -62,7 +63,37 @@ bool ElectronicBooksHeld(const TAccountBook* book, std::string* why) {
     constexpr int kFirstYearNeedingTheBooks = 2027;
     if (!book || book->Year() < kFirstYearNeedingTheBooks)
         return true;
-    return RecordCoversYear(book, why);
+    // Slips entered before the record began: counted each time (a pass over the slips).
+    const TSlipFolder* folder = SlipFolder(book);
+    int older = 0;
+    for (int i = 0, n = folder ? folder->SlipCount() : 0; i < n; ++i)
+        older += folder->GetSlip(i)->Entered() == 0 ? 1 : 0;
+    if (older > 0 || book->CorrectionRecord().empty())
+        return RecordCoversYear(book, why);
+    // The record's check reads it whole, and the statements ask for the deduction several times
+    // a refresh: its answer is kept until the edit layer announces a change, or the record (its
+    // size and last hash) or the number of slips is another.
+    struct Kept {
+        const TAccountBook* book = nullptr;
+        unsigned changes = 0;
+        std::string tail;
+        int slips = -1;
+        bool held = false;
+        std::string why;
+    };
+    static Kept kept;
+    const std::string& record = book->CorrectionRecord();
+    const std::string tail = std::to_string(record.size()) +
+                             record.substr(record.size() - std::min<size_t>(record.size(), 32));
+    const int slips = folder ? folder->SlipCount() : 0;
+    if (kept.book != book || kept.changes != BookChangeCount() || kept.tail != tail ||
+        kept.slips != slips) {
+        kept = {book, BookChangeCount(), tail, slips, false, {}};
+        kept.held = RecordCoversYear(book, &kept.why);
+    }
+    if (why && !kept.held)
+        *why = kept.why;
+    return kept.held;
 }
 
 std::vector<DeductionOption> DeductionOptions(int year) {
