@@ -7,6 +7,7 @@
 #include "filing/KessanFile.h"
 #include "import/ImportPreview.h"
 #include "model/AcntCls.h"
+#include "model/BookText.h"
 #include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"
 #include "platform/DateTime.h"
@@ -15,6 +16,8 @@
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
 #include "report/History.h"
+#include "report/PartnerBalances.h"
+#include "report/Withholding.h"
 #include "storage/BookFile.h"
 #include "storage/BookStream.h"
 #include "storage/ValueStream.h"
@@ -58,6 +61,7 @@ const char* kUsage =
     "\n       import BOOK FILE.csv --account NAME [--rules RULES.tsv] [--encoding cp932|utf-8]"
     " [--columns date=1,text=2,out=3,in=4,balance=5] [--dry-run]"
     "\n       etax BOOK OUT.xtx [--filer FIELD=VALUE ...]"
+    "\n       withholding BOOK [--tsv] | balance BOOK --by-partner [--at D] [--tsv]"
     "\n";
 
 struct CliError {
@@ -330,6 +334,86 @@ void BalanceRows(const TAcntSubject* s, int depth, bool tsv,
         }
         BalanceRows(c, depth + 1, tsv, figures);
     }
+}
+
+// 支払者ごとの収入金額と源泉徴収税額: one row per payer, then the total.
+int Withholding(const char* path, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    const WithholdingList list = BuildWithholdingList(book);
+    auto print = [tsv](const std::vector<std::string>& cells) {
+        if (tsv) {
+            std::string line;
+            for (size_t i = 0; i < cells.size(); ++i)
+                line += (i ? "\t" : "") + SjisToUtf8(cells[i]);
+            std::printf("%s\n", line.c_str());
+            return;
+        }
+        // Shift-JIS bytes equal display columns: the payer and the address padded by bytes.
+        std::string payer = cells[0], address = cells[1];
+        payer.resize(std::max<size_t>(payer.size(), 24), ' ');
+        address.resize(std::max<size_t>(address.size(), 24), ' ');
+        std::printf("%s %s %15s %15s %15s %15s %s\n", SjisToUtf8(payer).c_str(),
+                    SjisToUtf8(address).c_str(), SjisToUtf8(cells[2]).c_str(),
+                    SjisToUtf8(cells[3]).c_str(), SjisToUtf8(cells[4]).c_str(),
+                    SjisToUtf8(cells[5]).c_str(), SjisToUtf8(cells[6]).c_str());
+    };
+    if (tsv)
+        print(WithholdingHeadings());
+    for (const PayerRow& row : list.rows)
+        print(WithholdingTexts(row));
+    print(WithholdingTotalTexts(list));
+    return 0;
+}
+
+// 売掛金, 買掛金, 未払金 by partner at a date (the book's last day by default): each partner's
+// balance, then its unpaid entries.
+int BalanceByPartner(const char* path, const char* at, bool tsv) {
+    TAccountBook* book = ReadBook(path);
+    TDateTime date = book->EndDate() > 0 ? book->EndDate() : EncodeDate(book->Year(), 12, 31);
+    if (at) {
+        try {
+            date = ToBookDate(book, Utf8ToSjis(at));
+        } catch (const Exception& e) {
+            throw CliError{std::string("--at ") + at + ": " + SjisToUtf8(e.Message())};
+        }
+    }
+    auto name = [](const std::string& partner) {
+        return SjisToUtf8(partner.empty() ? sj("（取引先なし）") : partner);
+    };
+    if (tsv)
+        std::printf("subject\tpartner\tbalance\tdate\tslip\tsummary\tamount\topen\n");
+    for (const SubjectPartners& s : BuildPartnerBalances(book, date)) {
+        const std::string subject = SjisToUtf8(s.subject->SubjectName());
+        if (!tsv)
+            std::printf("%s %s\n", subject.c_str(), FormatYenGrouped(s.balance).c_str());
+        for (const PartnerBalance& p : s.partners) {
+            const std::string balance = FormatYenGrouped(p.balance);
+            if (tsv)
+                std::printf("%s\t%s\t%s\t\t\t\t\t\n", subject.c_str(), name(p.partner).c_str(),
+                            balance.c_str());
+            else
+                std::printf("  %s %s\n", name(p.partner).c_str(), balance.c_str());
+            for (const OpenItem& item : p.unpaid) {
+                int y = 0, m = 0, d = 0;
+                DecodeDate(item.date, y, m, d);
+                char dayText[16];
+                std::snprintf(dayText, sizeof dayText, "%04d/%02d/%02d", y, m, d);
+                const std::string day = item.slip ? dayText : SjisToUtf8(sj("期首"));
+                const std::string no = item.slip ? std::to_string(item.slip->SlipNo()) : "";
+                const std::string summary = item.slip ? SjisToUtf8(item.slip->Summary()) : "";
+                const std::string amount = FormatYenGrouped(item.amount);
+                const std::string open = FormatYenGrouped(item.open);
+                if (tsv)
+                    std::printf("%s\t%s\t\t%s\t%s\t%s\t%s\t%s\n", subject.c_str(),
+                                name(p.partner).c_str(), day.c_str(), no.c_str(), summary.c_str(),
+                                amount.c_str(), open.c_str());
+                else
+                    std::printf("    %s %5s %s %s (%s)\n", day.c_str(), no.c_str(), summary.c_str(),
+                                open.c_str(), amount.c_str());
+            }
+        }
+    }
+    return 0;
 }
 
 int Balance(const char* path, bool tsv) {
@@ -679,8 +763,26 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "dump" && argc == 3)
         return Dump(argv[2]);
+    if (cmd == "withholding" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
+        return Withholding(argv[2], argc == 4);
     if (cmd == "balance" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Balance(argv[2], argc == 4);
+    if (cmd == "balance" && argc >= 4) {
+        bool byPartner = false, tsv = false, known = true;
+        const char* at = nullptr;
+        for (int i = 3; i < argc && known; ++i) {
+            if (std::strcmp(argv[i], "--by-partner") == 0)
+                byPartner = true;
+            else if (std::strcmp(argv[i], "--tsv") == 0)
+                tsv = true;
+            else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
+                at = argv[++i];
+            else
+                known = false;
+        }
+        if (known && byPartner)
+            return BalanceByPartner(argv[2], at, tsv);
+    }
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
     if (cmd == "history" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))

@@ -3,6 +3,7 @@
 #include "model/Costs.h"
 #include "model/Deprec.h"
 #include "model/FormData.h"
+#include "model/Withholding.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
@@ -142,7 +143,10 @@ public:
     NextYearEdits(const TAccountBook* book, const Plan& plan) : book_(book), plan_(plan) {}
 
     bool Keeps(const TComponent& c) const override {
-        return !c.Is<TAllotNote>() && !c.Is<TSlip>() && !c.Is<TFormTable>();
+        // The year's slips, typed tables and payers' 支払調書 stay behind; templates and shares go
+        // on.
+        return !c.Is<TAllotNote>() && !c.Is<TSlip>() && !c.Is<TFormTable>() &&
+               !c.Is<TPayerStatement>();
     }
 
     bool Replaces(const TPersistent& obj, const PropInfo& p, PropValue& value) const override {

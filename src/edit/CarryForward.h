@@ -21,7 +21,8 @@ public:
 // codes, order, statement lists, inventory settings), the assets' parameters with months in use
 // reset to 12, the filer's texts, the deduction's choice, the subjects' 消費税 classes and the
 // 消費税 settings without the year's own (中間納付, registration date, a method the next year
-// does not allow); it has no slips and no typed detail rows. Each balance-sheet subject opens with
+// does not allow), the 家事按分 shares and the 定型仕訳; it has no slips, no typed detail rows and
+// no payers' 支払調書. Each balance-sheet subject opens with
 // its own part of this year's closing balance (its carried value and its own notes); 元入金 takes
 // in the year's income (line 43), 事業主借 and 事業主貸, which open at 0; revenue and expense
 // subjects open at 0. Throws ECarryRefused when the closing balance sheet does not balance, a

@@ -137,7 +137,9 @@ void ReadDeprecFields(TDeprecProperty* asset, const DeprecFields& typed,
     d.SetRevisedAcValue(noRevised ? Currency()
                                   : ReadAmountField(sj("改定取得価額"), typed.revisedAcValue));
     d.SetOccRatio(std::clamp(ReadWholeNumber(typed.occRatio), 0, 100));
-    d.SetSummary(typed.summary);
+    // A 少額減価償却資産 names the rule it is taken under unless the filer wrote something else.
+    d.SetSummary(typed.summary.empty() && d.Mode() == dmSmallAmount ? sj("措法28条の2")
+                                                                    : typed.summary);
 }
 
 TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {

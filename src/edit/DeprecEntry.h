@@ -42,7 +42,8 @@ DeprecFields DeprecFieldsOf(const TDeprecProperty* asset);
 // Reads the typed fields into the asset's parameters in the dialog's order, each value stored
 // as soon as it is read: volume, acquisition date, cost, mode, the user base (mode "その他"
 // takes Edit4's text), life, months (1 to 12, "償却期間が間違っています"), special
-// depreciation, 改定取得価額 (empty: not set), ratio (limited to 0..100), summary. A text that
+// depreciation, 改定取得価額 (empty: not set), ratio (limited to 0..100), summary (left empty
+// for a 少額減価償却資産: "措法28条の2"). A text that
 // cannot be read fails with its conversion error; the values read before it stay stored. `shown`
 // holds the texts last shown: an acquisition date whose text is unchanged keeps the stored date, so
 // a two-digit year never moves it to another century.

@@ -3,6 +3,7 @@
 #include "model/BookText.h"
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
+#include "report/HouseholdShare.h"
 
 namespace zf {
 
@@ -46,8 +47,15 @@ void StoreFormRows(TAccountBook* book, FormTableKind kind, const std::vector<For
     }
     while (table->ComponentCount() > 0)
         static_cast<TDataComponent*>(table->Components(table->ComponentCount() - 1))->Delete();
-    for (const FormRowValues* r : kept)
-        (new TFormRow(table))->Values = *r;
+    for (const FormRowValues* r : kept) {
+        FormRowValues v = *r;
+        // A rent row without its 必要経費算入額 takes the one the rent subject's share proposes;
+        // a typed one is kept as typed.
+        if (kind == FormTableKind::Rent && v.expense.IsZero() && !v.amount.IsZero())
+            if (std::optional<Currency> proposed = ProposedRentExpense(book, v.amount))
+                v.expense = *proposed;
+        (new TFormRow(table))->Values = v;
+    }
 }
 
 const std::array<std::string, kFilerFieldCount>& SampleFilerTexts() {

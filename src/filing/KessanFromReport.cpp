@@ -32,7 +32,7 @@ void Unplaced(const TSubjectRefList* list, int rows, const std::string& table,
 
 bool OnOrBelow(const TAcntSubject* s, const std::unordered_set<const TAcntSubject*>& set) {
     for (const TComponent* c = s; c; c = c->Owner())
-        if (set.count(static_cast<const TAcntSubject*>(c)))
+        if (const auto* subject = As<TAcntSubject>(c); subject && set.count(subject))
             return true;
     return false;
 }

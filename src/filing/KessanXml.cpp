@@ -1015,8 +1015,9 @@ void CheckIt(const Node& it, std::vector<std::string>& errors) {
         for (const auto& [id, field] : kTexts) {
             if (c.name != id)
                 continue;
-            auto fail = [&](const std::string& what) {
-                errors.push_back(sj("申告者の") + sj(field.first) + sj("：") + what);
+            const char* label = field.first; // a structured binding cannot be captured (C++20)
+            auto fail = [&errors, label](const std::string& what) {
+                errors.push_back(sj("申告者の") + sj(label) + sj("：") + what);
             };
             if (c.text.find_first_of("\t\r\n") != std::string::npos)
                 fail(sj("改行やタブは使えません"));

@@ -1,6 +1,9 @@
 #include "model/AcntCls.h"
 #include "model/FormData.h"
+#include "model/HouseholdShare.h"
+#include "model/SlipTemplate.h"
 #include "model/TaxClass.h"
+#include "model/Withholding.h"
 
 #include "platform/Sjis.h"
 
@@ -177,7 +180,19 @@ void TAcntSubject::SetOwnKubun(int32_t k) {
     }
 
 ZF_SUBJECT_CLASS(TAcntProperty, TAcntSubject, "資産に属する科目", dcDebtor)
-ZF_SUBJECT_CLASS(TAcntLoss, TAcntSubject, "経費に属する科目", dcDebtor)
+// Expense subjects carry the 家事按分 share; notes and the other subjects never write it.
+const ClassInfo& TAcntLoss::StaticClass() {
+    static const ClassInfo info = [] {
+        ClassInfo c = SubjectClass("TAcntLoss", TAcntSubject::StaticClass(), &Create<TAcntLoss>,
+                                   "経費に属する科目", dcDebtor);
+        PropInfo share = MakeProp<&TAcntSubject::BusinessShare, &TAcntSubject::SetBusinessShare>(
+            "BusinessShare", PropKind::Integer);
+        share.skipWhenNegative = true; // a subject without a share keeps its bytes
+        c.ownProps.push_back(share);
+        return c;
+    }();
+    return info;
+}
 ZF_SUBJECT_CLASS(TAcntDebt, TAcntSubject, "負債に属する科目", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntCapital, TAcntSubject, "資本に属する科目", dcCreditor)
 ZF_SUBJECT_CLASS(TAcntProfit, TAcntSubject, "収入（収益）に属する科目", dcCreditor)
@@ -275,6 +290,12 @@ void TAcntSubject::SetSubjectName(const std::string& name) {
     NameIndex().Remove(SubjectName(), this);
     X().subjectName = name;
     NameIndex().Add(name, this);
+}
+
+void TAcntSubject::SetBusinessShare(int32_t percent) {
+    if (percent < 0 && !extra_)
+        return;
+    X().businessShare = percent < 0 ? -1 : percent;
 }
 
 void TAcntSubject::SetCarriedValue(Currency v) {
@@ -1071,6 +1092,9 @@ void InitModel() {
     InitDeprecModel();
     InitCostsModel();
     InitFormDataModel();
+    InitHouseholdModel();
+    InitSlipTemplateModel();
+    InitWithholdingModel();
 }
 
 void DoneModel() {

@@ -37,6 +37,11 @@ public:
     void SetCarriedValue(Currency v);
     const std::string& Code() const { return extra_ ? extra_->code : NoText(); }
     void SetCode(const std::string& c);
+    // 家事按分: the business share in percent (0 to 100), or -1 when the subject has none (and
+    // then nothing is written). Published by expense subjects (TAcntLoss) only; the range is
+    // checked by the edit command that sets it.
+    int32_t BusinessShare() const { return extra_ ? extra_->businessShare : -1; }
+    void SetBusinessShare(int32_t percent);
     // The 消費税 class set on this subject or note (a TaxClass of model/TaxClass.h; 0 none)
     // and, for a subject, its 事業区分 (0 none): written only when set.
     uint8_t OwnTaxClass() const;
@@ -114,6 +119,7 @@ private:
         std::vector<TAcntSubject*> children;
         std::vector<TAllotNote*> notes; // empty when every child is a note
         bool allNotes = false;
+        int32_t businessShare = -1;
         uint32_t version = ~0u;
     };
     Extra& X() const {

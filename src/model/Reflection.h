@@ -43,7 +43,8 @@ struct PropInfo {
     TPersistent* (*getObject)(const TPersistent&) = nullptr;
     // String properties whose getter answers a reference: the value without a copy.
     const std::string& (*getString)(const TPersistent&) = nullptr;
-    bool skipWhenZero = false; // integer written only when not 0 (Tag)
+    bool skipWhenZero = false;     // integer written only when not 0 (Tag)
+    bool skipWhenNegative = false; // integer written only when not negative (unset)
     // Kind of the first constraint registered on this property; -1 when none.
     mutable int8_t constraintKind = -1;
 

@@ -1,4 +1,5 @@
 #include "report/FormTables.h"
+#include "report/HouseholdShare.h"
 
 #include "model/BookText.h"
 #include "model/Costs.h"
@@ -226,10 +227,16 @@ std::optional<std::string> RentWarning(const TAccountBook* book, const BookFigur
     const TSubjectRefList* list = FindStatementList(book, StatementList::Expense1);
     const TAcntSubject* line23 = list ? list->SubjectAt(0, 23 - 17) : nullptr;
     const Currency onPage1 = line23 ? figures.Balance(line23) : Currency();
-    if (onPage1 == rent.expense)
-        return std::nullopt;
-    return sj("地代家賃の内訳の必要経費算入額の計 ") + FormatYenGrouped(rent.expense) +
-           sj(" 円が 23 地代家賃の ") + FormatYenGrouped(onPage1) + sj(" 円と違います");
+    if (onPage1 != rent.expense)
+        return sj("地代家賃の内訳の必要経費算入額の計 ") + FormatYenGrouped(rent.expense) +
+               sj(" 円が 23 地代家賃の ") + FormatYenGrouped(onPage1) + sj(" 円と違います");
+    // The books agree; a typed 必要経費算入額 may still differ from the subject's 家事按分.
+    if (const std::optional<Currency> byShare = ProposedRentExpense(book, rent.amount);
+        byShare && *byShare != rent.expense)
+        return sj("地代家賃の内訳の必要経費算入額の計 ") + FormatYenGrouped(rent.expense) +
+               sj(" 円が事業割合 ") + std::to_string(RentShare(book)) + sj("% による ") +
+               FormatYenGrouped(*byShare) + sj(" 円と違います");
+    return std::nullopt;
 }
 
 const std::vector<FormColumnInfo>& FormTableColumns(FormTableKind kind) {

@@ -121,7 +121,7 @@ private:
             switch (p->kind) {
             case PropKind::Integer: {
                 int64_t i = std::get<int64_t>(v);
-                if (i == 0 && p->skipWhenZero)
+                if ((i == 0 && p->skipWhenZero) || (i < 0 && p->skipWhenNegative))
                     break;
                 WriteName(prefix, p->name);
                 w_.WriteInteger(int32_t(i));

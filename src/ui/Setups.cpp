@@ -550,19 +550,28 @@ bool TSetupModule::SaveBackupAs() {
         replaceDeclined_ = true;
         return false;
     }
+    const std::optional<std::string> path = AskSaveTarget();
+    if (!path)
+        return false;
+    BindBookFile(QString::fromStdString(*path));
+    return SaveBook();
+}
+
+std::optional<std::string> TSetupModule::AskSaveTarget() {
     std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
     if (!chosen)
-        return false;
+        return std::nullopt;
     RefuseOutsideSjis(*chosen);
-    const std::string path = ExpandFileName(Utf8Path(*chosen));
+    std::string path = ExpandFileName(Utf8Path(*chosen));
+    // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
+    // be what was read of that very file before its read failed).
     if (FileExists(path) &&
         !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
                                DialogResult::Cancel)) {
         replaceDeclined_ = true;
-        return false;
+        return std::nullopt;
     }
-    BindBookFile(QString::fromStdString(path));
-    return SaveBook();
+    return path;
 }
 
 bool TSetupModule::SaveBook() {
@@ -592,21 +601,11 @@ bool TSetupModule::SaveBook() {
         nameBeforeBind_.clear();
         return true;
     }
-    std::optional<QString> chosen = Execute(*saveDialog_, DialogFolder());
-    if (!chosen)
+    const std::optional<std::string> path = AskSaveTarget();
+    if (!path)
         return false;
-    RefuseOutsideSjis(*chosen);
-    const std::string path = ExpandFileName(Utf8Path(*chosen));
-    // The dialog itself asks nothing; a book without a file never replaces one unasked (it may
-    // be what was read of that very file before its read failed).
-    if (FileExists(path) &&
-        !AppDialogs().OkCancel(*chosen + Qs(" は既に存在します．上書きしますか？"),
-                               DialogResult::Cancel)) {
-        replaceDeclined_ = true;
-        return false;
-    }
-    dumDataFile_ = Utf8ToSjis(path);
-    WarnOfBackup(BookFile::SaveTo(path, WriteResourceStream(*CurrentBook)));
+    dumDataFile_ = Utf8ToSjis(*path);
+    WarnOfBackup(BookFile::SaveTo(*path, WriteResourceStream(*CurrentBook)));
     return true;
 }
 

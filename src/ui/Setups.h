@@ -136,6 +136,9 @@ private:
     bool OpenBackupFile(const std::string& path);
     // SaveBook of an open backup: offers the save under another name.
     bool SaveBackupAs();
+    // The save dialog's file, asked before an existing one is replaced; nullopt when cancelled
+    // or declined (ReplaceDeclined then tells which).
+    std::optional<std::string> AskSaveTarget();
     // Reads the data file open in BookStream into a fresh CurrentBook, then ReloadAllWindows.
     void ReadBoundBook();
     // Discards CurrentBook and fills a new one. The windows are told before the old book goes

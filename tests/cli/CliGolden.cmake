@@ -67,6 +67,8 @@ golden(statements-declining-tsv statements declining.dfm --tsv)
 # The books of a hand-worked year with partners: text, TSV, CSV (UTF-8 with a BOM, or CP932),
 # a span, one subject, months 1 to N, a search; refused inputs exit 2 naming what is wrong.
 golden(journal journal books.dfm)
+golden(balance-by-partner balance books.dfm --by-partner --at 2/25)
+golden(balance-by-partner-tsv balance books.dfm --by-partner --at 6/30 --tsv)
 golden(journal-csv journal books.dfm --csv)
 golden(journal-csv-cp932 journal books.dfm --csv --encoding cp932)
 golden(journal-span-tsv journal books.dfm --tsv --from 1998-02-01 --to 3/31)

@@ -116,6 +116,26 @@ TEST_F(DeprecEntryTest, UnchangedFieldsReadBackAsStored) {
     EXPECT_EQ(d->AcquisitionDate(), EncodeDate(1997, 12, 1));
 }
 
+TEST_F(DeprecEntryTest, SmallAmountAssetNamesItsRuleUnlessASummaryIsTyped) {
+    struct Case {
+        int mode;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {dmSmallAmount, "", "措法28条の2"},
+        {dmSmallAmount, "ノートPC", "ノートPC"},
+        {dmLinear, "", ""},
+    };
+    for (const Case& c : cases) {
+        DeprecFields shown = DeprecFieldsOf(car);
+        DeprecFields typed = shown;
+        typed.mode = c.mode;
+        typed.summary = sj(c.typed);
+        ReadDeprecFields(car, typed, shown);
+        EXPECT_EQ(U(d->Summary()), c.stored) << c.mode << " " << c.typed;
+    }
+}
+
 // The months of an asset bought during the book's year are proposed from its acquisition date,
 // a part month counting as whole: on opening over a stored full year, and on reading a new date
 // whose months were left as shown. A typed month count, or another year's asset, is kept.

@@ -1,4 +1,7 @@
 #include "entry/SlpEdtFm.h"
+#include "edit/SlipTemplates.h"
+#include "entry/MonthlyDlg.h"
+#include "entry/WithholdingDlg.h"
 
 #include "BookBinding.h"
 #include "model/BookYear.h"
@@ -25,6 +28,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringListModel>
@@ -253,6 +257,10 @@ void TSlipEdit::BuildControls() {
     button(NewBtn, "NewBtn", "クリアして新規", &TSlipEdit::NewBtnClick);
     button(Button1, "Button1", "文字変更", &TSlipEdit::Button1Click);
     Button1->setFocusPolicy(Qt::ClickFocus);
+    button(AidBtn, "AidBtn", "源泉・定型(&W)", &TSlipEdit::BuildAidMenu);
+    AidBtn->setFocusPolicy(Qt::ClickFocus);
+    AidMenu = new QMenu(AidBtn);
+    AidMenu->setObjectName("AidMenu");
     QLabel* endNote = label("      Endキーで    保存 + 新規入力");
     endNote->setWordWrap(true);
     endNote->setMaximumWidth(150);
@@ -412,6 +420,118 @@ void TSlipEdit::SendSubjectToSlip(TAcntSubject* s, TDrCr side) {
 
 // ---------------------------------------------------------------------------------------------
 // Saving
+
+void TSlipEdit::ShowGrid(const SlipGrid& lines) {
+    for (int r = 0; r < kSlipLines; ++r) {
+        const SlipLine& line = lines[size_t(r)];
+        DebitEdits[size_t(r)]->setText(FromSjis(line.debit));
+        AmountEdits[size_t(r)]->setText(FromSjis(line.amount));
+        CreditEdits[size_t(r)]->setText(FromSjis(line.credit));
+    }
+    const SlipTotals totals = GridTotals(lines);
+    VLabelL->setText(FromSjis(totals.debit));
+    VLabelR->setText(FromSjis(totals.credit));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 源泉徴収ありの入金 and 定型仕訳
+
+void TSlipEdit::BuildAidMenu() {
+    AidMenu->clear();
+    auto add = [this](QMenu* menu, const QString& caption, const char* name, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [handler] { Guarded(handler); });
+        return a;
+    };
+    add(AidMenu, Qs("源泉徴収ありの入金(&G)..."), "Withholding1", [this] { WithholdingClick(); });
+    AidMenu->addSeparator();
+    const std::vector<TSlipTemplate*> templates = SlipTemplates(CurrentBook);
+    QMenu* fill = AidMenu->addMenu(Qs("定型仕訳から入力(&L)"));
+    fill->setObjectName("TemplateFill1");
+    QMenu* remove = AidMenu->addMenu(Qs("定型仕訳の削除(&D)"));
+    remove->setObjectName("TemplateDelete1");
+    for (const TSlipTemplate* t : templates) {
+        const std::string name = t->TemplateName();
+        add(fill, FromSjis(name), "", [this, name] { FillFromTemplate(name); });
+        add(remove, FromSjis(name), "", [this, name] { DeleteTemplate(name); });
+    }
+    fill->setEnabled(!templates.empty());
+    remove->setEnabled(!templates.empty());
+    add(AidMenu, Qs("この伝票を定型仕訳として登録(&K)"), "TemplateKeep1",
+        [this] { KeepTemplateClick(); });
+    add(AidMenu, Qs("毎月の伝票を作成(&M)..."), "Monthly1", [this] { MonthlyClick(); });
+    AidMenu->popup(AidBtn->mapToGlobal(QPoint(0, AidBtn->height())));
+}
+
+void TSlipEdit::WithholdingClick() {
+    if (!CurrentBook)
+        return;
+    TWithholdingDlg dialog(CurrentBook, this);
+    const std::optional<SlipGrid> lines = dialog.Propose(ByCodeChk->isChecked());
+    if (dialog.SubjectMade)
+        AnnounceBookChange(BookChange::Subjects);
+    if (!lines)
+        return;
+    ShowGrid(*lines);
+    if (SummEdit->text().isEmpty())
+        SummEdit->setText(Qs("報酬（源泉徴収あり）"));
+    // The payer is the partner: its field takes the caret when still empty.
+    (PartnerEdit->text().isEmpty() ? static_cast<QWidget*>(PartnerEdit) : DateEdit)->setFocus();
+}
+
+void TSlipEdit::FillFromTemplate(const std::string& name) {
+    const TSlipTemplate* t = FindSlipTemplate(CurrentBook, name);
+    if (!t)
+        return;
+    EditSlip(nullptr);
+    const SlipInput fields = TemplateFields(t, Ledger(CurrentBook), ByCodeChk->isChecked());
+    SummEdit->setText(FromSjis(fields.summary));
+    PartnerEdit->setText(FromSjis(fields.partner));
+    ShowGrid(fields.lines);
+    DateEdit->setFocus();
+}
+
+void TSlipEdit::KeepTemplateClick() {
+    const std::string name = ToSjisForBook(SummEdit->text().trimmed());
+    if (name.empty())
+        throw Exception(sj("摘要を入れて下さい（定型仕訳の名前になります）"));
+    if (FindSlipTemplate(CurrentBook, name) &&
+        !AppDialogs().YesNo(Qs("定型仕訳「%1」を置き換えますか？").arg(FromSjis(name)),
+                            DialogResult::No))
+        return;
+    SlipInput fields;
+    fields.summary = ToSjisForBook(SummEdit->text());
+    fields.partner = ToSjisForBook(PartnerEdit->text().trimmed());
+    fields.lines = GridTexts();
+    fields.byCode = ByCodeChk->isChecked();
+    StoreSlipTemplate(CurrentBook, name, fields);
+    AnnounceBookChange(BookChange::Contents);
+    AppDialogs().Message(Qs("定型仕訳「%1」を登録しました").arg(FromSjis(name)));
+}
+
+void TSlipEdit::DeleteTemplate(const std::string& name) {
+    if (!AppDialogs().YesNo(Qs("定型仕訳「%1」を削除しますか？").arg(FromSjis(name)),
+                            DialogResult::No))
+        return;
+    DeleteSlipTemplate(CurrentBook, name);
+    AnnounceBookChange(BookChange::Contents);
+}
+
+void TSlipEdit::MonthlyClick() {
+    if (!CurrentBook)
+        return;
+    if (SlipTemplates(CurrentBook).empty())
+        throw Exception(
+            sj("定型仕訳がありません．伝票を入れて「この伝票を定型仕訳として登録」を選んで下さい"));
+    TMonthlyDlg dialog(CurrentBook, this);
+    const int stored = dialog.Run();
+    if (stored == 0)
+        return;
+    AnnounceBookChange(BookChange::Contents);
+    ShowSlipLines(); // the next number
+    AppDialogs().Message(Qs("%1 件の伝票を作成しました").arg(stored));
+}
 
 SlipGrid TSlipEdit::GridTexts() const {
     SlipGrid grid;

@@ -12,6 +12,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace zf {
@@ -53,6 +54,9 @@ public:
     QPushButton* CloseBtn;
     QPushButton* NewBtn;
     QPushButton* Button1;
+    // 源泉徴収ありの入金, 定型仕訳 and 毎月の伝票を作成, in the popup of AidBtn.
+    QPushButton* AidBtn;
+    QMenu* AidMenu;
     // Serves the 16 subject fields.
     TSubjectCompleter* Completer;
     // Edit00..Edit07, Edit10..Edit17, Edit20..Edit27 by line.
@@ -77,6 +81,13 @@ public slots:
     void DelBtnClick();
     void ShowSlipLines();
     void SaveSlip();
+    void WithholdingClick();
+    // The fields of the template of that name (the date kept).
+    void FillFromTemplate(const std::string& name);
+    // Keeps the fields as the template named by the summary.
+    void KeepTemplateClick();
+    void DeleteTemplate(const std::string& name);
+    void MonthlyClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -99,6 +110,8 @@ private:
     void ApplyInputModes();
     void ShowPart(int placedLines);
     SlipGrid GridTexts() const;
+    void ShowGrid(const SlipGrid& lines);
+    void BuildAidMenu();
     void ShowClassPlaceholder(int line, TDrCr side);
     // The subject as a subject field takes it: its code in code-input mode (if it has one).
     QString SubjectText(const TAcntSubject* s) const;

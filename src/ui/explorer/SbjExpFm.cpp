@@ -1,4 +1,5 @@
 #include "explorer/SbjExpFm.h"
+#include "books/PartnerBalanceDlg.h"
 #include "edit/BookYearCommand.h"
 #include "edit/CarryForward.h"
 #include "storage/BookFile.h"
@@ -204,6 +205,8 @@ void TSbjExplr::BuildMenus() {
     separator(Books1, "N11");
     SlipSearch1 = action(Books1, "SlipSearch1", "伝票の検索(&F)...", &TSbjExplr::SlipSearch1Click);
     SlipSearch1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    PartnerBalance1 = action(Books1, "PartnerBalance1", "取引先別の残高(&P)...",
+                             &TSbjExplr::PartnerBalance1Click);
     SlipHistory1 = action(Books1, "SlipHistory1", "伝票の訂正・削除履歴(&H)...",
                           &TSbjExplr::SlipHistory1Click);
 
@@ -546,6 +549,13 @@ void TSbjExplr::SlipHistory1Click() {
 
 void TSbjExplr::SlipSearch1Click() {
     OpenSlipSearch(this);
+}
+
+void TSbjExplr::PartnerBalance1Click() {
+    if (!CurrentBook)
+        return;
+    TPartnerBalanceDlg dialog(CurrentBook, this);
+    dialog.exec();
 }
 
 void TSbjExplr::Update1Click() {

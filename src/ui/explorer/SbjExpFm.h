@@ -114,6 +114,7 @@ public:
     QAction* GeneralLedger1;
     QAction* Trial1;
     QAction* SlipSearch1;
+    QAction* PartnerBalance1;
     QAction* SlipHistory1;
     QMenu* Help1;
     QAction* Guide1;
@@ -161,6 +162,7 @@ public slots:
     void GeneralLedger1Click();
     void Trial1Click();
     void SlipSearch1Click();
+    void PartnerBalance1Click();
     void SlipHistory1Click();
 
     void New1Click();

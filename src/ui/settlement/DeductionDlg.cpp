@@ -2,6 +2,7 @@
 
 #include "edit/DeductionChoice.h"
 #include "platform/Sjis.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -42,16 +43,9 @@ TDeductionDlg::TDeductionDlg(TAccountBook* book, QWidget* parent)
     }
     if (!now.chosen && now.offersChoice)
         layout->addWidget(new QLabel(Qs("選ぶまでは紙の決算書で控除できる額で計算します"), this));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(Qs("OK"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(Qs("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const ButtonRow buttons = AddButtonRow(this, layout, Qs("OK"), Qs("キャンセル"), true);
+    OkBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(OkBtn, &QPushButton::clicked, this, [this] { Guarded([&] { OkBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

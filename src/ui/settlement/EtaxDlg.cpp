@@ -5,6 +5,7 @@
 #include "filing/TaxOffices.h"
 #include "model/AcntCls.h"
 #include "platform/Sjis.h"
+#include "toolkit/ButtonRow.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/Text.h"
@@ -88,16 +89,9 @@ TEtaxFilerDlg::TEtaxFilerDlg(TAccountBook* book, QWidget* parent)
                                     "（フリガナは氏名の欄の1行目）"),
                                  this));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkBtn = new QPushButton(Qs("OK"), this);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(Qs("キャンセル"), this);
-    CancelBtn->setObjectName("CancelBtn");
-    buttons->addWidget(OkBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    const ButtonRow buttons = AddButtonRow(this, layout, Qs("OK"), Qs("キャンセル"), true);
+    OkBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(OkBtn, &QPushButton::clicked, this, [this] { Guarded([&] { OkBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -13,8 +13,10 @@
 #include "settlement/DeductionDlg.h"
 #include "settlement/EtaxDlg.h"
 #include "settlement/FormInput.h"
+#include "settlement/HouseholdDlg.h"
 #include "settlement/PLPanel.h"
 #include "settlement/VatForm.h"
+#include "settlement/WithholdingListDlg.h"
 #include "sheet/FormSheet.h"
 #include "sheet/StatementSheet.h"
 #include "toolkit/Dialogs.h"
@@ -158,6 +160,10 @@ void TSettleForm::BuildMenus() {
     VatSettings1 =
         action(Settle1, "VatSettings1", "消費税の設定...", &TSettleForm::VatSettings1Click);
     Vat1 = action(Settle1, "Vat1", "消費税の計算...", &TSettleForm::Vat1Click);
+    Household1 =
+        action(Settle1, "Household1", "家事按分の振替(&H)...", &TSettleForm::Household1Click);
+    Withholding1 = action(Settle1, "Withholding1", "支払者ごとの源泉徴収税額(&W)...",
+                          &TSettleForm::Withholding1Click);
     DPRegister1 =
         action(Settle1, "DPRegister1", "減価償却資産の登録...", &TSettleForm::DPRegister1Click);
     Input1 = menuBar()->addMenu(Qs("入力(&I)"));
@@ -343,6 +349,22 @@ void TSettleForm::Deduction1Click() {
     TDeductionDlg dialog(CurrentBook, this);
     dialog.Choose(); // the choice announces itself
     RefreshVisiblePage(false);
+}
+
+void TSettleForm::Household1Click() {
+    if (!CurrentBook)
+        return;
+    THouseholdDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AfterInput();
+}
+
+void TSettleForm::Withholding1Click() {
+    if (!CurrentBook)
+        return;
+    TWithholdingListDlg dialog(CurrentBook, this);
+    if (dialog.Edit())
+        AnnounceBookChange(BookChange::Contents);
 }
 
 void TSettleForm::VatSettings1Click() {

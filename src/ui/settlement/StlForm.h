@@ -56,6 +56,8 @@ public:
     QMenu* Settle1;
     QAction* Deduction1;
     QAction* DPRegister1;
+    QAction* Household1;
+    QAction* Withholding1;
     QAction* VatSettings1;
     QAction* Vat1;
     // Which 青色申告特別控除 line 44 uses, and whether the year's choice is still to be made.
@@ -88,6 +90,8 @@ public:
     void SavePdf1Click();
     // "青色申告特別控除...": the year's amounts; the one chosen is stored in the book.
     void Deduction1Click();
+    void Household1Click();
+    void Withholding1Click();
     // "減価償却資産の登録...": asks which asset, places it on the schedule and opens it.
     void DPRegister1Click();
     void VatSettings1Click();
