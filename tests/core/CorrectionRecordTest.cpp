@@ -6,6 +6,7 @@
 #include "edit/BookYearCommand.h"
 #include "edit/CarryForward.h"
 #include "edit/DeductionChoice.h"
+#include "edit/HouseholdShare.h"
 #include "edit/ImportSlips.h"
 #include "edit/SlipLines.h"
 #include "edit/SubjectCommands.h"
@@ -263,6 +264,25 @@ TEST_F(CorrectionRecordTest, EveryCommandThatChangesASlipReachesTheRecord) {
          },
          {}},
         {"UndoLastImport", [&] { EXPECT_EQ(UndoLastImport(book).removed, 1); }, {K::Deleted}},
+        {"RecordHouseholdTransfers (a new transfer)",
+         [&] {
+             SetBusinessShareText(book, FindSubject(Ledger(book), sj("消耗品費")), sj("60"));
+             EXPECT_EQ(RecordHouseholdTransfers(book).added, 1);
+             EXPECT_NE(Slip(5)->Entered(), 0);
+         },
+         {}},
+        {"RecordHouseholdTransfers (the transfer updated)",
+         [&] {
+             SetBusinessShareText(book, FindSubject(Ledger(book), sj("消耗品費")), sj("50"));
+             EXPECT_EQ(RecordHouseholdTransfers(book).updated, 1);
+         },
+         {K::Corrected}},
+        {"RecordHouseholdTransfers (the transfer removed)",
+         [&] {
+             SetBusinessShareText(book, FindSubject(Ledger(book), sj("消耗品費")), sj("100"));
+             EXPECT_EQ(RecordHouseholdTransfers(book).removed, 1);
+         },
+         {K::Deleted}},
         {"SaveSlipLines (edit)",
          [&] { Enter(Slip(1), "1/5", "売上", "現金", "11,000", "売上"); },
          {K::Corrected}},
