@@ -2,10 +2,14 @@
 // notes each on the default chart. Counters: stream size, heap held by the loaded book, and the
 // growth of the peak resident size while reading (MB; the peak is reset through clear_refs).
 // ReadSameBookAgain reads one book eight times more and counts how much the resident size grew.
+// ReadRecordedBook and WriteRecordedBook: the 100k book as it stands (0), with an entry time on
+// every slip (1), and with one correction of every slip in its record besides (2); the read
+// checks the record as the program and the CLI do.
 // ReadBookReleasing reads as the program and the CLI do: told that the bytes behind it may go,
 // the reader keeps copies of the few texts it still needs and reads the references' texts again
 // where they stand (the bytes stay here: only the copies count).
 #include "model/AcntCls.h"
+#include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"
 #include "platform/Pool.h"
 #include "storage/BookStream.h"
@@ -144,6 +148,76 @@ BENCHMARK(WriteBook)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+const std::string& RecordedBookFile(int n, int kind) {
+    static std::map<std::pair<int, int>, std::string> files;
+    auto it = files.find({n, kind});
+    if (it != files.end())
+        return it->second;
+    zf::TAccountBook* book = zf::NewDefaultBook(1998);
+    zf::bench::FillBook(book, n);
+    zf::TSlipFolder* folder = zf::SlipFolder(book);
+    std::vector<zf::RecordEntry> entries;
+    for (int i = 0; i < folder->SlipCount(); ++i) {
+        zf::TSlip* slip = folder->GetSlip(i);
+        if (kind >= 1)
+            slip->SetEntered(852000000 + i);
+        if (kind >= 2) {
+            zf::RecordEntry e;
+            e.madeAt = 35900 + i * 0.001;
+            e.slipNo = slip->SlipNo();
+            e.after = zf::ContentOf(slip);
+            e.before = e.after;
+            e.before->summary = "Sales";
+            entries.push_back(std::move(e));
+        }
+    }
+    zf::AppendRecordEntries(book, entries);
+    std::string data = zf::WriteResourceStream(*book);
+    zf::ReplaceCurrentBook();
+    return files[{n, kind}] = std::move(data);
+}
+
+void ReadRecordedBook(benchmark::State& state) {
+    const std::string& data = RecordedBookFile(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        zf::ReplaceCurrentBook();
+        state.ResumeTiming();
+        zf::ReadResourceStream(data, *zf::CurrentBook);
+        if (!zf::ReadRecord(zf::CurrentBook).Sound())
+            state.SkipWithError("the record does not agree with the book");
+    }
+    zf::ReplaceCurrentBook();
+    state.counters["stream_MB"] = double(data.size()) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+BENCHMARK(ReadRecordedBook)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void WriteRecordedBook(benchmark::State& state) {
+    const std::string& data = RecordedBookFile(int(state.range(0)), int(state.range(1)));
+    zf::ReadResourceStream(data, *zf::ReplaceCurrentBook());
+    size_t size = 0;
+    for (auto _ : state) {
+        std::string out = zf::WriteResourceStream(*zf::CurrentBook);
+        size = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    if (size != data.size())
+        state.SkipWithError("the written book differs in size from the one read");
+    zf::ReplaceCurrentBook();
+    state.counters["stream_MB"] = double(size) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(WriteRecordedBook)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,12 +8,14 @@
 #include "import/ImportPreview.h"
 #include "model/AcntCls.h"
 #include "model/BookText.h"
+#include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"
 #include "platform/DateTime.h"
 #include "platform/MappedFile.h"
 #include "platform/Pool.h"
 #include "platform/SharedFile.h"
 #include "platform/Sjis.h"
+#include "report/History.h"
 #include "report/PartnerBalances.h"
 #include "report/Withholding.h"
 #include "storage/BookFile.h"
@@ -53,6 +55,7 @@ const char* kUsage =
     " [--encoding cp932]])"
     "\n       search BOOK [--from D] [--to D] [--min N] [--max N] [--partner TEXT]"
     " [--text TEXT] [--subject NAME] [--tsv | --csv]"
+    "\n       history BOOK [--tsv]"
     "\n       pdf-books BOOK OUT.pdf [--journal | --ledger | --trial] [--from D]"
     " [--to D] [--subject NAME] [--month N]"
     "\n       import BOOK FILE.csv --account NAME [--rules RULES.tsv] [--encoding cp932|utf-8]"
@@ -143,7 +146,35 @@ TAccountBook* ReadBook(const char* path) {
         file.Release(checksum ? std::min(position, checksum->HashedUpTo()) : position);
     });
     CompareChecksum(path, checksum.get());
+    // A record that disagrees with the slips counts as a checksum mismatch: warned, not resaved.
+    if (const RecordReading reading = ReadRecord(book); !reading.Sound()) {
+        checksumMismatch = true;
+        std::fflush(stdout);
+        std::fprintf(stderr, "warning: %s\n", SjisToUtf8(RecordMismatchMessage(reading)).c_str());
+    }
     return book;
+}
+
+// 伝票の訂正・削除履歴: text columns, or TSV with a header row.
+int History(const char* path, bool tsv) {
+    const TAccountBook* book = ReadBook(path);
+    if (tsv)
+        std::fputs("日時\t種別\t伝票No\t伝票日付\t遅延\t前後\t内容\n", stdout);
+    for (const HistoryRow& r : HistoryRows(book)) {
+        const std::string no = r.slipNo ? std::to_string(r.slipNo) : std::string();
+        const std::string late = r.late ? SjisToUtf8(sj("遅延")) : std::string();
+        const std::string fields[] = {
+            SjisToUtf8(r.madeAtText), SjisToUtf8(r.kind),   no, r.slipDate, late,
+            SjisToUtf8(r.side),       SjisToUtf8(r.content)};
+        std::string line;
+        for (const std::string& f : fields) {
+            if (!line.empty() || &f != &fields[0])
+                line += tsv ? "\t" : "  ";
+            line += f;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return checksumMismatch ? 1 : 0;
 }
 
 void CountTree(const TComponent* c, int& subjects, int& notes) {
@@ -758,6 +789,8 @@ int Run(int argc, char** argv) {
     }
     if (cmd == "statements" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
         return Statements(argv[2], argc == 4);
+    if (cmd == "history" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--tsv") == 0)))
+        return History(argv[2], argc == 4);
     if (cmd == "import") {
         const std::optional<ImportArgs> args = ParseImportArgs(argc, argv);
         if (args) {

@@ -194,6 +194,11 @@ public:
                 value = int64_t(0);
                 return true;
             }
+            // The next year starts a record of its own; this one stays with this year's slips.
+            if (std::strcmp(name, "CorrectionRecord") == 0) {
+                value = std::string();
+                return true;
+            }
             return false;
         }
         if (std::strcmp(name, "CarriedValue") == 0) {

@@ -1,5 +1,6 @@
 #include "edit/DeprecEntry.h"
 
+#include "edit/BookNotice.h"
 #include "model/BookText.h"
 #include "model/BookYear.h"
 #include "model/LedgerRange.h"
@@ -178,8 +179,11 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     if (!whole)
         change.postings.push_back({drawings, dcDebtor, privatePart});
     CheckLedgerChange(Ledger(book), change);
-    for (TSlip* slip : earlier)
+    SlipWatch watch(book);
+    for (TSlip* slip : earlier) {
+        watch.Before(slip);
         slip->Delete();
+    }
 
     TSlip* slip;
     if (whole) {
@@ -199,6 +203,8 @@ TDeprecSlip* RecordDeprec(TAccountBook* book, TDeprecProperty* asset) {
     slip->SetSummary(sj("減価償却実施"));
     slip->SetDate(date);
     folder->InsertSlip(slip);
+    watch.Added(slip);
+    watch.Announce(BookChange::Contents);
     return static_cast<TDeprecSlip*>(slip);
 }
 

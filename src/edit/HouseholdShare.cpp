@@ -1,5 +1,7 @@
 #include "edit/HouseholdShare.h"
 
+#include "edit/BookNotice.h"
+
 #include "model/BookYear.h"
 #include "model/LedgerRange.h"
 
@@ -117,6 +119,11 @@ HouseholdRecord RecordHouseholdTransfers(TAccountBook* book) {
                 change.leaving.push_back(note);
     CheckLedgerChange(ledger, change);
 
+    SlipWatch watch(book);
+    for (THouseholdSlip* slip : toRemove)
+        watch.Before(slip);
+    for (const HouseholdRow* row : toUpdate)
+        watch.Before(row->slip);
     for (THouseholdSlip* slip : toRemove) {
         slip->Delete();
         ++record.removed;
@@ -137,8 +144,10 @@ HouseholdRecord RecordHouseholdTransfers(TAccountBook* book) {
         slip->SetSummary(HouseholdSummary(row->share));
         slip->SetDate(date);
         folder->InsertSlip(slip);
+        watch.Added(slip);
         ++record.added;
     }
+    watch.Announce(BookChange::Contents);
     return record;
 }
 

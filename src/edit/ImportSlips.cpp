@@ -1,5 +1,7 @@
 #include "edit/ImportSlips.h"
 
+#include "edit/BookNotice.h"
+
 #include "model/LedgerRange.h"
 #include "platform/Sjis.h"
 
@@ -92,6 +94,7 @@ int32_t StoreImportedSlips(TAccountBook* book, const std::vector<ImportedSlip>& 
         throw EOverflow(sj("算術演算でオーバーフローしました"));
 
     const int32_t importNo = book->LastImportNo() + 1;
+    SlipWatch watch(book);
     std::vector<TSlip*> stored;
     stored.reserve(slips.size());
     for (const ImportedSlip& s : slips) {
@@ -109,9 +112,11 @@ int32_t StoreImportedSlips(TAccountBook* book, const std::vector<ImportedSlip>& 
         PlacePartner(slip, s.partner);
         folder->InsertSlip(slip);
         stored.push_back(slip);
+        watch.Added(slip);
     }
     book->SetLastImportNo(importNo);
     book->SetLastImport(ImportRecord(importNo, stored));
+    watch.Announce(BookChange::Contents);
     return importNo;
 }
 
@@ -157,12 +162,16 @@ UndoneImport UndoLastImport(TAccountBook* book) {
             if (const TAllotNote* note = slip->GetNote(i))
                 change.leaving.push_back(note);
     CheckLedgerChange(Ledger(book), change);
-    for (TSlip* slip : state.unchanged)
+    SlipWatch watch(book);
+    for (TSlip* slip : state.unchanged) {
+        watch.Before(slip);
         slip->Delete();
+    }
     done.removed = int(state.unchanged.size());
     for (const TSlip* slip : state.changed)
         done.keptSlipNos.push_back(slip->SlipNo());
     book->SetLastImport(std::string());
+    watch.Announce(BookChange::Contents);
     return done;
 }
 

@@ -1,5 +1,6 @@
 #include "edit/InventoryCount.h"
 
+#include "edit/BookNotice.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Errors.h"
@@ -101,6 +102,9 @@ TInventorySlip* RecordInventoryCount(TAccountBook* book, TInventoryProperty* ass
     };
     post(asset, dcCreditor);
     post(costSubject, dcDebtor);
+    SlipWatch watch(book);
+    watch.Added(slip);
+    watch.Announce(BookChange::Contents);
     return slip;
 }
 

@@ -1,5 +1,6 @@
 #include "edit/SlipLines.h"
 
+#include "edit/BookNotice.h"
 #include "edit/VatCommands.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
@@ -216,12 +217,17 @@ TSlip* SaveSlipLines(TAccountBook* book, TSlip* edited, const SlipInput& input,
             !askRepeat(sj("直前に保存した伝票と同じ内容です．もう一度保存しますか？")))
             return nullptr;
     }
+    SlipWatch watch(book);
     if (edited) {
+        watch.Before(edited);
         edited->CopyFrom(*scratch.get());
+        watch.Announce(BookChange::Contents);
         return edited; // the scratch slip goes with its notes
     }
     TSlip* slip = scratch.Release();
     folder->InsertSlip(slip);
+    watch.Added(slip);
+    watch.Announce(BookChange::Contents);
     return slip;
 }
 

@@ -1,5 +1,6 @@
 #include "edit/SubjectCommands.h"
 
+#include "edit/BookNotice.h"
 #include "model/BookText.h"
 #include "model/LedgerRange.h"
 #include "platform/Errors.h"
@@ -32,6 +33,14 @@ void MoveTo(TAcntSubject* object, TAcntSubject* target) {
 }
 
 } // namespace
+
+// The book a component belongs to (its first owner that is one), or null.
+TAccountBook* BookOf(const TComponent* c) {
+    for (; c; c = c->Owner())
+        if (auto* book = As<TAccountBook>(const_cast<TComponent*>(c)))
+            return book;
+    return nullptr;
+}
 
 LedgerRowKind RowKindOf(const TAcntSubject* shown, const LedgerRow* row) {
     if (!row || !row->object)
@@ -80,6 +89,7 @@ void MoveAmongSiblings(TAcntSubject* s, SiblingMove move) {
         s->SetComponentIndex(n - 1);
         break;
     }
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string& code) {
@@ -90,6 +100,27 @@ void SetSubjectCode(const TAccountBook* book, TAcntSubject* s, const std::string
     if (holder && holder != s)
         throw Exception(sj("コード") + code + sj(" は既に使われています"));
     s->SetCode(code);
+    AnnounceBookChange(BookChange::Contents);
+}
+
+void RenameSubject(TAcntSubject* s, const std::string& name) {
+    if (!s || name == s->SubjectName())
+        return;
+    const std::string old = s->SubjectName();
+    s->SetSubjectName(name); // a refused name throws, nothing changed
+    SlipWatch watch(BookOf(s));
+    if (!old.empty())
+        watch.Renamed(old, name);
+    watch.Announce(BookChange::Contents);
+}
+
+void DeleteSubject(TAcntSubject* s) {
+    if (!s)
+        return;
+    SlipWatch watch(BookOf(s));
+    watch.BeforeSlipsUnder(s);
+    s->Delete();
+    watch.Announce(BookChange::Subjects);
 }
 
 std::string CarriedValueText(const TAcntSubject* s) {
@@ -101,6 +132,7 @@ void SetCarriedValueText(TAcntSubject* s, const std::string& text) {
     const Currency v = ReadAmountField(sj("期首残高"), text);
     CheckLedgerChange(nullptr, CarriedChange(s, v));
     s->SetCarriedValue(v);
+    AnnounceBookChange(BookChange::Contents);
 }
 
 Currency RecomputedPrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital) {
@@ -133,6 +165,7 @@ void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capi
     const Currency v = RecomputedPrivateCapital(book, capital);
     CheckLedgerChange(ledger, CarriedChange(capital, v));
     capital->SetCarriedValue(v);
+    AnnounceBookChange(BookChange::Contents);
 }
 
 int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects) {
@@ -143,8 +176,12 @@ int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects) {
         if (auto* note = As<TAllotNote>(o))
             if (TSlip* slip = note->Slip(); slip && seen.insert(slip).second)
                 slips.push_back(slip);
-    for (TSlip* slip : slips)
+    SlipWatch watch(slips.empty() ? nullptr : BookOf(slips.front()));
+    for (TSlip* slip : slips) {
+        watch.Before(slip);
         slip->Delete();
+    }
+    watch.Announce(BookChange::Contents);
     return int(slips.size());
 }
 
@@ -160,6 +197,7 @@ void DropSubjectOnSubject(TAcntSubject* source, TAcntSubject* target) {
     CheckLedgerChange(nullptr, change);
     MoveTo(source, target);
     source->SetComponentIndex(0);
+    AnnounceBookChange(BookChange::Subjects);
 }
 
 void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
@@ -183,9 +221,15 @@ void DropRowsOnSubject(TAcntSubject* shown, TAcntSubject* target,
             change.arriving.emplace_back(target, o);
         }
     CheckLedgerChange(nullptr, change);
+    SlipWatch watch(BookOf(target));
+    for (TAcntSubject* o : objects)
+        if (const TAllotNote* note = o ? o->AsNote() : nullptr)
+            watch.Before(note->Slip());
     for (TAcntSubject* o : objects)
         if (o)
             MoveTo(o, target);
+    if (!objects.empty())
+        watch.Announce(BookChange::Subjects);
 }
 
 } // namespace zf

@@ -45,6 +45,14 @@ std::string PrivateCapitalQuestion(const TAccountBook* book, TAcntPrivateCapital
 // 元入金 becomes RecomputedPrivateCapital, so the ledger's opening balance is zero afterwards.
 void RecomputePrivateCapital(const TAccountBook* book, TAcntPrivateCapital* capital);
 
+// The explorer's name editor: a refused name throws and nothing changes. The correction record's
+// lines follow the new name.
+void RenameSubject(TAcntSubject* s, const std::string& name);
+// Deletes the subject with every slip touching it or a subject below it (each slip recorded as
+// deleted).
+void DeleteSubject(TAcntSubject* s);
+
+// Every command here that changes the book announces it (edit/BookNotice.h).
 // Deletes the whole slip of every entry among the objects, each slip once, and answers how many
 // slips went. Objects that are not entries are left alone.
 int DeleteEntrySlips(const std::vector<TAcntSubject*>& objects);

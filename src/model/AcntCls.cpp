@@ -628,12 +628,16 @@ const ClassInfo& TSlip::StaticClass() {
         PropInfo importNo =
             MakeProp<&TSlip::ImportNo, &TSlip::SetImportNo>("ImportNo", PropKind::Integer);
         importNo.skipWhenZero = true; // a slip typed in keeps its bytes
+        PropInfo entered =
+            MakeProp<&TSlip::Entered, &TSlip::SetEntered>("Entered", PropKind::Integer);
+        entered.skipWhenZero = true; // a slip of an older version keeps its bytes
         c.ownProps = {
             MakeProp<&TSlip::Summary, &TSlip::SetSummary>("Summary", PropKind::String),
             MakeProp<&TSlip::Date, &TSlip::SetDate>("Date", PropKind::Date),
             MakeProp<&TSlip::SlipNo, &TSlip::SetSlipNo>("SlipNo", PropKind::Integer),
             MakeProp<&TSlip::Partner, &TSlip::SetPartner>("Partner", PropKind::String),
             importNo,
+            entered,
         };
         return c;
     }();
@@ -705,7 +709,7 @@ void TSlip::CopyFrom(const TPersistent& source) {
         return;
     date_ = src->date_;
     summary_ = src->summary_;
-    SetPartner(src->Partner());
+    SetPartner(src->Partner()); // the entry time stays: it is this slip's
     DeleteNotes();
     for (int i = 0, n = src->NoteCount(); i < n; ++i) {
         TAllotNote* from = src->GetNote(i);
@@ -906,6 +910,8 @@ const ClassInfo& TAccountBook::StaticClass() {
             MakeProp<&B::ImportMemory, &B::SetImportMemory>("ImportMemory", PropKind::String),
             lastImportNo,
             MakeProp<&B::LastImport, &B::SetLastImport>("LastImport", PropKind::String),
+            MakeProp<&B::CorrectionRecord, &B::SetCorrectionRecord>("CorrectionRecord",
+                                                                    PropKind::String),
         };
         return c;
     }();

@@ -259,6 +259,10 @@ public:
     // not written, so a book without partners keeps its bytes).
     const std::string& Partner() const { return partner_ ? *partner_ : NoPartner(); }
     void SetPartner(const std::string& p);
+    // When the slip was entered, in seconds since 1 January 2000 (model/CorrectionRecord.h); 0 for
+    // a slip of an older version, and then not written.
+    int32_t Entered() const { return entered_; }
+    void SetEntered(int32_t seconds) { entered_ = seconds; }
 
     // The notes whose Slip points here, in order of attachment.
     int NoteCount() const { return ReferrerCount(); }
@@ -276,6 +280,7 @@ private:
     TDateTime date_ = 0;
     int32_t slipNo_ = 0;
     int32_t importNo_ = 0;
+    int32_t entered_ = 0;
     std::unique_ptr<std::string> partner_; // null for none: most slips of most books
     static const std::string& NoPartner();
 };
@@ -379,6 +384,12 @@ public:
     void SetLastImportNo(int32_t n) { lastImportNo_ = n; }
     const std::string& LastImport() const { return lastImport_; }
     void SetLastImport(const std::string& record) { lastImport_ = record; }
+    // The 訂正削除履歴's bytes (model/CorrectionRecord.h); empty, and not written, until something
+    // is recorded.
+    const std::string& CorrectionRecord() const { return record_; }
+    void SetCorrectionRecord(const std::string& bytes) { record_ = bytes; }
+    // For the record's appends.
+    std::string& RecordBytes() { return record_; }
     void Loaded() override;
 
 protected:
@@ -394,6 +405,7 @@ private:
     int32_t lastImportNo_ = 0;
     std::string importRules_, importMemory_, lastImport_;
     TDateTime submitDate_ = 0;
+    std::string record_;
     TDateTime startDate_ = 0;
     TDateTime endDate_ = 0;
 };

@@ -3,7 +3,9 @@
 #include "platform/Errors.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -118,7 +120,42 @@ unsigned TodayProviderGeneration() {
     return g_providerGeneration;
 }
 
+namespace {
+std::function<int()>& TimeProvider() {
+    static std::function<int()> provider;
+    return provider;
+}
+} // namespace
+
+void SetTimeOfDayProvider(std::function<int()> secondsSinceMidnight) {
+    TimeProvider() = std::move(secondsSinceMidnight);
+}
+
+TDateTime Now() {
+    int seconds = 0;
+    if (auto& p = TimeProvider()) {
+        seconds = p();
+    } else {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+    }
+    return Today() + std::clamp(seconds, 0, 86399) / 86400.0;
+}
+
 bool PinTodayFromEnvironment(std::string& error) {
+    if (const char* time = std::getenv("ZANFLOR_TIME"); time && *time) {
+        int h = 0, m = 0, s = 0;
+        char end = 0;
+        if (std::sscanf(time, "%2d:%2d:%2d%c", &h, &m, &s, &end) != 3 || h < 0 || h > 23 || m < 0 ||
+            m > 59 || s < 0 || s > 59) {
+            error = std::string("ZANFLOR_TIME is not a time of the form HH:MM:SS: ") + time;
+            return false;
+        }
+        const int seconds = h * 3600 + m * 60 + s;
+        SetTimeOfDayProvider([seconds] { return seconds; });
+    }
     const char* text = std::getenv("ZANFLOR_TODAY");
     if (!text || !*text)
         return true;

@@ -25,9 +25,15 @@ void SetTodayProvider(std::function<TDateTime()> provider);
 // Changes whenever the provider is replaced, so callers that cache today's date can tell.
 unsigned TodayProviderGeneration();
 
+// Now: Today() with the time of day as the fraction of a day, from its own injectable clock
+// (seconds since midnight, local time), so that a test pinning both gets one instant.
+TDateTime Now();
+void SetTimeOfDayProvider(std::function<int()> secondsSinceMidnight);
+
 // The programs' pin of today: ZANFLOR_TODAY=YYYY-MM-DD, read only when set, fixes Today() for the
 // process (the tests that run the programs set it). False, with `error` (UTF-8) set, when the
-// variable holds no such date; nothing is pinned then.
+// variable holds no such date; nothing is pinned then. ZANFLOR_TIME=HH:MM:SS pins the time of
+// day the same way.
 bool PinTodayFromEnvironment(std::string& error);
 
 } // namespace zf

@@ -1,7 +1,9 @@
 #include "report/Deduction.h"
 
+#include "model/CorrectionRecord.h"
 #include "platform/Sjis.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zf {
@@ -57,6 +59,43 @@ std::string Yen(Currency c) {
 
 } // namespace
 
+bool ElectronicBooksHeld(const TAccountBook* book, std::string* why) {
+    constexpr int kFirstYearNeedingTheBooks = 2027;
+    if (!book || book->Year() < kFirstYearNeedingTheBooks)
+        return true;
+    // Slips entered before the record began: counted each time (a pass over the slips).
+    const TSlipFolder* folder = SlipFolder(book);
+    int older = 0;
+    for (int i = 0, n = folder ? folder->SlipCount() : 0; i < n; ++i)
+        older += folder->GetSlip(i)->Entered() == 0 ? 1 : 0;
+    if (older > 0 || book->CorrectionRecord().empty())
+        return RecordCoversYear(book, why);
+    // The record's check reads it whole, and the statements ask for the deduction several times
+    // a refresh: its answer is kept until the edit layer announces a change, or the record (its
+    // size and last hash) or the number of slips is another.
+    struct Kept {
+        const TAccountBook* book = nullptr;
+        unsigned changes = 0;
+        std::string tail;
+        int slips = -1;
+        bool held = false;
+        std::string why;
+    };
+    static Kept kept;
+    const std::string& record = book->CorrectionRecord();
+    const std::string tail = std::to_string(record.size()) +
+                             record.substr(record.size() - std::min<size_t>(record.size(), 32));
+    const int slips = folder ? folder->SlipCount() : 0;
+    if (kept.book != book || kept.changes != BookChangeCount() || kept.tail != tail ||
+        kept.slips != slips) {
+        kept = {book, BookChangeCount(), tail, slips, false, {}};
+        kept.held = RecordCoversYear(book, &kept.why);
+    }
+    if (why && !kept.held)
+        *why = kept.why;
+    return kept.held;
+}
+
 std::vector<DeductionOption> DeductionOptions(int year) {
     const DeductionRule& rule = RuleOf(year);
     std::vector<DeductionOption> options;
@@ -77,7 +116,11 @@ YearDeduction DeductionOf(const TAccountBook* book) {
     d.offersChoice = offered > 1;
     const int stored = book ? book->BlueDeduction() : 0;
     int index = IndexOf(DeductionChoice::Paper);
-    if (stored >= 1 && stored <= kChoices && rule.offered[size_t(stored - 1)]) {
+    d.electronicHeld = ElectronicBooksHeld(book, &d.electronicRefusal);
+    d.electronicRefused = stored == int(DeductionChoice::Electronic) &&
+                          rule.offered[size_t(stored - 1)] && !d.electronicHeld;
+    if (stored >= 1 && stored <= kChoices && rule.offered[size_t(stored - 1)] &&
+        !d.electronicRefused) {
         index = stored - 1;
         d.chosen = true;
     }
@@ -114,14 +157,18 @@ std::string DeductionNote(const YearDeduction& d) {
         return std::string();
     std::string note = sj("青色申告特別控除額 ") + Yen(d.cap) + sj("（") + d.label + sj("）");
     if (!d.chosen) {
-        note += sj("：控除額が選ばれていません");
+        if (d.electronicRefused)
+            note += sj("：") + Yen(d.electronic) + sj("は選べません（") + d.electronicRefusal +
+                    sj("）");
+        else
+            note += sj("：控除額が選ばれていません");
         // What filing otherwise would add, where the year's law allows more than the default.
         if (d.eTax > d.cap) {
             note += sj("．e-Taxなら") + Yen(d.eTax);
-            if (d.electronic > d.eTax)
+            if (d.electronic > d.eTax && d.electronicHeld)
                 note += sj("，優良な電子帳簿も備えれば") + Yen(d.electronic);
             note += sj("まで控除できます");
-        } else if (d.electronic > d.cap) {
+        } else if (d.electronic > d.cap && d.electronicHeld) {
             note += sj("．e-Taxで優良な電子帳簿も備えれば") + Yen(d.electronic) +
                     sj("まで控除できます");
         }

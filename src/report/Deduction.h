@@ -38,12 +38,22 @@ struct YearDeduction {
     bool chosen = false;       // the book holds a choice the year offers; else the year's default
     Currency eTax;             // what e-Tax alone would allow
     Currency electronic;       // what e-Tax with qualified electronic books would allow
+    // Whether the book's record earns `electronic` (ElectronicBooksHeld); when not, why.
+    bool electronicHeld = true;
+    std::string electronicRefusal;
+    bool electronicRefused = false; // the book's choice is that amount, which it does not earn
     // Whether the figures want the user's choice before they are handed in.
     bool ChoicePending() const { return offersChoice && !chosen; }
 };
 
+// From 2027 the highest amount needs 優良な電子帳簿: the book's 訂正削除履歴 covers its whole
+// year (RecordCoversYear). True for the years before, whose highest amount asks for e-Tax or the
+// books. `why` (Shift-JIS) says what is missing.
+bool ElectronicBooksHeld(const TAccountBook* book, std::string* why = nullptr);
+
 // By the book's Year and BlueDeduction: a choice the year does not offer (a book moved to
-// another year, a value the program does not know) counts as no choice; without one the book
+// another year, a value the program does not know, 優良な電子帳簿 the book does not hold) counts
+// as no choice; without one the book
 // uses what a filer on paper with double-entry books may claim in its year.
 YearDeduction DeductionOf(const TAccountBook* book);
 

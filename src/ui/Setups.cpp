@@ -3,6 +3,7 @@
 #include "BookBinding.h"
 #include "WarmUp.h"
 #include "model/AcntCls.h"
+#include "model/CorrectionRecord.h"
 #include "model/DefaultBook.h"
 #include "platform/DateTime.h"
 #include "platform/Sjis.h"
@@ -393,14 +394,20 @@ void TSetupModule::ReadBoundBook() {
         ReadWarningScope warnings;
         view.ReadInto(book);
     });
-    if (view.Checksum() != ChecksumReader::Outcome::Mismatch)
+    const RecordReading record = ReadRecord(CurrentBook);
+    if (view.Checksum() != ChecksumReader::Outcome::Mismatch && record.Sound())
         return;
     // Changed or damaged since its last save: read only unless the user goes on knowingly.
     if (CurrentQuietReads().on) {
         CurrentQuietReads().warned = true;
         return;
     }
-    const QString text = FromSjis(ChecksumMismatchMessage(bookStream_.Path()));
+    QString text;
+    if (view.Checksum() == ChecksumReader::Outcome::Mismatch)
+        text = FromSjis(ChecksumMismatchMessage(bookStream_.Path()));
+    if (!record.Sound())
+        text +=
+            (text.isEmpty() ? QString() : QString('\n')) + FromSjis(RecordMismatchMessage(record));
     if (bookStream_.Mode() == BookFile::Access::ReadOnly) {
         AppDialogs().Warning(text);
         return;

@@ -80,6 +80,15 @@ golden(search search books.dfm --partner アオイ --min 100000 --max 100000)
 golden(search-tsv search books.dfm --from 1998-02-01 --to 1998-06-30 --text 家賃 --subject 地代家賃 --tsv)
 golden(ledger-unknown-subject ledger books.dfm --subject 無い科目)
 golden(journal-outside-year journal books.dfm --from 1999-01-01)
+
+# 訂正削除履歴 of a hand-worked 2027 book (written by the core test of the record): three slips
+# entered, one corrected and one deleted; late entries marked. A book without a record has none.
+golden(history history history.dfm)
+golden(history-tsv history history.dfm --tsv)
+golden(history-none history books.dfm)
+# One byte of its first entry changed: warned as a checksum mismatch, exit 1, refused by resave.
+golden(history-changed history history-changed.dfm)
+golden(check-history-changed check history-changed.dfm)
 golden(journal-backwards journal books.dfm --from 1998-05-01 --to 1998-04-01)
 golden(search-amounts-backwards search books.dfm --min 10 --max 5)
 golden(journal-bad-date journal books.dfm --from 1998-13-01)

@@ -512,7 +512,8 @@ TEST(PropertyTables, InheritedFirstInDeclarationOrder) {
                  "Slip", "NoInvoice"}));
     EXPECT_EQ(names(TAccountBook::StaticClass()),
               (V{"Tag", "Year", "Period", "StartDate", "EndDate", "BlueDeduction", "SubmitDate",
-                 "Filer", "Vat", "ImportRules", "ImportMemory", "LastImportNo", "LastImport"}));
+                 "Filer", "Vat", "ImportRules", "ImportMemory", "LastImportNo", "LastImport",
+                 "CorrectionRecord"}));
     EXPECT_EQ(names(TSubjectRefContainer::StaticClass()), (V{"Tag", "Subject", "Col", "Row"}));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr")->name, std::string("DrCr"));
     EXPECT_EQ(TAllotNote::StaticClass().FindProp("drcr", true), nullptr);

@@ -125,6 +125,7 @@ TEST(ProfitAndLossDeductionTest, TheYearsAmountUpToLine43AndNothingInALossYear) 
         int32_t stored;
         int64_t line43, line44, line45;
         bool chosen;
+        bool recorded = true; // the slip entered with a record of corrections
     } cases[] = {
         {1998, 0, 1000000, 350000, 650000, false},
         {1998, 0, 200000, 200000, 0, false},
@@ -146,6 +147,8 @@ TEST(ProfitAndLossDeductionTest, TheYearsAmountUpToLine43AndNothingInALossYear) 
         {2027, int32_t(C::ETax), 1000000, 650000, 350000, true},
         {2027, int32_t(C::Electronic), 1000000, 750000, 250000, true},
         {2027, int32_t(C::Electronic), -1, 0, -1, true},
+        // 優良な電子帳簿 not held: a slip entered before the record began.
+        {2027, int32_t(C::Electronic), 1000000, 100000, 900000, false, false},
         {2027, int32_t(C::Simple), 1000000, 100000, 900000, false},
     };
     for (const Case& c : cases) {
@@ -163,10 +166,9 @@ TEST(ProfitAndLossDeductionTest, TheYearsAmountUpToLine43AndNothingInALossYear) 
         auto* sales = b.Subject<TAcntProfit>(revenue, "売上");
         b.Subject<TAcntProfit>(revenue, "引当金準備金繰戻");
         EnsureRefList(b.book, StatementList::Expense1)->AddReference(misc, 0, 14);
-        if (c.line43 >= 0)
-            b.Post(3, 1, cash, sales, c.line43);
-        else
-            b.Post(3, 1, misc, cash, -c.line43);
+        TSlip* slip = c.line43 >= 0 ? b.Post(3, 1, cash, sales, c.line43)
+                                    : b.Post(3, 1, misc, cash, -c.line43);
+        slip->SetEntered(c.recorded ? 1 : 0);
         b.book->SetBlueDeduction(c.stored);
 
         PLStatement pl;

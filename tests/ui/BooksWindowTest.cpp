@@ -3,6 +3,7 @@
 #include "BookBinding.h"
 #include "ProgramFixture.h"
 #include "books/BooksFm.h"
+#include "edit/SlipLines.h"
 #include "entry/SlpEdtFm.h"
 #include "explorer/SbjExpFm.h"
 #include "sheet/BooksSheet.h"
@@ -38,6 +39,7 @@ protected:
     void TearDown() override {
         delete BooksForm;
         delete SlipSearchForm;
+        delete SlipHistoryForm;
         ProgramFixture::TearDown();
     }
     QString Cell(const TBooksTableModel* m, int row, int col) {
@@ -75,6 +77,44 @@ TEST_F(BooksWindowTest, ShowsTheBooksByMonthAndSubject) {
     const int last = rows->rowCount() - 1;
     EXPECT_EQ(Cell(rows, last, 3), "5,800");
     EXPECT_EQ(Cell(rows, last, 4), "5,800");
+}
+
+// 伝票の訂正・削除履歴 from the 帳簿 menu: a slip entered and corrected, then an older one
+// corrected; kept to one slip, to a span of slip dates; following the book; saved as PDF through
+// the books' painter.
+TEST_F(BooksWindowTest, TheHistoryWindowShowsTheRecordFilteredAndPrinted) {
+    SlipInput in;
+    in.date = "4/1";
+    in.summary = sj("売上C");
+    in.lines[0] = {sj("現金"), "1,000", sj("売上")};
+    const auto yes = [](const std::string&) { return true; };
+    TSlip* slip = SaveSlipLines(CurrentBook, nullptr, in, yes);
+    in.lines[0].amount = "1,100";
+    SaveSlipLines(CurrentBook, slip, in, yes);
+    SbjExplr->findChild<QAction*>("SlipHistory1")->trigger();
+    ASSERT_TRUE(SlipHistoryForm);
+    TBooksTableModel* rows = SlipHistoryForm->Rows;
+    ASSERT_EQ(rows->rowCount(), 3); // 入力, 訂正 前, 訂正 後 (the older slips have no entry time)
+    EXPECT_EQ(Cell(rows, 1, 1), Qs("訂正"));
+    EXPECT_TRUE(Cell(rows, 2, 6).contains("1,100"));
+    SlipInput older; // slip 2 of the fixture, corrected: the window hears it
+    older.date = "2/3";
+    older.summary = sj("電車");
+    older.lines[0] = {sj("旅費交通費"), "900", sj("現金")};
+    SaveSlipLines(CurrentBook, SlipFolder(CurrentBook)->GetSlip(1), older, yes);
+    ASSERT_EQ(rows->rowCount(), 5);
+    EXPECT_EQ(Cell(rows, 3, 2), "2");
+    SlipHistoryForm->SlipNoEdit->setText("2");
+    SlipHistoryForm->ShowBtnClick();
+    EXPECT_EQ(rows->rowCount(), 2);
+    SlipHistoryForm->SlipNoEdit->clear();
+    SlipHistoryForm->FromEdit->setText("4/1");
+    SlipHistoryForm->ShowBtnClick();
+    EXPECT_EQ(rows->rowCount(), 3);
+    EXPECT_EQ(FromSjis(SlipHistoryForm->CurrentPrint().span), Qs("伝票の日付 1998/04/01～"));
+    d.AnswerSaveFile(dir.filePath("history"));
+    SlipHistoryForm->SavePdf1Click();
+    EXPECT_GT(QFile(dir.filePath("history.pdf")).size(), 1000);
 }
 
 TEST_F(BooksWindowTest, PrintsAndSavesThePagesAndOpensASlip) {

@@ -569,8 +569,8 @@ TEST_F(ExplorerTest, TheGuideOpensFromTheHelpMenu) {
             guide = g;
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->Browser->toPlainText().contains(Qs("Zanflor の使い方")));
-    for (const char* page :
-         {"start.html", "year.html", "keys.html", "vat.html", "import.html", "etax.html"}) {
+    for (const char* page : {"start.html", "year.html", "keys.html", "vat.html", "import.html",
+                             "etax.html", "records.html"}) {
         guide->Browser->setSource(QUrl(QString("qrc:/docs/") + page));
         EXPECT_TRUE(guide->Browser->toPlainText().contains(Qs("目次へ"))) << page;
     }

@@ -129,8 +129,15 @@ TEST_F(SettleWindowTest, TheDeductionOfTheYearIsChosenInItsDialog) {
               Qs("青色申告特別控除額 650,000円（e-Taxによる申告または優良な電子帳簿）"));
     EXPECT_EQ(PLPanelFm->Statement().Amount(44), Currency::FromYen(650000));
     EXPECT_EQ(PLPanelFm->Statement().Amount(45), Currency::FromYen(350000));
-    // The book moved to 2027: the same choice under that year's law.
+    // The book moved to 2027: the same choice under that year's law, which asks for a record of
+    // corrections covering the year; the slip was entered before the record began.
     CurrentBook->SetYear(2027);
+    AnnounceBookChange(BookChange::Contents);
+    EXPECT_EQ(w->DeductionLabel->text(),
+              Qs("青色申告特別控除額 100,000円（紙の決算書，期限後の申告または簡易な記帳）："
+                 "750,000円は選べません（1件の伝票が訂正削除履歴の始まる前に入力されています"
+                 "（年の途中から記録された帳簿です））．e-Taxなら650,000円まで控除できます"));
+    SlipFolder(CurrentBook)->GetSlip(0)->SetEntered(1);
     AnnounceBookChange(BookChange::Contents);
     EXPECT_EQ(w->DeductionLabel->text(),
               Qs("青色申告特別控除額 750,000円（e-Taxによる申告かつ優良な電子帳簿）"));

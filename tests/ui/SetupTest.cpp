@@ -1071,6 +1071,21 @@ TEST_F(SetupTest, ABookUnlikeItsChecksumOpensReadOnlyUnlessTheUserGoesOn) {
     EXPECT_EQ(module->BookBinding(), BookFile::Access::ReadWrite);
 }
 
+// A record of corrections that disagrees with the book (a byte of an entry changed): warned and
+// read only, as for a checksum mismatch, unless the user goes on.
+TEST_F(SetupTest, ABookUnlikeItsCorrectionRecordOpensReadOnly) {
+    Put(dataFile, Read(std::string(ZANFLOR_TEST_DATA) + "/cli/history-changed.dfm"));
+    ScriptedDialogs& d = Script().AnswerConfirmDefault();
+    TSetupModule& m = Start();
+    ASSERT_EQ(d.shown.size(), 1u);
+    EXPECT_TRUE(d.shown[0].startsWith(Qs("訂正削除履歴と帳簿が合いません")))
+        << d.shown[0].toStdString();
+    EXPECT_TRUE(d.shown[0].contains(Qs("1番目の記録が書き換えられています")));
+    EXPECT_TRUE(
+        d.shown[0].endsWith(Qs("読み出し専用で開きます．このまま変更できるように開きますか？")));
+    EXPECT_EQ(m.BookBinding(), BookFile::Access::ReadOnly);
+}
+
 TEST_F(SetupTest, ASaveThatCannotKeepABackupSaysSoAndSaves) {
     Put(dataFile, BookBytes(2011));
     Script();

@@ -3,6 +3,7 @@
 #include "BookBinding.h"
 #include "entry/SlpEdtFm.h"
 #include "platform/Sjis.h"
+#include "report/History.h"
 #include "report/SlipSearch.h"
 #include "sheet/BooksSheet.h"
 #include "toolkit/Dialogs.h"
@@ -30,6 +31,7 @@ namespace zf {
 
 TBooksForm* BooksForm = nullptr;
 TSlipSearchForm* SlipSearchForm = nullptr;
+TSlipHistoryForm* SlipHistoryForm = nullptr;
 
 namespace {
 
@@ -433,6 +435,171 @@ void TSlipSearchForm::BookChanged(BookChange what) {
         Results->SetTable({});
         SearchBtnClick();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSlipHistoryForm
+
+TSlipHistoryForm::TSlipHistoryForm(QWidget* parent) : QMainWindow(parent, Qt::Window) {
+    setObjectName("SlipHistoryForm");
+    setWindowTitle(Qs("伝票の訂正・削除履歴"));
+    setFont(PGothic(15));
+    auto* central = new QWidget;
+    auto* outer = new QVBoxLayout(central);
+    auto* bar = new QHBoxLayout;
+    auto edit = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(name);
+        e->setFixedWidth(110);
+        return e;
+    };
+    SlipNoEdit = edit("SlipNoEdit");
+    FromEdit = edit("FromEdit");
+    ToEdit = edit("ToEdit");
+    FromEdit->setToolTip(Qs("伝票の日付．例：3/1 または 2027-03-01"));
+    ShowBtn = new QPushButton(Qs("表示"));
+    ShowBtn->setObjectName("ShowBtn");
+    ShowBtn->setDefault(true);
+    CountLabel = new QLabel;
+    CountLabel->setObjectName("CountLabel");
+    bar->addWidget(new QLabel(Qs("伝票番号")));
+    bar->addWidget(SlipNoEdit);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(Qs("伝票の日付")));
+    bar->addWidget(FromEdit);
+    bar->addWidget(new QLabel(Qs("～")));
+    bar->addWidget(ToEdit);
+    bar->addWidget(ShowBtn);
+    bar->addStretch(1);
+    bar->addWidget(CountLabel);
+    outer->addLayout(bar);
+    Rows = new TBooksTableModel(this);
+    RowsView = MakeView("RowsView", Rows);
+    outer->addWidget(RowsView, 1);
+    setCentralWidget(central);
+    resize(1000, 500);
+
+    QMenu* file = menuBar()->addMenu(Qs("ファイル(&F)"));
+    file->setObjectName("File1");
+    AddMenuAction(file, "PrintPreview1", "印刷プレビュー(&V)", this,
+                  &TSlipHistoryForm::PrintPreview1Click);
+    AddMenuAction(file, "Print1", "印刷(&P)...", this, &TSlipHistoryForm::Print1Click);
+    AddMenuAction(file, "SavePdf1", "PDFに保存(&D)...", this, &TSlipHistoryForm::SavePdf1Click);
+    file->addSeparator();
+    QAction* close1 = file->addAction(Qs("閉じる(&C)"));
+    close1->setObjectName("Close1");
+    connect(close1, &QAction::triggered, this, &QWidget::close);
+
+    connect(ShowBtn, &QPushButton::clicked, this, [this] { Guarded([&] { ShowBtnClick(); }); });
+    for (QLineEdit* e : {SlipNoEdit, FromEdit, ToEdit})
+        connect(e, &QLineEdit::returnPressed, this, [this] { Guarded([&] { ShowBtnClick(); }); });
+    connect(&TBookBinding::Instance(), &TBookBinding::BookChanged, this,
+            [this](BookChange what) { Guarded([&] { BookChanged(what); }); });
+}
+
+void TSlipHistoryForm::ShowBtnClick() {
+    const TAccountBook* book = CurrentBook;
+    if (!book)
+        return;
+    auto text = [](const QLineEdit* e) { return ToSjis(e->text().trimmed()); };
+    HistoryFilter f;
+    span_.clear();
+    if (!text(SlipNoEdit).empty()) {
+        bool ok = false;
+        f.slipNo = SlipNoEdit->text().trimmed().toInt(&ok);
+        if (!ok || f.slipNo <= 0)
+            throw Exception(sj("伝票番号を正しく入力して下さい"));
+        span_ = sj("伝票番号 ") + std::to_string(f.slipNo);
+    }
+    if (!text(FromEdit).empty())
+        f.from = ReadBooksDate(book, text(FromEdit));
+    if (!text(ToEdit).empty())
+        f.to = ReadBooksDate(book, text(ToEdit));
+    if (f.from != 0 || f.to != 0)
+        span_ += (span_.empty() ? std::string() : sj("，")) + sj("伝票の日付 ") +
+                 (f.from ? HistoryDateText(f.from) : std::string()) + sj("～") +
+                 (f.to ? HistoryDateText(f.to) : std::string());
+    if (span_.empty())
+        span_ = sj("すべて");
+    const std::vector<HistoryRow> rows = HistoryRows(book, f);
+    CountLabel->setText(QString::number(rows.size()) + Qs("件"));
+    Rows->SetTable(HistoryTable(rows));
+    RowsView->resizeColumnsToContents();
+}
+
+BooksPrint TSlipHistoryForm::CurrentPrint() const {
+    BooksPrint p;
+    p.title = sj("伝票の訂正・削除履歴");
+    p.span = span_.empty() ? sj("すべて") : span_;
+    p.table = Rows->Table();
+    p.pageStarts = {0};
+    return p;
+}
+
+void TSlipHistoryForm::PrintPreview1Click() {
+    const BooksPrint print = CurrentPrint();
+    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
+    AppPrinting().Preview(this, [&](QPrinter& printer) {
+        sheet::PaintBooks(printer, printer.resolution(), print, header);
+    });
+}
+
+void TSlipHistoryForm::Print1Click() {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SavePdf1Click();
+        return;
+    }
+    if (!AppPrinting().PrintDialog(this))
+        return;
+    const BooksPrint print = CurrentPrint();
+    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
+    QString error;
+    AppPrinting().PrintPages([&](QPrinter& printer) {
+        error = sheet::PaintBooks(printer, printer.resolution(), print, header,
+                                  Qs("印刷を始められません"), Qs("印刷を終えられません"));
+    });
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+}
+
+void TSlipHistoryForm::SavePdf1Click() {
+    const BooksPrint print = CurrentPrint();
+    FileDialogOptions o;
+    o.fileName = FromSjis(print.title) + ".pdf";
+    o.defaultExt = ".pdf";
+    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    const QString error = sheet::WriteBooksPdf(WithDefaultExt(*path, o.defaultExt), print,
+                                               sheet::BooksHeaderOf(CurrentBook));
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+}
+
+void TSlipHistoryForm::BookChanged(BookChange what) {
+    if (what == BookChange::Discarding) {
+        Rows->SetTable({});
+        CountLabel->clear();
+        return;
+    }
+    if (isVisible()) {
+        Rows->SetTable({}); // a refused filter leaves the list empty
+        ShowBtnClick();
+    }
+}
+
+void OpenSlipHistory(QWidget* owner) {
+    if (!SlipHistoryForm) {
+        SlipHistoryForm = new TSlipHistoryForm(owner);
+        QObject::connect(SlipHistoryForm, &QObject::destroyed, [] { SlipHistoryForm = nullptr; });
+    }
+    SlipHistoryForm->show();
+    SlipHistoryForm->raise();
+    SlipHistoryForm->activateWindow();
+    SlipHistoryForm->ShowBtnClick();
+    SlipHistoryForm->SlipNoEdit->setFocus();
 }
 
 void OpenBooks(QWidget* owner, BooksKind kind) {

@@ -101,9 +101,40 @@ private:
     bool searched_ = false;
 };
 
+// 伝票の訂正・削除履歴: the book's record as rows of the report layer, kept to one slip number
+// or a span of slip dates, printed and saved as PDF through the books' painter.
+class TSlipHistoryForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TSlipHistoryForm(QWidget* parent = nullptr);
+
+    QLineEdit* SlipNoEdit;
+    QLineEdit* FromEdit;
+    QLineEdit* ToEdit;
+    QPushButton* ShowBtn;
+    QLabel* CountLabel;
+    QTableView* RowsView;
+    TBooksTableModel* Rows;
+
+    // The pages as printed now (the rows shown).
+    BooksPrint CurrentPrint() const;
+
+public slots:
+    void ShowBtnClick();
+    void PrintPreview1Click();
+    void Print1Click();
+    void SavePdf1Click();
+
+private:
+    void BookChanged(BookChange what);
+    std::string span_;
+};
+
 // The windows, made on first use as windows of the explorer.
 extern TBooksForm* BooksForm;
 extern TSlipSearchForm* SlipSearchForm;
+extern TSlipHistoryForm* SlipHistoryForm;
+void OpenSlipHistory(QWidget* owner);
 void OpenBooks(QWidget* owner, BooksKind kind);
 void OpenSlipSearch(QWidget* owner);
 

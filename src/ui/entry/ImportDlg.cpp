@@ -447,8 +447,7 @@ void TImportDlg::ImportBtnClick() {
         AppDialogs().Message(Qs("取り込む行がありません"));
         return;
     }
-    const StoredRows stored = StoreImport(book_, preview_);
-    AnnounceBookChange(BookChange::Contents);
+    const StoredRows stored = StoreImport(book_, preview_); // announced by the edit layer
     if (SetupModule && columnsChosen_ && preview_.account)
         SetupModule->SetImportColumns(RememberColumns(
             SetupModule->ImportColumns(), preview_.account->SubjectName(), statement_.columns));
@@ -480,7 +479,6 @@ bool UndoLastImportAsked(TAccountBook* book) {
     if (!AppDialogs().YesNo(question + Qs("．よろしいですか？"), DialogResult::No))
         return false;
     const UndoneImport undone = UndoLastImport(book);
-    AnnounceBookChange(BookChange::Contents);
     AppDialogs().Message(Qs("%1 件の伝票を削除しました").arg(undone.removed) +
                          (kept.isEmpty() ? QString() : Qs("．伝票 %1 は残しました").arg(kept)));
     return true;

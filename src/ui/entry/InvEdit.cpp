@@ -206,7 +206,6 @@ void TInvEditFm::OkBtnClick() {
     }
     Rewatch(costSubject_, cost);
     costSubject_ = cost;
-    AnnounceBookChange(BookChange::Contents);
     close();
 }
 

@@ -576,7 +576,6 @@ void TSlipEdit::SaveSlip() {
     }
     if (!saved)
         return; // the repeated store was declined: nothing changed
-    AnnounceBookChange(BookChange::Contents);
     SetEditedSlip(nullptr);
 }
 

@@ -260,9 +260,8 @@ void TSbjExplr::TreeView1Edited(QTreeWidgetItem* node, const QString& text) {
             return; // goes with the end of the edit
         throw Exception(sj("科目名を入力して下さい"));
     }
-    s->SetSubjectName(name); // a refused name: its message, the node keeps its text
+    RenameSubject(s, name); // a refused name: its message, the node keeps its text
     node->setText(0, text);
-    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::DropUnnamedChild(TAcntSubject* s) {
@@ -287,16 +286,14 @@ void TSbjExplr::Delete1Click() {
                                    Qs("と，関係する取引データを削除します"),
                                DialogResult::Cancel))
         return;
-    s->Delete();
     delete node; // the tree selects another node, which the rebuild keeps
-    AnnounceBookChange(BookChange::Subjects);
+    DeleteSubject(s);
 }
 
 void TSbjExplr::MoveShown(int how) {
     if (!shownSubject_)
         return;
     MoveAmongSiblings(shownSubject_, SiblingMove(how));
-    AnnounceBookChange(BookChange::Subjects);
 }
 
 void TSbjExplr::GotoTopClick() {
@@ -325,7 +322,6 @@ void TSbjExplr::SetSbjCodeClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetSubjectCode(CurrentBook, shownSubject_, ToSjisForBook(editor.Value));
-    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MakeCarryClick() {
@@ -337,7 +333,6 @@ void TSbjExplr::MakeCarryClick() {
                                    DialogResult::Cancel))
             return;
         RecomputePrivateCapital(CurrentBook, capital);
-        AnnounceBookChange(BookChange::Contents);
         return;
     }
     TEditForm editor(this);
@@ -347,7 +342,6 @@ void TSbjExplr::MakeCarryClick() {
     if (editor.exec() != QDialog::Accepted || !shownSubject_)
         return;
     SetCarriedValueText(shownSubject_, ToSjis(editor.Value));
-    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::MkInvntClick() {
@@ -419,7 +413,6 @@ void TSbjExplr::DeleteNoteClick() {
     for (const LedgerRow* r : rows)
         objects.push_back(r->object);
     DeleteEntrySlips(objects);
-    AnnounceBookChange(BookChange::Contents);
 }
 
 void TSbjExplr::ListView1KeyDown(int key) {
@@ -460,11 +453,8 @@ void TSbjExplr::TreeView1DragDrop(const DragPayload& payload, QTreeWidgetItem* t
         for (TAllotNote* note : PayloadEntries(payload))
             objects.push_back(note);
         DropRowsOnSubject(source, t, objects);
-        if (!objects.empty())
-            AnnounceBookChange(BookChange::Subjects);
     } else if (payload.From(kWindow, "TreeView1")) {
         DropSubjectOnSubject(source, t);
-        AnnounceBookChange(BookChange::Subjects);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "explorer/SbjExpFm.h"
 #include "books/PartnerBalanceDlg.h"
+#include "edit/BookYearCommand.h"
 #include "edit/CarryForward.h"
 #include "storage/BookFile.h"
 
@@ -206,6 +207,8 @@ void TSbjExplr::BuildMenus() {
     SlipSearch1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     PartnerBalance1 = action(Books1, "PartnerBalance1", "取引先別の残高(&P)...",
                              &TSbjExplr::PartnerBalance1Click);
+    SlipHistory1 = action(Books1, "SlipHistory1", "伝票の訂正・削除履歴(&H)...",
+                          &TSbjExplr::SlipHistory1Click);
 
     Help1 = menu(nullptr, "Help1", "ヘルプ(&H)");
     Guide1 = action(Help1, "Guide1", "使い方", &TSbjExplr::Guide1Click);
@@ -540,6 +543,10 @@ void TSbjExplr::Trial1Click() {
     OpenBooks(this, BooksKind::Trial);
 }
 
+void TSbjExplr::SlipHistory1Click() {
+    OpenSlipHistory(this);
+}
+
 void TSbjExplr::SlipSearch1Click() {
     OpenSlipSearch(this);
 }
@@ -868,8 +875,7 @@ void TSbjExplr::YearEdit1Click() {
     if (editor.exec() != QDialog::Accepted)
         return;
     const int32_t year = ReadWholeNumber(ToSjis(editor.Value));
-    ChangeBookYear(CurrentBook, year);
-    AnnounceBookChange(BookChange::Contents);
+    SetBookYear(CurrentBook, year);
     AppDialogs().Message(Qs("データの年度を") + QString::number(year) + Qs("年に変更しました"));
 }
 

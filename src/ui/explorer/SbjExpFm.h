@@ -115,6 +115,7 @@ public:
     QAction* Trial1;
     QAction* SlipSearch1;
     QAction* PartnerBalance1;
+    QAction* SlipHistory1;
     QMenu* Help1;
     QAction* Guide1;
 
@@ -162,6 +163,7 @@ public slots:
     void Trial1Click();
     void SlipSearch1Click();
     void PartnerBalance1Click();
+    void SlipHistory1Click();
 
     void New1Click();
     void Open1Click();

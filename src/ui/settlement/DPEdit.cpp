@@ -203,7 +203,6 @@ void TDPEditFm::ReadDeprec() {
 void TDPEditFm::OkBtnClick() {
     ReadDeprec();
     RecordDeprec(CurrentBook, Asset);
-    AnnounceBookChange(BookChange::Contents);
     done(QDialog::Accepted);
 }
 

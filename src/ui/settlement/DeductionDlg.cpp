@@ -31,6 +31,15 @@ TDeductionDlg::TDeductionDlg(TAccountBook* book, QWidget* parent)
         b->setChecked(now.chosen && int(o.choice) == book->BlueDeduction());
         layout->addWidget(b);
         Choices.push_back(b);
+        if (o.choice == DeductionChoice::Electronic && !now.electronicHeld) {
+            b->setEnabled(false); // shown, with why it cannot be chosen
+            auto* why = new QLabel(
+                FromSjis(sj("　優良な電子帳簿の要件を満たしていません：") + now.electronicRefusal),
+                this);
+            why->setObjectName("ElectronicRefusal");
+            why->setWordWrap(true);
+            layout->addWidget(why);
+        }
     }
     if (!now.chosen && now.offersChoice)
         layout->addWidget(new QLabel(Qs("選ぶまでは紙の決算書で控除できる額で計算します"), this));

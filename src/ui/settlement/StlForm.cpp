@@ -347,9 +347,7 @@ void TSettleForm::Deduction1Click() {
     if (!CurrentBook)
         return;
     TDeductionDlg dialog(CurrentBook, this);
-    if (!dialog.Choose())
-        return;
-    AnnounceBookChange(BookChange::Contents);
+    dialog.Choose(); // the choice announces itself
     RefreshVisiblePage(false);
 }
 
