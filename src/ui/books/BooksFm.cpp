@@ -56,6 +56,48 @@ void OpenSlipOfRow(const TBooksTableModel* model, int row) {
         SlipEdit->EditSlip(const_cast<TSlip*>(slip));
 }
 
+// The three outputs of a book's table, shared by the books and the history windows.
+void PreviewBooksPrint(QWidget* parent, const BooksPrint& print) {
+    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
+    AppPrinting().Preview(parent, [&](QPrinter& printer) {
+        sheet::PaintBooks(printer, printer.resolution(), print, header);
+    });
+}
+
+void SaveBooksPrintPdf(const BooksPrint& print) {
+    FileDialogOptions o;
+    o.fileName = FromSjis(print.title) + ".pdf";
+    o.defaultExt = ".pdf";
+    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
+    const std::optional<QString> path = AppDialogs().SaveFile(o);
+    if (!path)
+        return;
+    const QString error = sheet::WriteBooksPdf(WithDefaultExt(*path, o.defaultExt), print,
+                                               sheet::BooksHeaderOf(CurrentBook));
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+}
+
+// Without a printer the PDF is offered instead.
+void PrintBooksPrint(QWidget* parent, const std::function<BooksPrint()>& print) {
+    if (!AppPrinting().HasPrinter()) {
+        if (OfferPdfWithoutPrinter())
+            SaveBooksPrintPdf(print());
+        return;
+    }
+    if (!AppPrinting().PrintDialog(parent))
+        return;
+    const BooksPrint pages = print();
+    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
+    QString error;
+    AppPrinting().PrintPages([&](QPrinter& printer) {
+        error = sheet::PaintBooks(printer, printer.resolution(), pages, header,
+                                  Qs("印刷を始められません"), Qs("印刷を終えられません"));
+    });
+    if (!error.isEmpty())
+        AppDialogs().Error(error);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -268,45 +310,15 @@ void TBooksForm::BookChanged(BookChange what) {
 }
 
 void TBooksForm::PrintPreview1Click() {
-    const BooksPrint print = CurrentPrint();
-    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
-    AppPrinting().Preview(this, [&](QPrinter& printer) {
-        sheet::PaintBooks(printer, printer.resolution(), print, header);
-    });
+    PreviewBooksPrint(this, CurrentPrint());
 }
 
 void TBooksForm::Print1Click() {
-    if (!AppPrinting().HasPrinter()) {
-        if (OfferPdfWithoutPrinter())
-            SavePdf1Click();
-        return;
-    }
-    if (!AppPrinting().PrintDialog(this))
-        return;
-    const BooksPrint print = CurrentPrint();
-    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
-    QString error;
-    AppPrinting().PrintPages([&](QPrinter& printer) {
-        error = sheet::PaintBooks(printer, printer.resolution(), print, header,
-                                  Qs("印刷を始められません"), Qs("印刷を終えられません"));
-    });
-    if (!error.isEmpty())
-        AppDialogs().Error(error);
+    PrintBooksPrint(this, [this] { return CurrentPrint(); });
 }
 
 void TBooksForm::SavePdf1Click() {
-    const BooksPrint print = CurrentPrint();
-    FileDialogOptions o;
-    o.fileName = FromSjis(print.title) + ".pdf";
-    o.defaultExt = ".pdf";
-    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
-    const std::optional<QString> path = AppDialogs().SaveFile(o);
-    if (!path)
-        return;
-    const QString error = sheet::WriteBooksPdf(WithDefaultExt(*path, o.defaultExt), print,
-                                               sheet::BooksHeaderOf(CurrentBook));
-    if (!error.isEmpty())
-        AppDialogs().Error(error);
+    SaveBooksPrintPdf(CurrentPrint());
 }
 
 void TBooksForm::RowsViewDblClick(const QModelIndex& index) {
@@ -537,45 +549,15 @@ BooksPrint TSlipHistoryForm::CurrentPrint() const {
 }
 
 void TSlipHistoryForm::PrintPreview1Click() {
-    const BooksPrint print = CurrentPrint();
-    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
-    AppPrinting().Preview(this, [&](QPrinter& printer) {
-        sheet::PaintBooks(printer, printer.resolution(), print, header);
-    });
+    PreviewBooksPrint(this, CurrentPrint());
 }
 
 void TSlipHistoryForm::Print1Click() {
-    if (!AppPrinting().HasPrinter()) {
-        if (OfferPdfWithoutPrinter())
-            SavePdf1Click();
-        return;
-    }
-    if (!AppPrinting().PrintDialog(this))
-        return;
-    const BooksPrint print = CurrentPrint();
-    const sheet::BooksHeader header = sheet::BooksHeaderOf(CurrentBook);
-    QString error;
-    AppPrinting().PrintPages([&](QPrinter& printer) {
-        error = sheet::PaintBooks(printer, printer.resolution(), print, header,
-                                  Qs("印刷を始められません"), Qs("印刷を終えられません"));
-    });
-    if (!error.isEmpty())
-        AppDialogs().Error(error);
+    PrintBooksPrint(this, [this] { return CurrentPrint(); });
 }
 
 void TSlipHistoryForm::SavePdf1Click() {
-    const BooksPrint print = CurrentPrint();
-    FileDialogOptions o;
-    o.fileName = FromSjis(print.title) + ".pdf";
-    o.defaultExt = ".pdf";
-    o.filter = Qs("PDFファイル|*.pdf|すべてのファイル|*.*");
-    const std::optional<QString> path = AppDialogs().SaveFile(o);
-    if (!path)
-        return;
-    const QString error = sheet::WriteBooksPdf(WithDefaultExt(*path, o.defaultExt), print,
-                                               sheet::BooksHeaderOf(CurrentBook));
-    if (!error.isEmpty())
-        AppDialogs().Error(error);
+    SaveBooksPrintPdf(CurrentPrint());
 }
 
 void TSlipHistoryForm::BookChanged(BookChange what) {

@@ -1,6 +1,6 @@
 # A slip corrected from the ledger list's popup (データの編集) reaches the book's record of
 # corrections: after 保存して終了, zanflor-cli history shows the slip before and after, made at
-# the pinned time, late (the slip is of 1998). The record's window opens from the 帳簿 menu.
+# the pinned day and time, late (the slip is of 1998). The record's window opens from the 帳簿 menu.
 export ZANFLOR_TIME=09:30:00
 e2e_book 現金 借入金 1000 01/05 借入
 e2e_start
@@ -28,8 +28,8 @@ e2e_log "$(cat "$E2E_WORK/history.tsv")"
 row() { awk -F'\t' -v side="$1" '$2 == "訂正" && $6 == side { print $1 "|" $3 "|" $5 "|" $7 }' \
     "$E2E_WORK/history.tsv"; }
 e2e_expect "the slip before [$(row 前)]" \
-    [ "$(row 前)" = "2027/01/03 09:30:00|1|遅延|1998/01/05 借入 借方 現金 1,000 / 貸方 借入金 1,000" ]
+    [ "$(row 前)" = "${ZANFLOR_TODAY//-//} 09:30:00|1|遅延|1998/01/05 借入 借方 現金 1,000 / 貸方 借入金 1,000" ]
 e2e_expect "the slip after [$(row 後)]" \
-    [ "$(row 後)" = "2027/01/03 09:30:00|1|遅延|1998/01/05 借入 借方 現金 1,200 / 貸方 借入金 1,200" ]
+    [ "$(row 後)" = "${ZANFLOR_TODAY//-//} 09:30:00|1|遅延|1998/01/05 借入 借方 現金 1,200 / 貸方 借入金 1,200" ]
 e2e_expect "nothing else recorded" [ "$(wc -l <"$E2E_WORK/history.tsv")" = 3 ]
 e2e_cli check Data1.dfm >/dev/null || e2e_fail "the saved book does not read clean"
